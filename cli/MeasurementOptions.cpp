@@ -1,0 +1,178 @@
+#include "MeasurementOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace sonotime {
+namespace {
+
+std::optional<int> ParseInteger(const std::string& text) {
+    int value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<double> ParseNumber(const std::string& text) {
+    double value = 0.0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() ||
+        !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Each option with a value checks and stores it, or returns what was expected.
+using ValueSetter = std::function<std::string(const std::string&, MeasurementOptions&)>;
+
+ValueSetter IntegerIn(int low, int high, int MeasurementOptions::*field) {
+    return [=](const std::string& text, MeasurementOptions& options) -> std::string {
+        const auto value = ParseInteger(text);
+        if (!value || *value < low || *value > high) {
+            return "an integer from " + std::to_string(low) + " to " + std::to_string(high);
+        }
+        options.*field = *value;
+        return {};
+    };
+}
+
+ValueSetter NumberWhere(bool (*valid)(double), const char* range,
+                        double MeasurementOptions::*field) {
+    return [=](const std::string& text, MeasurementOptions& options) -> std::string {
+        const auto value = ParseNumber(text);
+        if (!value || !valid(*value)) {
+            return range;
+        }
+        options.*field = *value;
+        return {};
+    };
+}
+
+template <class T>
+ValueSetter OneOf(std::map<std::string, T> choices, const char* names, T MeasurementOptions::*field) {
+    return [=](const std::string& text, MeasurementOptions& options) -> std::string {
+        const auto found = choices.find(text);
+        if (found == choices.end()) {
+            return std::string("one of ") + names;
+        }
+        options.*field = found->second;
+        return {};
+    };
+}
+
+const std::map<std::string, ValueSetter>& ValueOptions() {
+    static const std::map<std::string, ValueSetter> options = {
+        {"--mode", OneOf<ProcessingMode>({{"raw", ProcessingMode::Raw},
+                                          {"average", ProcessingMode::Average},
+                                          {"fourier", ProcessingMode::FourierAmplitude},
+                                          {"fm", ProcessingMode::FmDemodulation}},
+                                         "raw, average, fourier, fm", &MeasurementOptions::mode)},
+        {"--decimation", IntegerIn(AcquisitionSettings::MinDecimation,
+                                   AcquisitionSettings::MaxDecimation,
+                                   &MeasurementOptions::decimation)},
+        {"--averages", IntegerIn(AcquisitionSettings::MinAverages, AcquisitionSettings::MaxAverages,
+                                 &MeasurementOptions::averages)},
+        {"--threshold", NumberWhere([](double v) { return v >= -1 && v <= 20000; },
+                                    "a number from -1 to 20000", &MeasurementOptions::threshold)},
+        {"--hysteresis", NumberWhere([](double v) { return v >= 0 && v <= 10000; },
+                                     "a number from 0 to 10000", &MeasurementOptions::hysteresis)},
+        {"--flag-length", NumberWhere([](double v) { return v > 0; },
+                                      "a number of metres greater than 0",
+                                      &MeasurementOptions::flagLength)},
+        {"--table", OneOf<ExportLayout>({{"crossings", ExportLayout::CrossingTable},
+                                         {"history", ExportLayout::History},
+                                         {"capture", ExportLayout::TriggeredCapture},
+                                         {"mean", ExportLayout::Mean}},
+                                        "crossings, history, capture, mean",
+                                        &MeasurementOptions::table)},
+    };
+    return options;
+}
+
+const std::map<std::string, bool MeasurementOptions::*>& FlagOptions() {
+    static const std::map<std::string, bool MeasurementOptions::*> flags = {
+        {"--pendulum", &MeasurementOptions::pendulum},
+        {"--triggered", &MeasurementOptions::triggered},
+        {"--invert", &MeasurementOptions::invert},
+    };
+    return flags;
+}
+
+}  // namespace
+
+void MeasurementOptions::ApplyTo(AcquisitionSettings& settings, MeasurementEngine& engine) const {
+    settings.processingMode = mode;
+    settings.decimation = decimation;
+    settings.averages = averages;
+    settings.amplitudeSign = invert ? -1.0 : 1.0;
+    const auto lock = engine.Lock();
+    engine.threshold = threshold;
+    engine.hysteresis = hysteresis;
+    engine.distance = flagLength;
+    engine.SetPendulumMode(pendulum);
+    engine.triggeredMode = triggered;
+}
+
+ParsedCommandLine ParseMeasurementOptions(const std::vector<std::string>& arguments) {
+    ParsedCommandLine parsed;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument.size() < 2 || argument.compare(0, 2, "--") != 0) {
+            parsed.positional.push_back(argument);
+            continue;
+        }
+        if (argument == "--help") {
+            parsed.help = true;
+            continue;
+        }
+        const auto equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        if (const auto flag = FlagOptions().find(name); flag != FlagOptions().end()) {
+            if (equals != std::string::npos) {
+                parsed.error = name + " takes no value";
+                return parsed;
+            }
+            parsed.options.*(flag->second) = true;
+            continue;
+        }
+        const auto option = ValueOptions().find(name);
+        if (option == ValueOptions().end()) {
+            parsed.error = "unknown option " + name;
+            return parsed;
+        }
+        std::string value;
+        if (equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
+        } else {
+            parsed.error = name + " needs a value";
+            return parsed;
+        }
+        if (const std::string expected = option->second(value, parsed.options); !expected.empty()) {
+            parsed.error = name + " must be " + expected + ", not '" + value + "'";
+            return parsed;
+        }
+    }
+    return parsed;
+}
+
+const char* MeasurementOptionsHelp() {
+    return "  --mode raw|average|fourier|fm    processing mode                 (default raw)\n"
+           "  --decimation N                   4..441                          (default 44)\n"
+           "  --averages N                     1..100                          (default 1)\n"
+           "  --threshold X                    -1..20000                       (default 0.1)\n"
+           "  --hysteresis X                   0..10000                        (default 0.01)\n"
+           "  --flag-length M                  flag length in metres, > 0      (default 0.022)\n"
+           "  --pendulum                       record every other passage\n"
+           "  --triggered                      stop recording crossings when the captured window is full\n"
+           "  --invert                         amplitude sign -1\n"
+           "  --table crossings|history|capture|mean                           (default crossings)\n";
+}
+
+}  // namespace sonotime

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AcquisitionSettings.h"
+#include "ExportText.h"
+#include "MeasurementEngine.h"
+
+namespace sonotime {
+
+// The options that say how a measurement is reduced, detected and printed.
+struct MeasurementOptions {
+    ProcessingMode mode = ProcessingMode::Raw;
+    int decimation = AcquisitionSettings::DefaultDecimation;
+    int averages = AcquisitionSettings::DefaultAverages;
+    double threshold = 0.1;
+    double hysteresis = 0.01;
+    double flagLength = 0.022;  // metres
+    bool pendulum = false;
+    bool triggered = false;
+    bool invert = false;
+    ExportLayout table = ExportLayout::CrossingTable;
+
+    // Copies the options into the settings and the engine, as the program does
+    // before a start.
+    void ApplyTo(AcquisitionSettings& settings, MeasurementEngine& engine) const;
+};
+
+// The result of reading a command line: the options and the positional
+// arguments, or a message that says which option is wrong and why.
+struct ParsedCommandLine {
+    MeasurementOptions options;
+    std::vector<std::string> positional;
+    bool help = false;
+    std::string error;  // empty when the command line is valid
+};
+
+// Reads `--name value`, `--name=value` and the flags; anything not starting with
+// "--" is positional ("-" alone too).
+ParsedCommandLine ParseMeasurementOptions(const std::vector<std::string>& arguments);
+
+// The options' lines of the usage text.
+const char* MeasurementOptionsHelp();
+
+}  // namespace sonotime

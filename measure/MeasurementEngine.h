@@ -1,0 +1,105 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "EngineWindow.h"
+
+namespace sonotime {
+
+// Turns the stream of processed values into measurements: a history ring, a
+// level-crossing detector with a dead band and linear interpolation, four crossing
+// tables (entry times, intervals between entries, exit times, speeds) and a
+// triggered capture that starts with the first high value after a reset.
+//
+// The engine does not lock by itself. Every user holds `Lock()` for the whole of an
+// operation: the capture path around all AddValue calls of one buffer, the user
+// interface around each command, setting change and complete read, so a reader
+// never sees a table in the middle of a shift or a count that disagrees with it.
+class MeasurementEngine {
+public:
+    static constexpr int MaxCrossings = 300;
+    static constexpr int MaxHistoryCapacity = 44100;
+
+    explicit MeasurementEngine(int initialCapacity);
+
+    [[nodiscard]] std::unique_lock<std::mutex> Lock() const {
+        return std::unique_lock<std::mutex>(mutex);
+    }
+
+    void AddValue(double y);
+    void Reset();
+    // Resizes the history and the captured window (clamped to 1 ... MaxHistoryCapacity)
+    // and resets the engine. Always returns 0.
+    int SetCapacity(int requested);
+    void SetSamplePeriod(double seconds) {
+        samplePeriod = seconds;
+    }
+    // Switching pendulum mode off also ends a skipped passage; otherwise the
+    // detector would record nothing until the next reset.
+    void SetPendulumMode(bool on);
+    bool PendulumMode() const {
+        return pendulumMode;
+    }
+
+    // Queries for the displays and the export.
+    double RecentMean(int n) const;
+    int GetHistoryWindow(int requested, EngineWindow& window) const;
+    int GetCapturedWindow(int requested, EngineWindow& window) const;
+    // Derives threshold and hysteresis from the extremes of the stored history;
+    // with an empty history both stay as they are.
+    void AutoThreshold();
+
+    // Settings, written by the user interface under the lock.
+    double threshold = 0.0;   // level of the detector
+    double hysteresis = 0.0;  // half-width of the dead band around it
+    double distance = 1.0;    // flag length in metres, for speeds
+    bool triggeredMode = false;
+
+    // History ring and triggered capture; read-only outside the engine.
+    int capacity = 0;
+    int writeIndex = 0;
+    int fillCount = 0;
+    std::vector<double> historyTimes;
+    std::vector<double> historyValues;
+    double samplePeriod = 1.0;
+    double currentTime = 0.0;
+    std::vector<double> capturedValues;
+    std::vector<double> capturedTimes;
+    int capturedCount = 0;
+
+    // Crossing tables: entry k of all four belongs to passage k.
+    std::array<double, MaxCrossings> risingTimes{};
+    std::array<double, MaxCrossings> risingIntervals{};
+    std::array<double, MaxCrossings> fallingTimes{};
+    std::array<double, MaxCrossings> speeds{};
+    int risingCount = 0;
+    int fallingCount = 0;
+
+private:
+    void AllocateArrays();
+    void DropOldestPassage();
+    void OnHighValue(double y);
+    void OnLowValue(double y);
+    double CrossingTime(double y) const;
+    void MoveAnchor(double y);
+    int OldestSlot(int count) const;
+    void CollectMarks(double startTime, double endTime, EngineWindow& window) const;
+
+    bool pendulumMode = false;
+    bool isHigh = false;
+    bool firstSample = true;
+    bool skipPassage = false;
+    int warmupLeft = 2;
+    double anchorTime = 0.0;
+    double anchorValue = 0.0;
+    // False until a value outside the dead band arrives after a reset; the anchor
+    // then still belongs to the previous run's time frame.
+    bool anchorSinceReset = false;
+
+    mutable std::mutex mutex;
+};
+
+}  // namespace sonotime

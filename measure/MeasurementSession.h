@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "AcquisitionSettings.h"
+#include "BlockProcessor.h"
+#include "MeasurementEngine.h"
+#include "ReferenceTables.h"
+#include "RunParameters.h"
+
+namespace sonotime {
+
+// Runs one measurement for any source of frames: the sound card, a recording or
+// a generated signal hand it the same whole buffers, so the results do not depend
+// on where the frames came from.
+class MeasurementSession {
+public:
+    MeasurementSession(MeasurementEngine& engine, AcquisitionSettings& settings)
+        : engine(engine), settings(settings), processor(tables) {}
+
+    // Fixes the run's parameters, builds the reference tables, resets and sizes the
+    // engine and marks the settings as running. Call before any buffer arrives.
+    void Start();
+    // Marks the settings as idle; the engine keeps its data.
+    void Stop();
+
+    // Reduces one buffer of interleaved 16-bit stereo frames into the engine,
+    // holding the engine's lock for the whole buffer. Live buffers hold
+    // `framesPerBuffer` frames; a shorter one (the end of a recording) is reduced
+    // as far as it holds whole blocks. Allocates nothing.
+    void ProcessBuffer(std::span<const std::int16_t> interleavedFrames);
+
+    const RunParameters& Run() const {
+        return run;
+    }
+    const ReferenceTables& Tables() const {
+        return tables;
+    }
+
+private:
+    MeasurementEngine& engine;
+    AcquisitionSettings& settings;
+    ReferenceTables tables;
+    BlockProcessor processor;
+    RunParameters run;
+};
+
+}  // namespace sonotime

@@ -1,0 +1,36 @@
+#include "RunParameters.h"
+
+#include <cmath>
+
+#include "AcquisitionSettings.h"
+
+namespace sonotime {
+
+RunParameters RunParameters::From(const AcquisitionSettings& settings) {
+    RunParameters run;
+    run.processingMode = settings.processingMode;
+    run.sampleRate = settings.sampleRate;
+    run.decimation = settings.decimation;
+    run.averages = settings.averages;
+    run.blockLength = settings.averages * settings.decimation;
+    // Integer division: 44100 Hz with decimation 44 gives a 1002 Hz carrier, so a
+    // block spans slightly less than `averages` whole carrier periods.
+    run.carrierFrequency = settings.sampleRate / settings.decimation;
+
+    const double blocksInTenth = std::trunc(run.sampleRate * 0.1 / run.blockLength);
+    run.framesPerBuffer = static_cast<std::int32_t>(blocksInTenth) * run.blockLength;
+    if (run.framesPerBuffer == 0) {
+        run.framesPerBuffer = run.blockLength;
+    }
+
+    if (run.processingMode == ProcessingMode::Raw) {
+        run.historyCapacity = 5 * run.sampleRate;
+        run.samplePeriod = 1.0 / run.sampleRate;
+    } else {
+        run.historyCapacity = 5 * run.carrierFrequency / run.averages;
+        run.samplePeriod = (1.0 / run.sampleRate) * run.blockLength;
+    }
+    return run;
+}
+
+}  // namespace sonotime

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+struct sf_private_tag;
+
+namespace sonotime {
+
+// Streams a recording (any format libsndfile reads) as 16-bit stereo frames:
+// channel 0 becomes the left sample, channel 1 (or channel 0 again in a mono
+// file) the right one.
+class SoundFileReader {
+public:
+    SoundFileReader() = default;
+    ~SoundFileReader();
+    SoundFileReader(const SoundFileReader&) = delete;
+    SoundFileReader& operator=(const SoundFileReader&) = delete;
+
+    // Opens `path`; on failure returns false and leaves the reason in Error().
+    bool Open(const std::string& path);
+    // Fills `interleavedFrames` (two samples a frame) from the current position and
+    // returns the number of frames read: fewer only at the end of the recording,
+    // 0 at its end or on a read error (see Error()).
+    int ReadFrames(std::span<std::int16_t> interleavedFrames);
+
+    std::int32_t SampleRate() const {
+        return sampleRate;
+    }
+    std::int32_t Channels() const {
+        return channels;
+    }
+    std::int64_t Frames() const {
+        return frames;
+    }
+    const std::string& Error() const {
+        return error;
+    }
+
+private:
+    sf_private_tag* file = nullptr;
+    std::int32_t sampleRate = 0;
+    std::int32_t channels = 0;
+    std::int64_t frames = 0;
+    std::string error;
+    std::int16_t readBuffer[4096 * 8];  // one read's worth of file samples
+};
+
+}  // namespace sonotime
