@@ -1,0 +1,147 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "DrawingSurface.h"
+#include "ElementReader.h"
+#include "PlotAnnotation.h"
+#include "PlotSeries.h"
+
+namespace sonotime {
+
+// The ticks of one axis: first, first + step, ... while below last + step / 3.
+struct TickSet {
+    double first = 0.0;
+    double last = 0.0;
+    double step = 1.0;
+};
+
+// The ticks of an axis and the room their labels need beside the frame.
+struct TickChoice {
+    TickSet ticks;
+    std::int32_t band = 0;
+};
+
+// A two-dimensional plot: up to MaxSeries series read in place from the caller's arrays and up
+// to MaxAnnotations fixed marks, drawn once onto a drawing surface by Render. A plot is built
+// for one paint, filled, rendered and thrown away; Render changes its ranges and mapping.
+class Plot {
+  public:
+    static constexpr std::int32_t MaxSeries = 20;
+    static constexpr std::int32_t MaxAnnotations = 10;
+
+    Plot(DrawingSurface* surface, Rect outerRect);
+
+    void Attach(DrawingSurface* surface, Rect outerRect);
+    void ResetSettings();
+
+    // A series with its own x array. Calls beyond MaxSeries are ignored.
+    void AddSeriesXY(std::int32_t count, const void* xData, const void* yData, std::int32_t style,
+                     Color color, std::int32_t xType = ElementDouble,
+                     std::int32_t yType = ElementDouble, std::int32_t xStride = 1,
+                     std::int32_t yStride = 1, Transform xTransform = nullptr,
+                     Transform yTransform = nullptr);
+    // A series at evenly spaced x: point k lies at x0 + xStride * dx * k.
+    void AddSeriesEven(std::int32_t count, double x0, double dx, const void* yData,
+                       std::int32_t style, Color color, std::int32_t yType = ElementDouble,
+                       std::int32_t xStride = 1, std::int32_t yStride = 1,
+                       Transform xTransform = nullptr, Transform yTransform = nullptr);
+    void SetLastSeriesPen(std::int32_t width, Color color);
+    // 0 when added, 1 when all MaxAnnotations slots are taken.
+    std::int32_t AddAnnotation(double x, double y, std::int32_t flags, Color color);
+    std::int32_t AddDeviceAnnotation(std::int32_t x, std::int32_t y, std::int32_t flags,
+                                     Color color);
+
+    void SetRanges(double x1, double x2, double y1, double y2);
+    void ZoomToRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+    void SetAxisTitles(std::string xTitleText, std::string yTitleText);
+    void SetSizeFactor(double factor);
+    void SetColors(Color foreground, Color background);
+    void EnableGrid() { gridOn = true; }
+    void SetGridColor(Color color) { gridColor = color; }
+    void SetGridPenStyle(std::int32_t penStyle) { gridPenStyle = penStyle; }
+    void DisableRangeSnap() { snapRangeToTicks = false; }
+    void SetClipToPlotArea(std::int32_t flag) { clipToPlotArea = flag != 0; }
+
+    double PointX(std::int32_t i, std::int32_t k) const;
+    double PointY(std::int32_t i, std::int32_t k) const;
+
+    std::int32_t DataToDeviceX(double x) const;
+    std::int32_t DataToDeviceY(double y) const;
+    double DeviceToDataX(std::int32_t px) const;
+    double DeviceToDataY(std::int32_t py) const;
+
+    // Draws the plot: 1 when drawn, 0 when there is no series or the data area is too small.
+    std::int32_t Render();
+
+    // Steps of Render, open for tests.
+    void ApplyAutomaticRanges();
+    bool DrawAxes();
+    TickChoice ChooseTicks(char axis, std::int32_t targetCount, double& min, double& max);
+    bool ClipSegment(bool connect);
+    void DrawSymbols(DrawingSurface& target, std::int32_t x, std::int32_t y,
+                     std::int32_t style) const;
+
+    DrawingSurface* surface = nullptr;
+    Rect outerRect;
+    double sizeFactor = 1.0;
+    std::string xTitle;
+    std::string yTitle;
+    std::int32_t marginDivisorX = 40;
+    std::int32_t marginDivisorY = 40;
+    std::int32_t seriesCount = 0;
+    std::array<PlotSeries, MaxSeries> series{};
+    std::int32_t annotationCount = 0;
+    std::array<PlotAnnotation, MaxAnnotations> annotations{};
+    bool gridOn = false;
+    std::int32_t gridPenStyle = PenDot;
+    Color gridColor = 0xC0C0C0;
+    bool xSiLabels = false;
+    bool ySiLabels = false;
+    bool explicitRanges = false;
+    bool snapRangeToTicks = true;
+    double xMin = 0.0;
+    double xMax = 1.0;
+    double yMin = 0.0;
+    double yMax = 1.0;
+    double xScale = 0.0;
+    double yScale = 0.0;
+    std::int32_t xOrigin = 0;
+    std::int32_t yOrigin = 0;
+    Rect plotRect;
+    Color foregroundColor = 0;
+    Color backgroundColor = 0xFFFFFF;
+    bool clipToPlotArea = false;
+    std::array<ElementReader, ElementTypeCount> readers{};
+
+    // Working values of the render in progress.
+    double effectiveSize = 1.0;
+    std::int32_t markerUnit = 1;
+
+  private:
+    struct ClipPoint {
+        double x = 0.0;
+        double y = 0.0;
+        bool inside = false;
+    };
+
+    ElementReader ReaderFor(std::int32_t type) const;
+    bool Inside(double x, double y) const;
+    bool Crossing(int edge, double& crossX, double& crossY) const;
+    void DrawAnnotations();
+    void DrawSeries(std::int32_t i);
+    void DrawSeriesPolyline(std::int32_t i);
+
+    ClipPoint previous;
+    ClipPoint current;
+    Point device;
+    double slope = 0.0;
+};
+
+// Converts a device coordinate computed in doubles to an integer towards zero. Values beyond the
+// 32-bit range are held at its ends and a NaN becomes 0, so that wild data cannot overflow.
+std::int32_t TruncateToDevice(double value);
+
+}  // namespace sonotime

@@ -1,0 +1,342 @@
+// Render: annotations, series lines, symbols, bars, edge marks and the clipping of lines.
+#include <cmath>
+#include <vector>
+
+#include "Plot.h"
+
+namespace sonotime {
+namespace {
+
+constexpr double SamePointLimit = 1e-200;
+
+bool Between(double v, double a, double b) {
+    return (a <= v && v <= b) || (b <= v && v <= a);
+}
+
+}  // namespace
+
+std::int32_t Plot::Render() {
+    // The add operations accept MaxSeries series, and a full plot is drawn like any other.
+    if (seriesCount < 1 || seriesCount > MaxSeries) {
+        return 0;
+    }
+    DrawingSurface& dc = *surface;
+    const Rect savedClip = dc.GetClipBox();
+
+    effectiveSize = sizeFactor * ((outerRect.right - outerRect.left) * 0.2 / 1000 + 1);
+    markerUnit = static_cast<std::int32_t>(effectiveSize);
+
+    const Pen framePen{PenSolid, 1, foregroundColor};
+    const Brush backgroundBrush{backgroundColor};
+
+    if (!explicitRanges) {
+        ApplyAutomaticRanges();
+    }
+
+    dc.SetBkColor(backgroundColor);
+    dc.SetTextColor(foregroundColor);
+    const Pen previousPen = dc.SelectPen(framePen);
+    const Brush previousBrush = dc.SelectBrush(backgroundBrush);
+    dc.SetBkMode(BackgroundMode::Transparent);
+
+    if (!DrawAxes()) {
+        dc.SelectPen(previousPen);
+        dc.SelectBrush(previousBrush);
+        return 0;
+    }
+
+    DrawAnnotations();
+
+    // Annotations are never clipped by the region; series are.
+    if (clipToPlotArea) {
+        // The region takes the place of clipping line by line.
+        explicitRanges = false;
+        dc.SelectClipRect(plotRect);
+    }
+
+    for (std::int32_t i = 0; i < seriesCount; ++i) {
+        DrawSeries(i);
+    }
+
+    dc.SelectPen(previousPen);
+    dc.SelectBrush(previousBrush);
+    if (clipToPlotArea) {
+        dc.SelectClipRect(savedClip);
+    }
+    return 1;
+}
+
+void Plot::DrawAnnotations() {
+    DrawingSurface& dc = *surface;
+    for (std::int32_t i = 0; i < annotationCount; ++i) {
+        PlotAnnotation& a = annotations[i];
+        if (a.kind == AnnotationAtDevice) {
+            // Converted in place with the mapping just set; the kind stays, so a second render
+            // would convert again.
+            a.x = DeviceToDataX(TruncateToDevice(a.x));
+            a.y = DeviceToDataY(TruncateToDevice(a.y));
+        }
+        if (!Inside(a.x, a.y)) {
+            continue;
+        }
+        dc.SelectPen(Pen{PenSolid, 1, a.color});
+        dc.SelectBrush(Brush{a.color});
+        const std::int32_t px = DataToDeviceX(a.x);
+        const std::int32_t py = DataToDeviceY(a.y);
+        if (a.flags & AnnotSquare) {
+            dc.MoveTo(px - 3, py - 3);
+            dc.LineTo(px + 3, py - 3);
+            dc.LineTo(px + 3, py + 3);
+            dc.LineTo(px - 3, py + 3);
+            dc.LineTo(px - 3, py - 3);
+        }
+        if (a.flags & AnnotVertical) {
+            dc.MoveTo(px, plotRect.bottom);
+            dc.LineTo(px, plotRect.top);
+        }
+        if (a.flags & AnnotHorizontal) {
+            dc.MoveTo(plotRect.left, py);
+            dc.LineTo(plotRect.right, py);
+        }
+    }
+}
+
+bool Plot::Inside(double x, double y) const {
+    return xMin <= x && x <= xMax && yMin <= y && y <= yMax;
+}
+
+void Plot::DrawSeries(std::int32_t i) {
+    DrawingSurface& dc = *surface;
+    const PlotSeries& s = series[i];
+    const std::int32_t n = s.count;
+
+    std::int32_t halfWidth = 0;
+    if (n >= 1) {
+        halfWidth = TruncateToDevice((DataToDeviceX(xMax) - DataToDeviceX(xMin)) * 0.35 / n + 0.5);
+    }
+
+    // Point 0 is read even for an empty series; it starts the first line.
+    previous = {PointX(i, 0), PointY(i, 0), false};
+    previous.inside = Inside(previous.x, previous.y);
+    if (!explicitRanges || previous.inside) {
+        dc.MoveTo(DataToDeviceX(previous.x), DataToDeviceY(previous.y));
+    }
+    const std::int32_t baseline = DataToDeviceY(yMin);
+
+    dc.SelectPen(Pen{PenSolid, s.penWidth, s.color});
+    dc.SelectBrush(Brush{s.color});
+
+    if (!explicitRanges && s.style == StyleLines) {
+        DrawSeriesPolyline(i);
+        return;
+    }
+
+    const bool marks = (s.style & (StyleTopMarks | StyleBottomMarks)) != 0;
+    for (std::int32_t k = 0; k < n; ++k) {
+        current = {PointX(i, k), PointY(i, k), false};
+        device = {DataToDeviceX(current.x), DataToDeviceY(current.y)};
+
+        if (s.style & StyleBars) {
+            // Bars are never clipped; a bar of no height is a line.
+            if (device.y == baseline) {
+                dc.MoveTo(device.x - halfWidth, baseline);
+                dc.LineTo(device.x + halfWidth, device.y);
+            } else {
+                dc.Rectangle(device.x - halfWidth, baseline, device.x + halfWidth, device.y);
+            }
+        } else if (!explicitRanges) {
+            // Free mode: after automatic ranging every point is inside anyway.
+            if (!marks) {
+                if (s.style & StyleLines) {
+                    dc.LineTo(device.x, device.y);
+                }
+                DrawSymbols(dc, device.x, device.y, s.style);
+            } else {
+                if (s.style & StyleTopMarks) {
+                    DrawSymbols(dc, device.x, plotRect.top, s.style);
+                }
+                if (s.style & StyleBottomMarks) {
+                    DrawSymbols(dc, device.x, plotRect.bottom, s.style);
+                }
+                if (s.style & StyleEventLine) {
+                    dc.MoveTo(device.x, plotRect.bottom);
+                    dc.LineTo(device.x, plotRect.top);
+                }
+            }
+        } else if (ClipSegment((s.style & StyleLines) != 0)) {
+            if ((s.style & StyleLines) && !marks) {
+                dc.LineTo(device.x, device.y);
+            }
+            if (current.inside) {
+                if (s.style & StyleTopMarks) {
+                    DrawSymbols(dc, device.x, plotRect.top, s.style);
+                }
+                if (s.style & StyleBottomMarks) {
+                    DrawSymbols(dc, device.x, plotRect.bottom, s.style);
+                }
+                DrawSymbols(dc, device.x, device.y, s.style);
+                if (s.style & StyleEventLine) {
+                    if (marks) {
+                        dc.MoveTo(device.x, plotRect.bottom);
+                        dc.LineTo(device.x, plotRect.top);
+                    } else {
+                        dc.LineTo(device.x, device.y);
+                    }
+                }
+            }
+        }
+        // The next line starts here, whatever the symbols did to the current position.
+        if (s.style != 0) {
+            dc.MoveTo(device.x, device.y);
+        }
+    }
+}
+
+// Lines only, free mode: one polyline through all points, the path of long signals.
+void Plot::DrawSeriesPolyline(std::int32_t i) {
+    const PlotSeries& s = series[i];
+    if (s.count < 1) {
+        return;
+    }
+    std::vector<Point> points(static_cast<std::size_t>(s.count));
+    const bool plainDoubles =
+        s.yReader == &ReadDouble && s.yStride == 1 && s.yTransform == &IdentityTransform && s.yData;
+    const bool evenX = s.xReader == &ReadIndex;
+    const auto* y = static_cast<const double*>(s.yData);
+    for (std::int32_t k = 0; k < s.count; ++k) {
+        const double xValue = evenX ? s.xStride * s.dx * k + s.x0 : PointX(i, k);
+        const double yValue = plainDoubles ? y[k] : PointY(i, k);
+        points[static_cast<std::size_t>(k)] = {DataToDeviceX(xValue), DataToDeviceY(yValue)};
+    }
+    surface->Polyline(points);
+}
+
+void Plot::DrawSymbols(DrawingSurface& dc, std::int32_t x, std::int32_t y,
+                       std::int32_t style) const {
+    const std::int32_t m = markerUnit;
+    if (style & StyleCircle) {
+        dc.Ellipse(x - 2 * m, y - 2 * m, x + 2 * m + 1, y + 2 * m + 1);
+    }
+    if (style & StyleSquare) {
+        dc.Rectangle(x - m, y - m, x + m + 1, y + m + 1);
+    }
+    if (style & StyleDiamond) {
+        const Point diamond[] = {{x - 3 * m, y}, {x, y + 3 * m}, {x + 3 * m, y}, {x, y - 3 * m}};
+        dc.Polygon(diamond);
+        dc.MoveTo(x, y);
+    }
+    if (style & StyleCross) {
+        dc.MoveTo(x - 2 * m, y - 2 * m);
+        dc.LineTo(x + 2 * m + 1, y + 2 * m + 1);
+        dc.MoveTo(x - 2 * m, y + 2 * m);
+        dc.LineTo(x + 2 * m + 1, y - 2 * m - 1);
+    }
+    if (style & StyleTriangleUp) {
+        const Point triangle[] = {{x + 3 * m, y + 9 * m}, {x, y}, {x - 3 * m, y + 9 * m}};
+        dc.Polygon(triangle);
+        dc.MoveTo(x, y);
+    }
+    if (style & StyleTriangleDown) {
+        const Point triangle[] = {{x + 3 * m, y - 9 * m}, {x, y}, {x - 3 * m, y - 9 * m}};
+        dc.Polygon(triangle);
+        dc.MoveTo(x, y);
+    }
+}
+
+// The crossing of the current segment with one range edge: 0 y = yMin, 1 y = yMax, 2 x = xMin,
+// 3 x = xMax. False when the segment does not cross that edge within the ranges.
+bool Plot::Crossing(int edge, double& crossX, double& crossY) const {
+    const double dx = current.x - previous.x;
+    const double dy = current.y - previous.y;
+    const bool vertical = std::fabs(dx) <= SamePointLimit;
+    const bool horizontal = std::fabs(dy) <= SamePointLimit;
+    if (edge < 2) {
+        const double edgeY = edge == 0 ? yMin : yMax;
+        if (vertical) {
+            crossX = previous.x;
+            crossY = edgeY;
+            return xMin <= previous.x && previous.x <= xMax &&
+                   Between(edgeY, previous.y, current.y);
+        }
+        if (horizontal) {
+            return false;
+        }
+        crossX = previous.x + (edgeY - previous.y) / slope;
+        crossY = edgeY;
+        return xMin <= crossX && crossX <= xMax && Between(crossX, previous.x, current.x);
+    }
+    const double edgeX = edge == 2 ? xMin : xMax;
+    if (vertical) {
+        return false;
+    }
+    if (horizontal) {
+        crossX = edgeX;
+        crossY = previous.y;
+        return yMin <= previous.y && previous.y <= yMax && Between(edgeX, previous.x, current.x);
+    }
+    crossX = edgeX;
+    crossY = previous.y + (edgeX - previous.x) * slope;
+    return yMin <= crossY && crossY <= yMax && Between(crossY, previous.y, current.y);
+}
+
+bool Plot::ClipSegment(bool connect) {
+    if (!connect) {
+        device = {DataToDeviceX(current.x), DataToDeviceY(current.y)};
+        current.inside = Inside(current.x, current.y);
+        return current.inside;
+    }
+    const double dx = current.x - previous.x;
+    const double dy = current.y - previous.y;
+    if (std::fabs(dx) <= SamePointLimit && std::fabs(dy) <= SamePointLimit) {
+        return false;  // the same point twice: nothing to draw
+    }
+    if (std::fabs(dx) > SamePointLimit && std::fabs(dy) > SamePointLimit) {
+        slope = dy / dx;
+    }
+
+    current.inside = Inside(current.x, current.y);
+    if (current.inside) {
+        device = {DataToDeviceX(current.x), DataToDeviceY(current.y)};
+    }
+
+    bool result = false;
+    double crossX = 0.0;
+    double crossY = 0.0;
+    if (previous.inside && current.inside) {
+        result = true;
+    } else if (previous.inside) {
+        // Leaving: the line ends where it crosses the edge.
+        for (int edge = 0; edge < 4 && !result; ++edge) {
+            if (Crossing(edge, crossX, crossY)) {
+                device = {DataToDeviceX(crossX), DataToDeviceY(crossY)};
+                result = true;
+            }
+        }
+    } else if (current.inside) {
+        // Entering: the line starts where it crosses the edge.
+        for (int edge = 0; edge < 4 && !result; ++edge) {
+            if (Crossing(edge, crossX, crossY)) {
+                surface->MoveTo(DataToDeviceX(crossX), DataToDeviceY(crossY));
+                result = true;
+            }
+        }
+    } else {
+        // Passing through: the visible piece lies between the first two crossings.
+        int found = 0;
+        for (int edge = 0; edge < 4 && found < 2; ++edge) {
+            if (Crossing(edge, crossX, crossY)) {
+                if (found == 0) {
+                    surface->MoveTo(DataToDeviceX(crossX), DataToDeviceY(crossY));
+                } else {
+                    device = {DataToDeviceX(crossX), DataToDeviceY(crossY)};
+                    result = true;
+                }
+                ++found;
+            }
+        }
+    }
+    previous = current;
+    return result;
+}
+
+}  // namespace sonotime
