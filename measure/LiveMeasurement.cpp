@@ -1,0 +1,205 @@
+#include "LiveMeasurement.h"
+
+#include <cstdio>
+
+#include "CarrierBuffer.h"
+
+namespace sonotime {
+
+LiveMeasurement::LiveMeasurement(MeasurementEngine& engine, AcquisitionSettings& settings)
+    : session(engine, settings) {}
+
+LiveMeasurement::~LiveMeasurement() {
+    StopMeasurement();
+}
+
+DeviceStatus LiveMeasurement::StartMeasurement(AudioDevice& audioDevice, Callbacks newCallbacks,
+                                               std::int64_t newFrameLimit) {
+    StopMeasurement();
+    // Reference tables, buffer size, engine reset and set-up, running = true.
+    session.Start();
+    const RunParameters& run = session.Run();
+    device = &audioDevice;
+    deviceName = device->Name();
+    callbacks = std::move(newCallbacks);
+    warning.clear();
+    endReason = EndReason::None;
+    framesReduced = 0;
+    frameLimit = newFrameLimit;
+    const double bufferSeconds = static_cast<double>(run.framesPerBuffer) / run.sampleRate;
+    stallLimit = StallTimeout + std::chrono::milliseconds(static_cast<int>(2000 * bufferSeconds));
+
+    // Everything the run needs is allocated here; the capture path allocates nothing.
+    carrierBuffer.assign(static_cast<std::size_t>(run.framesPerBuffer) * AudioFormat::Channels, 0);
+    buffers.Allocate(run.framesPerBuffer);
+    FillCarrierBuffer(carrierBuffer, session.Tables());
+
+    const AudioFormat format{run.sampleRate};
+    // The output is opened in every mode, but it must never keep the input from
+    // working: a failure here is only a warning.
+    if (DeviceStatus output = device->OpenCarrier(format, carrierBuffer); output.Ok()) {
+        carrierOpen = true;
+    } else {
+        warning = output.error;
+    }
+
+    DeviceStatus capture = device->OpenCapture(format, run.framesPerBuffer, buffers);
+    if (capture.Ok()) {
+        captureOpen = true;
+        buffers.PostMessage(CaptureMessage::Open);
+        stopRequested = false;
+        runActive = true;
+        captureThread = std::thread([this] { CaptureThreadMain(); });
+        if (carrierOpen && run.processingMode == ProcessingMode::FourierAmplitude) {
+            if (DeviceStatus play = device->PlayCarrier(); !play.Ok()) {
+                warning = play.error;
+            }
+        }
+        capture = device->StartCapture();
+    }
+    if (!capture.Ok()) {
+        StopMeasurement();
+        return capture;
+    }
+    return DeviceStatus::Success();
+}
+
+void LiveMeasurement::StopMeasurement() {
+    if (device == nullptr) {
+        return;
+    }
+    runActive = false;
+    session.Stop();
+    if (captureOpen) {
+        // The device hands back what it still holds, the partly filled buffer
+        // first; the capture thread drops those that are not full.
+        device->StopCapture();
+        buffers.ReturnQueuedBuffers();
+        device->CloseCapture();
+        buffers.PostMessage(CaptureMessage::Close);
+        captureOpen = false;
+    }
+    if (carrierOpen) {
+        device->CloseCarrier();
+        carrierOpen = false;
+    }
+    // Only once the capture thread has handled the last notification may the
+    // buffers go.
+    StopCaptureThread();
+    ReleaseBuffers();
+    device = nullptr;
+}
+
+void LiveMeasurement::CaptureCallback(const CaptureNotification& notification) {
+    if (notification.message != CaptureMessage::Data) {
+        return;
+    }
+    if (notification.bytesRecorded == buffers.BufferBytes()) {
+        // The reduction must end before the device comes back to this buffer, one
+        // buffer's duration from now. The device writes into it again only after it
+        // has been handed back, so a late reduction shows up as an overrun instead
+        // of as frames overwritten while they are being read.
+        // Buffers posted before a stop are still reduced; after the run ended by
+        // itself nothing more goes into the engine.
+        if (endReason.load() == EndReason::None) {
+            session.ProcessBuffer(buffers.Frames(notification.buffer));
+            const std::int64_t reduced =
+                framesReduced.fetch_add(buffers.FramesPerBuffer()) + buffers.FramesPerBuffer();
+            if (frameLimit > 0 && reduced >= frameLimit) {
+                EndRun(EndReason::FrameLimit);
+            }
+        }
+        buffers.HandBack(notification.buffer);
+    }
+    if (callbacks.repaint) {
+        callbacks.repaint();
+    }
+}
+
+bool LiveMeasurement::WaitUntilEnded(std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (endReason.load() == EndReason::None) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::string LiveMeasurement::Failure() const {
+    switch (endReason.load()) {
+        case EndReason::DeviceFailed:
+            return deviceName + " failed: " + buffers.FailureReason();
+        case EndReason::NoSound: {
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%.1f", stallLimit.count() / 1000.0);
+            return "no sound came from " + deviceName + " for " + seconds + " s";
+        }
+        default:
+            return {};
+    }
+}
+
+void LiveMeasurement::CaptureThreadMain() {
+    NotificationQueue& queue = buffers.Notifications();
+    auto lastBuffer = std::chrono::steady_clock::now();
+    // Checked often enough to notice a stalled device soon after the limit.
+    const auto poll = std::chrono::milliseconds(100);
+    for (;;) {
+        CaptureNotification notification;
+        if (queue.Take(notification, poll)) {
+            switch (notification.message) {
+                case CaptureMessage::Failed:
+                    EndRun(EndReason::DeviceFailed);
+                    break;
+                case CaptureMessage::Ended:
+                    EndRun(EndReason::InputEnded);
+                    break;
+                default:
+                    if (notification.message == CaptureMessage::Data) {
+                        lastBuffer = std::chrono::steady_clock::now();
+                    }
+                    CaptureCallback(notification);
+            }
+            continue;
+        }
+        if (stopRequested.load()) {
+            // Everything posted before the request is visible now.
+            while (queue.Take(notification, std::chrono::milliseconds(0))) {
+                CaptureCallback(notification);
+            }
+            return;
+        }
+        if (runActive.load() && std::chrono::steady_clock::now() - lastBuffer > stallLimit) {
+            EndRun(EndReason::NoSound);
+        }
+    }
+}
+
+void LiveMeasurement::EndRun(EndReason reason) {
+    if (!runActive.exchange(false)) {
+        return;
+    }
+    session.Stop();
+    endReason = reason;
+    if (callbacks.runEnded) {
+        callbacks.runEnded();
+    }
+}
+
+void LiveMeasurement::StopCaptureThread() {
+    if (!captureThread.joinable()) {
+        return;
+    }
+    stopRequested = true;
+    buffers.Notifications().Wake();
+    captureThread.join();
+}
+
+void LiveMeasurement::ReleaseBuffers() {
+    buffers.Free();
+    std::vector<std::int16_t>().swap(carrierBuffer);
+}
+
+}  // namespace sonotime

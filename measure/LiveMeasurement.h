@@ -1,0 +1,102 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AudioDevice.h"
+#include "CaptureBuffers.h"
+#include "MeasurementSession.h"
+
+namespace sonotime {
+
+// Runs a measurement from an AudioDevice: opens the carrier output and the
+// capture, keeps the two capture buffers in rotation and reduces every full buffer
+// on a capture thread of its own, so the device's callback only copies frames.
+//
+// StartMeasurement and StopMeasurement are called from one thread (the user
+// interface's); the callbacks run on the capture thread.
+class LiveMeasurement {
+  public:
+    struct Callbacks {
+        // After every buffer notification: redraw later, without erasing.
+        std::function<void()> repaint;
+        // The run ended by itself (failure, end of the source, frame limit);
+        // StopMeasurement still has to be called to release the device.
+        std::function<void()> runEnded;
+    };
+
+    // How the run ended by itself, if it did.
+    enum class EndReason : int { None, DeviceFailed, NoSound, InputEnded, FrameLimit };
+
+    LiveMeasurement(MeasurementEngine& engine, AcquisitionSettings& settings);
+    ~LiveMeasurement();
+    LiveMeasurement(const LiveMeasurement&) = delete;
+    LiveMeasurement& operator=(const LiveMeasurement&) = delete;
+
+    // Starts a run on `device` with the settings as they are now. If the capture
+    // cannot be opened or started, returns the device's reason and stays idle; an
+    // output that cannot be opened only leaves a Warning(). With `frameLimit` > 0
+    // the run ends by itself once that many frames (rounded up to whole buffers)
+    // have been reduced.
+    DeviceStatus StartMeasurement(AudioDevice& device, Callbacks callbacks,
+                                  std::int64_t frameLimit = 0);
+    // Ends capture and playback, closes the device and frees the buffers once the
+    // capture thread is done with them. The engine keeps its data.
+    void StopMeasurement();
+
+    // The handling of one notification, on the capture thread: a full buffer is
+    // reduced into the engine and handed back to the device; one that is not full
+    // (returned at stop) is dropped; every Data notification asks for a repaint,
+    // and any other message does nothing.
+    void CaptureCallback(const CaptureNotification& notification);
+
+    // True from a successful start until the run ends or is stopped.
+    bool IsRunning() const { return runActive.load(); }
+    // Waits until the run ends by itself or `timeout` passes; true if it ended.
+    bool WaitUntilEnded(std::chrono::milliseconds timeout) const;
+    EndReason EndedBecause() const { return endReason.load(); }
+    // Why the run stopped early because of the device, or empty.
+    std::string Failure() const;
+    // A problem that did not stop the run (the carrier output), or empty.
+    const std::string& Warning() const { return warning; }
+
+    std::int64_t Overruns() const { return buffers.Overruns(); }
+    std::int64_t LostFrames() const { return buffers.LostFrames(); }
+    std::int64_t FramesReduced() const { return framesReduced.load(); }
+    const MeasurementSession& Session() const { return session; }
+
+    // Without a buffer for this long (plus two buffers' duration) the device is
+    // taken to have failed.
+    static constexpr std::chrono::milliseconds StallTimeout{2000};
+
+  private:
+    void CaptureThreadMain();
+    void EndRun(EndReason reason);
+    void StopCaptureThread();
+    void ReleaseBuffers();
+
+    MeasurementSession session;
+    CaptureBuffers buffers;
+    std::vector<std::int16_t> carrierBuffer;
+    AudioDevice* device = nullptr;
+    bool carrierOpen = false;
+    bool captureOpen = false;
+    std::string deviceName;
+    std::string warning;
+    Callbacks callbacks;
+    std::int64_t frameLimit = 0;
+    std::chrono::milliseconds stallLimit{0};
+
+    std::thread captureThread;
+    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> runActive{false};
+    std::atomic<EndReason> endReason{EndReason::None};
+    std::atomic<std::int64_t> framesReduced{0};
+};
+
+}  // namespace sonotime

@@ -1,0 +1,203 @@
+#include "LiveMeasurement.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "FakeAudioDevice.h"
+
+namespace sonotime {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeAudioDevice;
+
+template <class Predicate>
+bool WaitFor(Predicate done, std::chrono::milliseconds timeout = 5000ms) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+class LiveMeasurementTest : public ::testing::Test {
+  protected:
+    DeviceStatus Start(std::int64_t frameLimit = 0) {
+        return live.StartMeasurement(device, {[this] { ++repaints; }, nullptr}, frameLimit);
+    }
+    int Fill() {
+        const auto lock = engine.Lock();
+        return engine.fillCount;
+    }
+
+    MeasurementEngine engine{1000};
+    AcquisitionSettings settings;
+    FakeAudioDevice device;
+    std::atomic<int> repaints{0};
+    LiveMeasurement live{engine, settings};
+};
+
+TEST_F(LiveMeasurementTest, ACaptureThatCannotBeOpenedOrStartedIsReportedAndLeavesTheSystemIdle) {
+    for (const bool failAtOpen : {true, false}) {
+        SCOPED_TRACE(failAtOpen ? "open" : "start");
+        FakeAudioDevice failing;
+        (failAtOpen ? failing.openCaptureError : failing.startCaptureError) =
+            "cannot open fake input: Device unavailable";
+        const DeviceStatus status = live.StartMeasurement(failing, {});
+        EXPECT_EQ(status.error, "cannot open fake input: Device unavailable");
+        EXPECT_FALSE(settings.running);
+        EXPECT_FALSE(live.IsRunning());
+        EXPECT_EQ(failing.calls.back(), "CloseCarrier") << "the output is released again";
+        live.StopMeasurement();  // harmless when idle
+    }
+}
+
+TEST_F(LiveMeasurementTest, AnOutputThatCannotBeOpenedIsOnlyAWarning) {
+    device.openCarrierError = "cannot open the default sound output: no such device";
+    settings.processingMode = ProcessingMode::FourierAmplitude;
+    ASSERT_TRUE(Start().Ok());
+    EXPECT_EQ(live.Warning(), device.openCarrierError);
+    EXPECT_TRUE(settings.running);
+    EXPECT_EQ(std::count(device.calls.begin(), device.calls.end(), "PlayCarrier"), 0);
+
+    device.Deliver(device.framesPerBuffer);
+    EXPECT_TRUE(WaitFor([&] { return live.FramesReduced() == device.framesPerBuffer; }));
+    live.StopMeasurement();
+    EXPECT_EQ(std::count(device.calls.begin(), device.calls.end(), "CloseCarrier"), 0);
+}
+
+TEST_F(LiveMeasurementTest, OpensTheOutputInEveryModeAndPlaysTheCarrierOnlyForFourier) {
+    for (const ProcessingMode mode :
+         {ProcessingMode::Raw, ProcessingMode::Average, ProcessingMode::FourierAmplitude,
+          ProcessingMode::FmDemodulation}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        FakeAudioDevice modeDevice;
+        settings.processingMode = mode;
+        ASSERT_TRUE(live.StartMeasurement(modeDevice, {}).Ok());
+        live.StopMeasurement();
+        const bool fourier = mode == ProcessingMode::FourierAmplitude;
+        std::vector<std::string> expected = {"OpenCarrier", "OpenCapture"};
+        if (fourier) {
+            expected.push_back("PlayCarrier");
+        }
+        expected.insert(expected.end(),
+                        {"StartCapture", "StopCapture", "CloseCapture", "CloseCarrier"});
+        EXPECT_EQ(modeDevice.calls, expected);
+    }
+}
+
+TEST_F(LiveMeasurementTest, CarrierIsTruncatedCosineInAntiphaseRestartingEveryBlock) {
+    settings.processingMode = ProcessingMode::FourierAmplitude;
+    settings.sampleRate = 22050;
+    settings.decimation = 10;  // blockLength 10, 2200 frames a buffer
+    ASSERT_TRUE(Start().Ok());
+    const auto& carrier = device.carrier;
+    ASSERT_EQ(carrier.size(), 2u * 2200);
+    EXPECT_EQ(carrier[0], 32000);
+    EXPECT_EQ(carrier[1], -32000);
+    for (std::size_t i = 0; i < 2200; ++i) {
+        const double exact = 32000 * live.Session().Tables().cosTable[i % 10];
+        ASSERT_EQ(carrier[2 * i], static_cast<int>(std::trunc(exact))) << i;
+        ASSERT_EQ(carrier[2 * i + 1], -carrier[2 * i]) << i;
+    }
+}
+
+TEST_F(LiveMeasurementTest, FullBuffersAreReducedInOrderAndPartlyFilledOnesDroppedAtStop) {
+    ASSERT_TRUE(Start().Ok());
+    const int frames = device.framesPerBuffer;
+    ASSERT_EQ(frames, 4400);
+    device.Deliver(frames, 0);               // A
+    device.Deliver(frames, frames);          // B
+    device.Deliver(frames / 2, 2 * frames);  // half of A
+    ASSERT_TRUE(WaitFor([&] { return repaints == 2; }));
+    live.StopMeasurement();
+
+    EXPECT_EQ(live.FramesReduced(), 2 * frames);
+    EXPECT_EQ(repaints, 4) << "each returned buffer asks for a repaint, Open and Close do not";
+    const auto lock = engine.Lock();
+    // The engine skips the first two values of a run.
+    ASSERT_EQ(engine.fillCount, 2 * frames - 2);
+    for (int i = 0; i < engine.fillCount; ++i) {
+        ASSERT_DOUBLE_EQ(engine.historyValues[i], (i + 2) / 32768.0) << i;
+    }
+}
+
+TEST_F(LiveMeasurementTest, MessagesOtherThanDataChangeNothing) {
+    ASSERT_TRUE(Start().Ok());
+    for (const CaptureMessage message : {CaptureMessage::Open, CaptureMessage::Close}) {
+        live.CaptureCallback({message, 0, 4 * device.framesPerBuffer});
+    }
+    EXPECT_EQ(repaints, 0);
+    EXPECT_EQ(live.FramesReduced(), 0);
+}
+
+TEST_F(LiveMeasurementTest, AReductionThatOutlastsABufferIsCountedAsOverrun) {
+    ASSERT_TRUE(Start().Ok());
+    const int frames = device.framesPerBuffer;
+    {
+        // Holding the engine keeps the capture thread inside A's reduction.
+        const auto lock = engine.Lock();
+        device.Deliver(frames);
+        device.Deliver(frames);
+        device.Deliver(frames);  // A is still being reduced: lost
+        EXPECT_EQ(live.Overruns(), 1);
+        EXPECT_EQ(live.LostFrames(), frames);
+    }
+    ASSERT_TRUE(WaitFor([&] { return live.FramesReduced() == 2 * frames; }));
+    device.Deliver(frames);
+    ASSERT_TRUE(WaitFor([&] { return live.FramesReduced() == 3 * frames; }));
+    EXPECT_EQ(live.Overruns(), 1);
+}
+
+TEST_F(LiveMeasurementTest, ADeviceFailingDuringARunStopsItWithTheReason) {
+    ASSERT_TRUE(Start().Ok());
+    device.Deliver(device.framesPerBuffer);
+    device.sink->DeviceFailed("the device was unplugged");
+    ASSERT_TRUE(live.WaitUntilEnded(5000ms));
+    EXPECT_EQ(live.EndedBecause(), LiveMeasurement::EndReason::DeviceFailed);
+    EXPECT_EQ(live.Failure(), "fake input failed: the device was unplugged");
+    EXPECT_FALSE(settings.running);
+    device.Deliver(device.framesPerBuffer);  // a late buffer goes nowhere
+    live.StopMeasurement();
+    EXPECT_EQ(live.FramesReduced(), device.framesPerBuffer);
+}
+
+TEST_F(LiveMeasurementTest, ADeviceThatFallsSilentIsTakenAsFailed) {
+    ASSERT_TRUE(Start().Ok());
+    ASSERT_TRUE(live.WaitUntilEnded(10000ms));
+    EXPECT_EQ(live.EndedBecause(), LiveMeasurement::EndReason::NoSound);
+    EXPECT_EQ(live.Failure(), "no sound came from fake input for 2.2 s");
+    EXPECT_FALSE(settings.running);
+}
+
+TEST_F(LiveMeasurementTest, AFrameLimitEndsTheRunAfterWholeBuffers) {
+    ASSERT_TRUE(Start(/*frameLimit=*/6000).Ok());
+    for (int i = 0; i < 3; ++i) {
+        device.Deliver(device.framesPerBuffer);
+        WaitFor([&] { return repaints == i + 1; });
+    }
+    ASSERT_TRUE(live.WaitUntilEnded(5000ms));
+    EXPECT_EQ(live.EndedBecause(), LiveMeasurement::EndReason::FrameLimit);
+    EXPECT_EQ(live.Failure(), "");
+    EXPECT_EQ(live.FramesReduced(), 2 * device.framesPerBuffer);
+}
+
+TEST_F(LiveMeasurementTest, ANewStartDiscardsTheDataAStopKept) {
+    ASSERT_TRUE(Start().Ok());
+    device.Deliver(device.framesPerBuffer);
+    ASSERT_TRUE(WaitFor([&] { return repaints == 1; }));
+    live.StopMeasurement();
+    EXPECT_EQ(Fill(), device.framesPerBuffer - 2);
+    ASSERT_TRUE(Start().Ok());
+    EXPECT_EQ(Fill(), 0);
+}
+
+}  // namespace
+}  // namespace sonotime
