@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <functional>
+
+#include "DrawingSurface.h"
+
+namespace sonotime {
+
+// Draws a picture on a surface whose drawing area is `area` (device units, origin top left).
+using DrawingFunction = std::function<void(DrawingSurface& surface, const Rect& area)>;
+
+// A picture in an image of the given size, cleared to the background colour first.
+QImage PaintImage(QSize size, Color background, const DrawingFunction& draw);
+
+// Each writer returns an empty text when the file was written, otherwise a message that names
+// the file and says what went wrong.
+QString WritePng(const QString& path, QSize size, Color background, const DrawingFunction& draw);
+QString WriteSvg(const QString& path, QSize size, Color background, const DrawingFunction& draw);
+// One landscape A4 page at 300 dots per inch, drawn as on a printer (flat edges).
+QString WritePdf(const QString& path, const DrawingFunction& draw);
+
+}  // namespace sonotime

@@ -1,0 +1,363 @@
+#include "QtDrawingSurface.h"
+
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QLineF>
+#include <QPaintDevice>
+#include <QPoint>
+#include <QPolygon>
+#include <QRect>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace sonotime {
+namespace {
+
+// The cells from (left, top) to (right - 1, bottom - 1), whichever way round the corners come.
+QRect Cells(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+    if (left > right) {
+        std::swap(left, right);
+    }
+    if (top > bottom) {
+        std::swap(top, bottom);
+    }
+    return QRect(left, top, right - left, bottom - top);
+}
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QStringList FamiliesFor(const std::string& face) {
+    if (face == "Swiss") {
+        return {"Liberation Sans", "DejaVu Sans"};
+    }
+    if (face == "Arial") {
+        return {"Liberation Sans"};
+    }
+    return {QString::fromStdString(face)};
+}
+
+QFont BaseFont(const Font& font) {
+    QFont q;
+    q.setFamilies(FamiliesFor(font.face));
+    q.setStyleHint(font.face == "Swiss" || font.face == "Arial" ? QFont::SansSerif
+                                                                : QFont::AnyStyle);
+    const int weight = font.weight <= 0 ? FontWeightNormal : std::clamp(font.weight, 1, 1000);
+    q.setWeight(static_cast<QFont::Weight>(weight));
+    return q;
+}
+
+// Fonts are asked for by their cell height (ascent plus descent) while Qt sizes them by the em;
+// the ratio of the two is a property of the typeface, measured once per face and weight.
+double CellHeightPerPixel(const Font& font) {
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, int>, double> ratios;
+    std::lock_guard lock(mutex);
+    const auto key = std::make_pair(font.face, font.weight);
+    auto found = ratios.find(key);
+    if (found != ratios.end()) {
+        return found->second;
+    }
+    constexpr int reference = 200;
+    QFont q = BaseFont(font);
+    q.setPixelSize(reference);
+    const QFontMetricsF metrics(q);
+    const double cell = metrics.ascent() + metrics.descent();
+    const double ratio = cell > 0 ? cell / reference : 1.0;
+    ratios.emplace(key, ratio);
+    return ratio;
+}
+
+// Dash patterns in pen widths: dashes, dots, dash-dot and dash-dot-dot.
+QList<qreal> DashPattern(std::int32_t style) {
+    switch (style) {
+        case PenDash:
+            return {18, 6};
+        case PenDot:
+            return {3, 3};
+        case PenDashDot:
+            return {9, 6, 3, 6};
+        case PenDashDotDot:
+            return {9, 3, 3, 3, 3, 3};
+        default:
+            return {};
+    }
+}
+
+constexpr std::int32_t PenNull = 5;
+
+}  // namespace
+
+QColor ToQColor(Color color) {
+    return QColor(RedOf(color), GreenOf(color), BlueOf(color));
+}
+
+EdgeColors EdgeColors::FromPalette(const QPalette& palette) {
+    return {palette.color(QPalette::Dark), palette.color(QPalette::Light),
+            palette.color(QPalette::Shadow), palette.color(QPalette::Midlight)};
+}
+
+EdgeColors EdgeColors::Default() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        return FromPalette(QGuiApplication::palette());
+    }
+    return {QColor(0x80, 0x80, 0x80), QColor(0xFF, 0xFF, 0xFF), QColor(0x40, 0x40, 0x40),
+            QColor(0xE3, 0xE3, 0xE3)};
+}
+
+QtDrawingSurface::QtDrawingSurface(QPainter& painter, bool printing, EdgeColors edgeColors)
+    : painter(painter), printing(printing), edgeColors(std::move(edgeColors)) {
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    ApplyPen();
+    painter.setBrush(ToQColor(brush.color));
+    qfont = ToQFont(font);
+    painter.setFont(qfont);
+    painter.setBackground(ToQColor(bkColor));
+    painter.setBackgroundMode(Qt::OpaqueMode);
+}
+
+QFont QtDrawingSurface::ToQFont(const Font& request) {
+    QFont q = BaseFont(request);
+    const int height = std::max(request.height, 1);
+    q.setPixelSize(std::max(1, static_cast<int>(height / CellHeightPerPixel(request) + 0.5)));
+    return q;
+}
+
+void QtDrawingSurface::ApplyPen() {
+    if (pen.style == PenNull) {
+        painter.setPen(Qt::NoPen);
+        return;
+    }
+    QPen q(ToQColor(pen.color));
+    const int width = std::max(pen.width, 1);
+    q.setWidth(width);
+    if (width == 1) {
+        // A flat cap leaves the end point of a thin line undrawn.
+        q.setCosmetic(true);
+        q.setCapStyle(Qt::FlatCap);
+        q.setJoinStyle(Qt::MiterJoin);
+        const QList<qreal> pattern = DashPattern(pen.style);
+        if (!pattern.isEmpty()) {
+            q.setDashPattern(pattern);
+        }
+    } else {
+        // Wide pens are solid with round ends and joins, whatever style they were asked with.
+        q.setCapStyle(Qt::RoundCap);
+        q.setJoinStyle(Qt::RoundJoin);
+    }
+    painter.setPen(q);
+}
+
+Pen QtDrawingSurface::SelectPen(const Pen& newPen) {
+    Pen previous = std::exchange(pen, newPen);
+    ApplyPen();
+    return previous;
+}
+
+Brush QtDrawingSurface::SelectBrush(const Brush& newBrush) {
+    Brush previous = std::exchange(brush, newBrush);
+    painter.setBrush(ToQColor(brush.color));
+    return previous;
+}
+
+Font QtDrawingSurface::SelectFont(const Font& newFont) {
+    Font previous = std::exchange(font, newFont);
+    qfont = ToQFont(font);
+    painter.setFont(qfont);
+    return previous;
+}
+
+Color QtDrawingSurface::SetBkColor(Color color) {
+    Color previous = std::exchange(bkColor, color);
+    painter.setBackground(ToQColor(bkColor));
+    return previous;
+}
+
+Color QtDrawingSurface::SetTextColor(Color color) {
+    return std::exchange(textColor, color);
+}
+
+BackgroundMode QtDrawingSurface::SetBkMode(BackgroundMode mode) {
+    BackgroundMode previous = std::exchange(bkMode, mode);
+    painter.setBackgroundMode(mode == BackgroundMode::Opaque ? Qt::OpaqueMode
+                                                             : Qt::TransparentMode);
+    return previous;
+}
+
+void QtDrawingSurface::MoveTo(std::int32_t x, std::int32_t y) {
+    position = {x, y};
+}
+
+void QtDrawingSurface::LineTo(std::int32_t x, std::int32_t y) {
+    const double dx = x - position.x;
+    const double dy = y - position.y;
+    if (dx == 0 && dy == 0) {
+        return;
+    }
+    // Qt walks a thin line along its major axis from the smaller coordinate to the larger and
+    // leaves the larger end undrawn. A line running the other way is therefore moved one unit
+    // along itself, so that its start is drawn and its end is not, as for every other line.
+    QLineF line(position.x, position.y, x, y);
+    if (std::abs(dx) >= std::abs(dy)) {
+        if (dx < 0) {
+            line.translate(1, dy / dx);
+        }
+    } else if (dy < 0) {
+        line.translate(dx / dy, 1);
+    }
+    painter.drawLine(line);
+    position = {x, y};
+}
+
+void QtDrawingSurface::Polyline(std::span<const Point> points) {
+    if (points.size() < 2) {
+        return;
+    }
+    polylineBuffer.resize(static_cast<qsizetype>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        polylineBuffer[static_cast<qsizetype>(i)] = QPoint(points[i].x, points[i].y);
+    }
+    painter.drawPolyline(polylineBuffer.constData(), static_cast<int>(polylineBuffer.size()));
+}
+
+bool QtDrawingSurface::DrawThinShape(const QRect& cells) {
+    if (cells.width() > 2 && cells.height() > 2) {
+        return false;
+    }
+    if (!cells.isEmpty() && pen.style != PenNull) {
+        painter.fillRect(cells, ToQColor(pen.color));
+    }
+    return true;
+}
+
+void QtDrawingSurface::Rectangle(std::int32_t left, std::int32_t top, std::int32_t right,
+                                 std::int32_t bottom) {
+    const QRect cells = Cells(left, top, right, bottom);
+    if (DrawThinShape(cells)) {
+        return;
+    }
+    // A stroked QRect covers one cell more than its size: the outline ends at right - 1.
+    painter.drawRect(cells.adjusted(0, 0, -1, -1));
+}
+
+void QtDrawingSurface::Ellipse(std::int32_t left, std::int32_t top, std::int32_t right,
+                               std::int32_t bottom) {
+    const QRect cells = Cells(left, top, right, bottom);
+    if (DrawThinShape(cells)) {
+        return;
+    }
+    painter.drawEllipse(cells.adjusted(0, 0, -1, -1));
+}
+
+void QtDrawingSurface::Polygon(std::span<const Point> points) {
+    if (points.empty()) {
+        return;
+    }
+    QPolygon polygon;
+    polygon.reserve(static_cast<qsizetype>(points.size()));
+    for (const Point& point : points) {
+        polygon << QPoint(point.x, point.y);
+    }
+    if (polygon.boundingRect().width() <= 1 && polygon.boundingRect().height() <= 1) {
+        // Degenerate: all corners on one cell.
+        DrawThinShape(QRect(polygon.boundingRect().topLeft(), QSize(1, 1)));
+        return;
+    }
+    painter.drawPolygon(polygon, Qt::OddEvenFill);
+}
+
+void QtDrawingSurface::FillSolidRect(const Rect& rect, Color color) {
+    painter.fillRect(Cells(rect.left, rect.top, rect.right, rect.bottom), ToQColor(color));
+}
+
+void QtDrawingSurface::DrawTextCell(const QString& text, QPoint topLeft, double angleDegrees) {
+    const QFontMetrics metrics(qfont, painter.device());
+    painter.save();
+    painter.setBackgroundMode(Qt::TransparentMode);
+    painter.translate(topLeft);
+    if (angleDegrees != 0) {
+        // Escapement turns counter-clockwise; y grows downwards.
+        painter.rotate(-angleDegrees);
+    }
+    if (bkMode == BackgroundMode::Opaque) {
+        painter.fillRect(
+            QRect(0, 0, metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent()),
+            ToQColor(bkColor));
+    }
+    painter.setPen(ToQColor(textColor));
+    painter.drawText(QPoint(0, metrics.ascent()), text);
+    painter.restore();
+}
+
+void QtDrawingSurface::TextOut(std::int32_t x, std::int32_t y, std::string_view text) {
+    DrawTextCell(ToQString(text), QPoint(x, y), font.escapement / 10.0);
+}
+
+void QtDrawingSurface::DrawText(std::string_view text, const Rect& rect, std::uint32_t format) {
+    const QString qtext = ToQString(text);
+    const Size extent = GetTextExtent(text);
+    std::int32_t x = rect.left;
+    if (format & TextCenter) {
+        x = rect.left + (rect.Width() - extent.cx) / 2;
+    } else if (format & TextRight) {
+        x = rect.right - extent.cx;
+    }
+    std::int32_t y = rect.top;
+    if ((format & TextVCenter) && (format & TextSingleLine)) {
+        y = rect.top + (rect.Height() - extent.cy) / 2;
+    }
+    painter.save();
+    painter.setClipRect(Cells(rect.left, rect.top, rect.right, rect.bottom), Qt::IntersectClip);
+    DrawTextCell(qtext, QPoint(x, y), 0);
+    painter.restore();
+}
+
+Size QtDrawingSurface::GetTextExtent(std::string_view text) {
+    const QFontMetrics metrics(qfont, painter.device());
+    return {metrics.horizontalAdvance(ToQString(text)), metrics.ascent() + metrics.descent()};
+}
+
+void QtDrawingSurface::DrawEdge(const Rect& rect, EdgeForm form) {
+    // One ring one unit wide: the top-left colour on the top row and left column, the
+    // bottom-right colour on the bottom row and right column, which take the corners.
+    auto ring = [this](QRect r, const QColor& topLeft, const QColor& bottomRight) {
+        if (r.width() <= 0 || r.height() <= 0) {
+            return;
+        }
+        painter.fillRect(QRect(r.left(), r.top(), r.width() - 1, 1), topLeft);
+        painter.fillRect(QRect(r.left(), r.top(), 1, r.height() - 1), topLeft);
+        painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), bottomRight);
+        painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), bottomRight);
+    };
+    const QRect cells = Cells(rect.left, rect.top, rect.right, rect.bottom);
+    if (form == EdgeForm::Flat) {
+        ring(cells, Qt::black, Qt::black);
+        return;
+    }
+    ring(cells, edgeColors.shadow, edgeColors.highlight);
+    ring(cells.adjusted(1, 1, -1, -1), edgeColors.darkShadow, edgeColors.light);
+}
+
+Rect QtDrawingSurface::GetClipBox() const {
+    const QPaintDevice* device = painter.device();
+    const Rect bounds{0, 0, device ? device->width() : 0, device ? device->height() : 0};
+    if (!clip) {
+        return bounds;
+    }
+    return {std::max(bounds.left, clip->left), std::max(bounds.top, clip->top),
+            std::min(bounds.right, clip->right), std::min(bounds.bottom, clip->bottom)};
+}
+
+void QtDrawingSurface::SelectClipRect(const Rect& rect) {
+    clip = rect;
+    painter.setClipRect(Cells(rect.left, rect.top, rect.right, rect.bottom), Qt::ReplaceClip);
+}
+
+}  // namespace sonotime

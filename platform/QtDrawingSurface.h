@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+#include <QPalette>
+#include <QPen>
+#include <QPoint>
+#include <optional>
+#include <unordered_map>
+
+#include "DrawingSurface.h"
+
+namespace sonotime {
+
+// The four colours of a sunken edge, as the widget palette gives them on screen.
+struct EdgeColors {
+    QColor shadow;      // outer ring, top and left
+    QColor highlight;   // outer ring, bottom and right
+    QColor darkShadow;  // inner ring, top and left
+    QColor light;       // inner ring, bottom and right
+
+    static EdgeColors FromPalette(const QPalette& palette);
+    // The application's palette when there is an application, classic grey shades otherwise.
+    static EdgeColors Default();
+};
+
+// Draws through a QPainter that is already active on a QImage, a QPrinter, a QSvgGenerator or a
+// QPdfWriter. Lines and symbols are drawn without antialiasing, so that a device unit is a pixel
+// and the end points, outlines and fills cover exactly the cells that the drawing code asks for;
+// text is antialiased, which changes no geometry.
+class QtDrawingSurface : public DrawingSurface {
+  public:
+    // printing: true on paper and in print preview, where edges are drawn flat.
+    explicit QtDrawingSurface(QPainter& painter, bool printing = false,
+                              EdgeColors edgeColors = EdgeColors::Default());
+
+    Pen SelectPen(const Pen& pen) override;
+    Brush SelectBrush(const Brush& brush) override;
+    Font SelectFont(const Font& font) override;
+    Color SetBkColor(Color color) override;
+    Color GetBkColor() const override { return bkColor; }
+    Color SetTextColor(Color color) override;
+    BackgroundMode SetBkMode(BackgroundMode mode) override;
+    void MoveTo(std::int32_t x, std::int32_t y) override;
+    void LineTo(std::int32_t x, std::int32_t y) override;
+    void Polyline(std::span<const Point> points) override;
+    void Rectangle(std::int32_t left, std::int32_t top, std::int32_t right,
+                   std::int32_t bottom) override;
+    void Ellipse(std::int32_t left, std::int32_t top, std::int32_t right,
+                 std::int32_t bottom) override;
+    void Polygon(std::span<const Point> points) override;
+    void FillSolidRect(const Rect& rect, Color color) override;
+    void TextOut(std::int32_t x, std::int32_t y, std::string_view text) override;
+    void DrawText(std::string_view text, const Rect& rect, std::uint32_t format) override;
+    Size GetTextExtent(std::string_view text) override;
+    void DrawEdge(const Rect& rect, EdgeForm form) override;
+    Rect GetClipBox() const override;
+    void SelectClipRect(const Rect& rect) override;
+    bool IsPrinting() const override { return printing; }
+
+    // The Qt font that a font request resolves to on this surface's device.
+    QFont ToQFont(const Font& font);
+
+  private:
+    void ApplyPen();
+    void DrawTextCell(const QString& text, QPoint topLeft, double angleDegrees);
+    // Fills the cells of a shape too thin to have an inside, as the outline would.
+    bool DrawThinShape(const QRect& cells);
+
+    QPainter& painter;
+    bool printing;
+    EdgeColors edgeColors;
+    Pen pen;
+    Brush brush;
+    Font font;
+    QFont qfont;
+    Color bkColor = 0xFFFFFF;
+    Color textColor = 0;
+    BackgroundMode bkMode = BackgroundMode::Opaque;
+    Point position;
+    std::optional<Rect> clip;
+    QList<QPoint> polylineBuffer;
+};
+
+QColor ToQColor(Color color);
+
+}  // namespace sonotime

@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+#include "DrawingFiles.h"
+#include "Plot.h"
+#include "QtDrawingSurface.h"
+#include "SamplePlot.h"
+
+namespace sonotime {
+namespace {
+
+const QRgb White = qRgb(255, 255, 255);
+const QRgb Black = qRgb(0, 0, 0);
+
+class QtDrawingSurfaceTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!QGuiApplication::instance()) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            static int argc = 1;
+            static char name[] = "plot_qt_tests";
+            static char* argv[] = {name, nullptr};
+            static QGuiApplication app(argc, argv);
+        }
+    }
+
+    QImage image{200, 120, QImage::Format_RGB32};
+    std::unique_ptr<QPainter> painter;
+    std::unique_ptr<QtDrawingSurface> surface;
+
+    void SetUp() override {
+        surface.reset();
+        painter.reset();
+        image.fill(White);
+        painter = std::make_unique<QPainter>(&image);
+        surface = std::make_unique<QtDrawingSurface>(*painter);
+    }
+
+    // Finishes painting and answers the colour of one pixel.
+    QRgb At(int x, int y) {
+        if (painter->isActive()) {
+            painter->end();
+        }
+        return image.pixel(x, y) | 0xFF000000u;
+    }
+
+    // The bounding box of everything that is not white.
+    QRect Ink() {
+        At(0, 0);
+        QRect box;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if ((image.pixel(x, y) | 0xFF000000u) != White) {
+                    box |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        return box;
+    }
+};
+
+TEST_F(QtDrawingSurfaceTest, LinesLeaveTheirEndPointUndrawnInEveryDirection) {
+    struct Line {
+        Point from, to;
+        std::optional<Point> beforeEnd;  // none where the line passes between two cells
+    };
+    const Line lines[] = {
+        {{10, 10}, {20, 10}, Point{19, 10}},
+        {{40, 10}, {30, 10}, Point{31, 10}},
+        {{10, 20}, {10, 30}, Point{10, 29}},
+        {{20, 40}, {20, 30}, Point{20, 31}},
+        {{30, 30}, {40, 40}, Point{39, 39}},
+        {{60, 60}, {50, 50}, Point{51, 51}},
+        {{70, 60}, {90, 50}, {}},
+        {{120, 60}, {100, 50}, {}},
+        {{130, 10}, {140, 40}, {}},
+        {{160, 40}, {150, 10}, {}},
+    };
+    for (const Line& line : lines) {
+        SetUp();
+        surface->MoveTo(line.from.x, line.from.y);
+        surface->LineTo(line.to.x, line.to.y);
+        EXPECT_EQ(At(line.from.x, line.from.y), Black) << line.from.x << ',' << line.from.y;
+        if (line.beforeEnd) {
+            EXPECT_EQ(At(line.beforeEnd->x, line.beforeEnd->y), Black)
+                << line.to.x << ',' << line.to.y;
+        }
+        EXPECT_EQ(At(line.to.x, line.to.y), White) << line.to.x << ',' << line.to.y;
+    }
+    // A closed frame drawn with LineTo has all four corners.
+    SetUp();
+    surface->MoveTo(10, 10);
+    surface->LineTo(10, 50);
+    surface->LineTo(90, 50);
+    surface->LineTo(90, 10);
+    surface->LineTo(10, 10);
+    for (QPoint corner : {QPoint(10, 10), QPoint(10, 50), QPoint(90, 50), QPoint(90, 10)}) {
+        EXPECT_EQ(At(corner.x(), corner.y()), Black) << corner.x() << ',' << corner.y();
+    }
+}
+
+TEST_F(QtDrawingSurfaceTest, PolylineJoinsItsPointsAndKeepsThePosition) {
+    surface->MoveTo(5, 5);
+    const Point points[] = {{10, 50}, {30, 50}, {30, 70}};
+    surface->Polyline(points);
+    surface->LineTo(5, 10);
+    EXPECT_EQ(At(10, 50), Black);
+    EXPECT_EQ(At(29, 50), Black);
+    EXPECT_EQ(At(30, 60), Black);
+    EXPECT_EQ(At(30, 70), White);
+    EXPECT_EQ(At(5, 9), Black) << "the line starts at the position from before the polyline";
+}
+
+TEST_F(QtDrawingSurfaceTest, ShapesCoverLeftToRightMinusOne) {
+    surface->SelectPen(Pen{PenSolid, 1, 0x000000});
+    surface->SelectBrush(Brush{0x0000FF});
+    surface->Rectangle(10, 10, 20, 15);
+    surface->Ellipse(40, 10, 49, 19);
+    surface->Rectangle(70, 20, 60, 10);  // corners given the other way round, as bars do
+    EXPECT_EQ(At(10, 10), Black);
+    EXPECT_EQ(At(19, 14), Black);
+    EXPECT_EQ(At(20, 14), White);
+    EXPECT_EQ(At(19, 15), White);
+    EXPECT_EQ(At(15, 12), qRgb(255, 0, 0));
+    EXPECT_EQ(At(44, 10), Black);
+    EXPECT_EQ(At(44, 18), Black);
+    EXPECT_EQ(At(44, 19), White);
+    EXPECT_EQ(At(48, 14), Black);
+    EXPECT_EQ(At(49, 14), White);
+    EXPECT_EQ(At(44, 14), qRgb(255, 0, 0));
+    EXPECT_EQ(At(60, 10), Black);
+    EXPECT_EQ(At(69, 19), Black);
+    EXPECT_EQ(At(70, 19), White);
+}
+
+TEST_F(QtDrawingSurfaceTest, ShapesOfOneCellAreOneCell) {
+    surface->SelectPen(Pen{PenSolid, 1, 0x00FF00});
+    surface->Ellipse(100, 100, 101, 101);
+    surface->Rectangle(110, 100, 111, 101);
+    const Point triangle[] = {{120, 100}, {120, 100}, {120, 100}};
+    surface->Polygon(triangle);
+    EXPECT_EQ(Ink(), QRect(QPoint(100, 100), QPoint(120, 100)));
+    EXPECT_EQ(At(100, 100), qRgb(0, 255, 0));
+    EXPECT_EQ(At(101, 100), White);
+    EXPECT_EQ(At(110, 100), qRgb(0, 255, 0));
+    EXPECT_EQ(At(120, 100), qRgb(0, 255, 0));
+}
+
+TEST_F(QtDrawingSurfaceTest, PolygonsAreOutlinedAndFilled) {
+    surface->SelectPen(Pen{PenSolid, 1, 0x000000});
+    surface->SelectBrush(Brush{0xFF0000});
+    const Point triangle[] = {{70, 90}, {50, 10}, {30, 90}};
+    surface->Polygon(triangle);
+    EXPECT_EQ(At(50, 60), qRgb(0, 0, 255));
+    EXPECT_EQ(At(50, 90), Black);
+    EXPECT_EQ(At(50, 10), Black);
+}
+
+TEST_F(QtDrawingSurfaceTest, StyledPensLeaveGapsThatOpaqueModeFills) {
+    surface->SetBkColor(0x00FF00);
+    surface->SelectPen(Pen{PenDot, 1, 0x000000});
+    surface->SetBkMode(BackgroundMode::Transparent);
+    surface->MoveTo(0, 10);
+    surface->LineTo(60, 10);
+    surface->SetBkMode(BackgroundMode::Opaque);
+    surface->MoveTo(0, 20);
+    surface->LineTo(60, 20);
+    int transparentGaps = 0;
+    int opaqueGaps = 0;
+    for (int x = 0; x < 60; ++x) {
+        transparentGaps += At(x, 10) == White;
+        opaqueGaps += At(x, 20) == qRgb(0, 255, 0);
+    }
+    EXPECT_GT(transparentGaps, 15);
+    EXPECT_EQ(opaqueGaps, transparentGaps);
+}
+
+TEST_F(QtDrawingSurfaceTest, FontsAreSizedByTheirCellHeight) {
+    for (int height : {13, 17, 40}) {
+        surface->SelectFont(Font{height, 0, FontWeightNormal, "Swiss"});
+        const Size extent = surface->GetTextExtent("8");
+        EXPECT_NEAR(extent.cy, height, 1) << height;
+        EXPECT_NEAR(extent.cx, height / 2, height / 5) << height;
+        EXPECT_NEAR(surface->GetTextExtent("88").cx, 2 * extent.cx, 1);
+    }
+    EXPECT_EQ(QFontInfo(surface->ToQFont(Font{20, 0, 400, "Arial"})).family(), "Liberation Sans");
+    const QString swiss = QFontInfo(surface->ToQFont(Font{20, 0, 400, "Swiss"})).family();
+    EXPECT_TRUE(swiss == "Liberation Sans" || swiss == "DejaVu Sans") << swiss.toStdString();
+}
+
+TEST_F(QtDrawingSurfaceTest, TextStartsAtTheTopLeftOfItsCellAndRunsAlongItsRotation) {
+    surface->SetBkMode(BackgroundMode::Transparent);
+    surface->SelectFont(Font{20, 0, FontWeightNormal, "Swiss"});
+    const Size extent = surface->GetTextExtent("Time");
+    surface->TextOut(20, 30, "Time");
+    const QRect across = Ink();
+    EXPECT_TRUE(QRect(20, 30, extent.cx, extent.cy).contains(across))
+        << across.x() << ',' << across.y();
+    EXPECT_GT(across.width(), extent.cx * 3 / 4);
+
+    SetUp();
+    surface->SetBkMode(BackgroundMode::Transparent);
+    surface->SelectFont(Font{20, 900, FontWeightNormal, "Swiss"});
+    surface->TextOut(20, 100, "Time");
+    const QRect upwards = Ink();
+    EXPECT_TRUE(QRect(20, 100 - extent.cx, extent.cy, extent.cx + 1).contains(upwards));
+    EXPECT_GT(upwards.height(), extent.cx * 3 / 4);
+}
+
+TEST_F(QtDrawingSurfaceTest, TextInARectangleIsPlacedByTheFlags) {
+    surface->SetBkMode(BackgroundMode::Transparent);
+    surface->SelectFont(Font{20, 0, FontWeightNormal, "Swiss"});
+    const Size extent = surface->GetTextExtent("8");
+    surface->DrawText("8", Rect{0, 0, 200, 120}, TextCenter | TextVCenter | TextSingleLine);
+    const QRect centred = Ink();
+    EXPECT_NEAR(centred.center().x(), 100, 2);
+    EXPECT_NEAR(centred.center().y(), 60, extent.cy / 4);
+
+    SetUp();
+    surface->SetBkMode(BackgroundMode::Transparent);
+    surface->SelectFont(Font{20, 0, FontWeightNormal, "Swiss"});
+    surface->DrawText("8", Rect{0, 0, 200, 120}, TextRight | TextVCenter);
+    const QRect right = Ink();
+    EXPECT_GE(right.right(), 200 - extent.cx);
+    EXPECT_LT(right.bottom(), extent.cy) << "vertical centring needs a single line";
+}
+
+TEST_F(QtDrawingSurfaceTest, SunkenEdgeHasTwoRingsAndTheFlatFormOne) {
+    const EdgeColors colors{QColor(1, 1, 1), QColor(2, 2, 2), QColor(3, 3, 3), QColor(4, 4, 4)};
+    QtDrawingSurface edges(*painter, false, colors);
+    edges.DrawEdge(Rect{10, 10, 50, 40}, EdgeForm::Sunken);
+    edges.DrawEdge(Rect{100, 10, 140, 40}, EdgeForm::Flat);
+    EXPECT_EQ(At(10, 10), qRgb(1, 1, 1));  // outer top left: shadow
+    EXPECT_EQ(At(30, 10), qRgb(1, 1, 1));
+    EXPECT_EQ(At(49, 39), qRgb(2, 2, 2));  // outer bottom right: highlight
+    EXPECT_EQ(At(49, 10), qRgb(2, 2, 2));
+    EXPECT_EQ(At(11, 20), qRgb(3, 3, 3));  // inner top left: dark shadow
+    EXPECT_EQ(At(48, 20), qRgb(4, 4, 4));  // inner bottom right: light
+    EXPECT_EQ(At(12, 20), White);
+    EXPECT_EQ(At(50, 20), White);
+    EXPECT_EQ(At(100, 10), Black);
+    EXPECT_EQ(At(139, 39), Black);
+    EXPECT_EQ(At(101, 20), White);
+}
+
+TEST_F(QtDrawingSurfaceTest, ClipRectangleExcludesRightAndBottom) {
+    EXPECT_EQ(surface->GetClipBox(), (Rect{0, 0, 200, 120}));
+    surface->SelectClipRect(Rect{10, 10, 50, 40});
+    EXPECT_EQ(surface->GetClipBox(), (Rect{10, 10, 50, 40}));
+    surface->FillSolidRect(Rect{0, 0, 200, 120}, 0x000000);
+    EXPECT_EQ(Ink(), QRect(QPoint(10, 10), QPoint(49, 39)));
+}
+
+TEST_F(QtDrawingSurfaceTest, RendersAPlotOnAnImage) {
+    const double y[] = {0, 1, 0.5, 2};
+    Plot plot(surface.get(), Rect{0, 0, 200, 120});
+    plot.AddSeriesEven(4, 0, 1, y, StyleLines | StyleSquare, 0x0000FF);
+    ASSERT_EQ(plot.Render(), 1);
+    const Point last{plot.DataToDeviceX(3), plot.DataToDeviceY(2)};
+    EXPECT_EQ(At(last.x, last.y), qRgb(255, 0, 0));
+    EXPECT_EQ(At(plot.plotRect.left, plot.plotRect.top + 20), Black) << "the frame";
+}
+
+TEST_F(QtDrawingSurfaceTest, WritesTheSamplePlotToFiles) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    int rendered = 0;
+    const auto draw = [&](DrawingSurface& s, const Rect& area) {
+        rendered += DrawSamplePlot(s, area);
+    };
+    EXPECT_EQ(WritePng(folder.filePath("plot.png"), QSize(800, 500), 0xFFFFFF, draw), "");
+    EXPECT_EQ(WriteSvg(folder.filePath("plot.svg"), QSize(800, 500), 0xFFFFFF, draw), "");
+    EXPECT_EQ(WritePdf(folder.filePath("plot.pdf"), draw), "");
+    EXPECT_EQ(rendered, 3);
+
+    QImage png(folder.filePath("plot.png"));
+    EXPECT_EQ(png.size(), QSize(800, 500));
+    QFile svg(folder.filePath("plot.svg"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    const QByteArray svgText = svg.readAll();
+    EXPECT_TRUE(svgText.contains("<svg"));
+    EXPECT_TRUE(svgText.contains("Amplitude"));
+    QFile pdf(folder.filePath("plot.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+
+    const QString missing = folder.filePath("no/such/folder/plot.png");
+    const QString message = WritePng(missing, QSize(800, 500), 0xFFFFFF, draw);
+    EXPECT_TRUE(message.contains(missing)) << message.toStdString();
+    EXPECT_FALSE(WriteSvg(folder.filePath("no/such/plot.svg"), QSize(80, 50), 0, draw).isEmpty());
+    EXPECT_FALSE(WritePng(folder.filePath("empty.png"), QSize(0, 50), 0, draw).isEmpty());
+}
+
+TEST_F(QtDrawingSurfaceTest, DrawsOnAPrinter) {
+    QTemporaryDir folder;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.filePath("page.pdf"));
+    QPainter page(&printer);
+    QtDrawingSurface paper(page, true);
+    EXPECT_TRUE(paper.IsPrinting());
+    const Rect area = paper.GetClipBox();
+    EXPECT_GT(area.Width(), 2000) << "printer dots";
+    EXPECT_EQ(DrawSamplePlot(paper, area), 1);
+    page.end();
+    EXPECT_GT(QFile(folder.filePath("page.pdf")).size(), 1000);
+}
+
+}  // namespace
+}  // namespace sonotime
