@@ -54,7 +54,8 @@ ValueSetter NumberWhere(bool (*valid)(double), const char* range,
 }
 
 template <class T>
-ValueSetter OneOf(std::map<std::string, T> choices, const char* names, T MeasurementOptions::*field) {
+ValueSetter OneOf(std::map<std::string, T> choices, const char* names,
+                  T MeasurementOptions::*field) {
     return [=](const std::string& text, MeasurementOptions& options) -> std::string {
         const auto found = choices.find(text);
         if (found == choices.end()) {
@@ -72,26 +73,61 @@ const std::map<std::string, ValueSetter>& ValueOptions() {
                                           {"fourier", ProcessingMode::FourierAmplitude},
                                           {"fm", ProcessingMode::FmDemodulation}},
                                          "raw, average, fourier, fm", &MeasurementOptions::mode)},
-        {"--decimation", IntegerIn(AcquisitionSettings::MinDecimation,
-                                   AcquisitionSettings::MaxDecimation,
-                                   &MeasurementOptions::decimation)},
+        {"--decimation",
+         IntegerIn(AcquisitionSettings::MinDecimation, AcquisitionSettings::MaxDecimation,
+                   &MeasurementOptions::decimation)},
         {"--averages", IntegerIn(AcquisitionSettings::MinAverages, AcquisitionSettings::MaxAverages,
                                  &MeasurementOptions::averages)},
         {"--threshold", NumberWhere([](double v) { return v >= -1 && v <= 20000; },
                                     "a number from -1 to 20000", &MeasurementOptions::threshold)},
         {"--hysteresis", NumberWhere([](double v) { return v >= 0 && v <= 10000; },
                                      "a number from 0 to 10000", &MeasurementOptions::hysteresis)},
-        {"--flag-length", NumberWhere([](double v) { return v > 0; },
-                                      "a number of metres greater than 0",
-                                      &MeasurementOptions::flagLength)},
-        {"--table", OneOf<ExportLayout>({{"crossings", ExportLayout::CrossingTable},
-                                         {"history", ExportLayout::History},
-                                         {"capture", ExportLayout::TriggeredCapture},
-                                         {"mean", ExportLayout::Mean}},
-                                        "crossings, history, capture, mean",
-                                        &MeasurementOptions::table)},
+        {"--flag-length",
+         NumberWhere([](double v) { return v > 0; }, "a number of metres greater than 0",
+                     &MeasurementOptions::flagLength)},
+        {"--table",
+         OneOf<ExportLayout>({{"crossings", ExportLayout::CrossingTable},
+                              {"history", ExportLayout::History},
+                              {"capture", ExportLayout::TriggeredCapture},
+                              {"mean", ExportLayout::Mean}},
+                             "crossings, history, capture, mean", &MeasurementOptions::table)},
     };
     return options;
+}
+
+ValueSetter SampleRate() {
+    return [](const std::string& text, MeasurementOptions& options) -> std::string {
+        const auto value = ParseInteger(text);
+        if (!value || (*value != 11025 && *value != 22050 && *value != 44100)) {
+            return "one of 11025, 22050, 44100";
+        }
+        options.sampleRate = *value;
+        return {};
+    };
+}
+
+ValueSetter Source() {
+    return [](const std::string& text, MeasurementOptions& options) -> std::string {
+        if (text.empty()) {
+            return "default, demo or the path of a recording";
+        }
+        options.source = text;
+        return {};
+    };
+}
+
+const std::map<std::string, ValueSetter>& LiveValueOptions() {
+    static const std::map<std::string, ValueSetter> options = {
+        {"--rate", SampleRate()},
+        {"--source", Source()},
+    };
+    return options;
+}
+
+const ValueSetter* FindValueOption(const std::map<std::string, ValueSetter>& options,
+                                   const std::string& name) {
+    const auto found = options.find(name);
+    return found == options.end() ? nullptr : &found->second;
 }
 
 const std::map<std::string, bool MeasurementOptions::*>& FlagOptions() {
@@ -118,7 +154,8 @@ void MeasurementOptions::ApplyTo(AcquisitionSettings& settings, MeasurementEngin
     engine.triggeredMode = triggered;
 }
 
-ParsedCommandLine ParseMeasurementOptions(const std::vector<std::string>& arguments) {
+ParsedCommandLine ParseMeasurementOptions(const std::vector<std::string>& arguments,
+                                          OptionSet optionSet) {
     ParsedCommandLine parsed;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -140,8 +177,11 @@ ParsedCommandLine ParseMeasurementOptions(const std::vector<std::string>& argume
             parsed.options.*(flag->second) = true;
             continue;
         }
-        const auto option = ValueOptions().find(name);
-        if (option == ValueOptions().end()) {
+        const ValueSetter* setter = FindValueOption(ValueOptions(), name);
+        if (setter == nullptr && optionSet == OptionSet::LiveMeasurement) {
+            setter = FindValueOption(LiveValueOptions(), name);
+        }
+        if (setter == nullptr) {
             parsed.error = "unknown option " + name;
             return parsed;
         }
@@ -154,7 +194,7 @@ ParsedCommandLine ParseMeasurementOptions(const std::vector<std::string>& argume
             parsed.error = name + " needs a value";
             return parsed;
         }
-        if (const std::string expected = option->second(value, parsed.options); !expected.empty()) {
+        if (const std::string expected = (*setter)(value, parsed.options); !expected.empty()) {
             parsed.error = name + " must be " + expected + ", not '" + value + "'";
             return parsed;
         }
@@ -170,9 +210,20 @@ const char* MeasurementOptionsHelp() {
            "  --hysteresis X                   0..10000                        (default 0.01)\n"
            "  --flag-length M                  flag length in metres, > 0      (default 0.022)\n"
            "  --pendulum                       record every other passage\n"
-           "  --triggered                      stop recording crossings when the captured window is full\n"
+           "  --triggered                      stop recording crossings when the captured window "
+           "is full\n"
            "  --invert                         amplitude sign -1\n"
-           "  --table crossings|history|capture|mean                           (default crossings)\n";
+           "  --table crossings|history|capture|mean                           (default "
+           "crossings)\n";
+}
+
+const char* LiveOptionsHelp() {
+    return "  --rate 11025|22050|44100         frames per second (default 44100; a recording's "
+           "own)\n"
+           "  --source default|demo|FILE       the sound card's default input, the simulated "
+           "gate,\n"
+           "                                   or a recording replayed in real time (default "
+           "default)\n";
 }
 
 }  // namespace sonotime

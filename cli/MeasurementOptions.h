@@ -22,6 +22,10 @@ struct MeasurementOptions {
     bool triggered = false;
     bool invert = false;
     ExportLayout table = ExportLayout::CrossingTable;
+    // Only for a live measurement (`record`): the capture rate, unset for the
+    // default (44100, or a recording's own rate), and where the sound comes from.
+    std::optional<int> sampleRate;
+    std::string source = "default";
 
     // Copies the options into the settings and the engine, as the program does
     // before a start.
@@ -37,11 +41,17 @@ struct ParsedCommandLine {
     std::string error;  // empty when the command line is valid
 };
 
+// Which options a command takes: the live ones (`--rate`, `--source`) only with
+// a live measurement.
+enum class OptionSet { Analysis, LiveMeasurement };
+
 // Reads `--name value`, `--name=value` and the flags; anything not starting with
 // "--" is positional ("-" alone too).
-ParsedCommandLine ParseMeasurementOptions(const std::vector<std::string>& arguments);
+ParsedCommandLine ParseMeasurementOptions(const std::vector<std::string>& arguments,
+                                          OptionSet optionSet = OptionSet::Analysis);
 
 // The options' lines of the usage text.
 const char* MeasurementOptionsHelp();
+const char* LiveOptionsHelp();
 
 }  // namespace sonotime

@@ -4,6 +4,7 @@
 
 #include "AnalyzeCommand.h"
 #include "CliUsage.h"
+#include "RecordCommand.h"
 
 int main(int argc, char** argv) {
     using namespace sonotime;
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
     if (command == "analyze") {
         return RunAnalyzeCommand(rest, stdout, stderr);
+    }
+    if (command == "record") {
+        return RunRecordCommand(rest, stdout, stderr);
     }
     return ReportUsageError(stderr, "unknown command '" + command + "'");
 }

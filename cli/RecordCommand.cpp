@@ -1,0 +1,108 @@
+#include "RecordCommand.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "AudioSource.h"
+#include "CliUsage.h"
+#include "ExportText.h"
+#include "LiveMeasurement.h"
+#include "MeasurementOptions.h"
+#include "RecordingDevice.h"
+
+namespace sonotime {
+namespace {
+
+// A day is more than any light-gate experiment needs.
+constexpr double MaxSeconds = 86400.0;
+
+std::optional<double> ParseSeconds(const std::string& text) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(value) || value <= 0 || value > MaxSeconds) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+int ReportFailure(std::FILE* err, const std::string& reason) {
+    std::fprintf(err, "%s: %s\n", CliName, reason.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int RunRecordCommand(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
+    const ParsedCommandLine parsed = ParseMeasurementOptions(arguments, OptionSet::LiveMeasurement);
+    if (parsed.help) {
+        PrintUsage(out);
+        return 0;
+    }
+    if (!parsed.error.empty()) {
+        return ReportUsageError(err, parsed.error);
+    }
+    if (parsed.positional.size() != 1) {
+        return ReportUsageError(err, parsed.positional.empty()
+                                         ? "record needs the number of seconds to measure"
+                                         : "record takes one number of seconds");
+    }
+    const auto seconds = ParseSeconds(parsed.positional.front());
+    if (!seconds) {
+        return ReportUsageError(err,
+                                "SECONDS must be a number greater than 0 and at most 86400, "
+                                "not '" +
+                                    parsed.positional.front() + "'");
+    }
+    const MeasurementOptions& options = parsed.options;
+
+    AcquisitionSettings settings;
+    settings.sampleRate = options.sampleRate.value_or(AcquisitionSettings::DefaultSampleRate);
+    if (AudioSource::IsRecording(options.source) && !options.sampleRate) {
+        // A recording plays at its own rate; if it cannot be read, opening it
+        // below says why.
+        if (const int rate = RecordingDevice::SampleRateOf(options.source); rate > 0) {
+            settings.sampleRate = rate;
+        }
+    }
+    MeasurementEngine engine(1000);
+    options.ApplyTo(settings, engine);
+    const auto device = AudioSource::Open(options.source, settings);
+    LiveMeasurement live(engine, settings);
+    const auto frameLimit = static_cast<std::int64_t>(std::ceil(*seconds * settings.sampleRate));
+    if (const DeviceStatus status = live.StartMeasurement(*device, {}, frameLimit); !status.Ok()) {
+        return ReportFailure(err, status.error);
+    }
+    if (!live.Warning().empty()) {
+        std::fprintf(err, "%s: warning: %s\n", CliName, live.Warning().c_str());
+    }
+    // The run ends after SECONDS of sound; a source that stops early or stalls
+    // ends it too. The margin covers the devices' start-up.
+    const auto patience = std::chrono::milliseconds(static_cast<std::int64_t>(*seconds * 2000)) +
+                          std::chrono::seconds(10);
+    const bool ended = live.WaitUntilEnded(patience);
+    live.StopMeasurement();
+    if (!ended) {
+        return ReportFailure(err, device->Name() + " delivered only " +
+                                      std::to_string(live.FramesReduced() / settings.sampleRate) +
+                                      " s of sound in " + std::to_string(patience.count() / 1000) +
+                                      " s");
+    }
+    if (const std::string failure = live.Failure(); !failure.empty()) {
+        return ReportFailure(err, failure);
+    }
+    if (live.Overruns() > 0) {
+        std::fprintf(err, "%s: warning: %lld overruns, %lld frames of sound lost\n", CliName,
+                     static_cast<long long>(live.Overruns()),
+                     static_cast<long long>(live.LostFrames()));
+    }
+
+    const std::string text = BuildExportText(engine, options.table, "\n");
+    std::fwrite(text.data(), 1, text.size(), out);
+    if (std::fflush(out) != 0) {
+        std::fprintf(err, "%s: cannot write the table to standard output\n", CliName);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace sonotime

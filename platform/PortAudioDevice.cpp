@@ -1,0 +1,228 @@
+#include "PortAudioDevice.h"
+
+#include <portaudio.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace sonotime {
+namespace {
+
+// PortAudio's own text, with the host's where it has one (ALSA's reason for a
+// device that cannot be opened, for example).
+std::string DescribeError(PaError error) {
+    std::string text = Pa_GetErrorText(error);
+    if (error == paUnanticipatedHostError) {
+        const PaHostErrorInfo* host = Pa_GetLastHostErrorInfo();
+        if (host != nullptr && host->errorText != nullptr && host->errorText[0] != '\0') {
+            text += std::string(": ") + host->errorText;
+        }
+    }
+    return text;
+}
+
+// While PortAudio starts, its host APIs probe every ALSA card and JACK server they
+// know of and print each one they do not find on the standard error stream. The
+// errors that matter come back as values, so those lines are kept out of sight.
+class QuietStandardError {
+  public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        saved = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved >= 0 && null >= 0) {
+            dup2(null, STDERR_FILENO);
+        }
+        if (null >= 0) {
+            close(null);
+        }
+    }
+    ~QuietStandardError() {
+        if (saved >= 0) {
+            std::fflush(stderr);
+            dup2(saved, STDERR_FILENO);
+            close(saved);
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+  private:
+    int saved = -1;
+};
+
+PaStream* Stream(void* stream) {
+    return static_cast<PaStream*>(stream);
+}
+
+}  // namespace
+
+PortAudioDevice::~PortAudioDevice() {
+    StopCapture();
+    CloseCapture();
+    CloseCarrier();
+    if (initialized) {
+        Pa_Terminate();
+    }
+}
+
+DeviceStatus PortAudioDevice::Initialize() {
+    if (initialized) {
+        return DeviceStatus::Success();
+    }
+    const QuietStandardError quiet;
+    if (const PaError error = Pa_Initialize(); error != paNoError) {
+        return DeviceStatus::Failure("cannot start the sound system: " + DescribeError(error));
+    }
+    initialized = true;
+    return DeviceStatus::Success();
+}
+
+DeviceStatus PortAudioDevice::OpenCarrier(const AudioFormat& format,
+                                          std::span<const std::int16_t> carrierFrames) {
+    if (DeviceStatus status = Initialize(); !status.Ok()) {
+        return status;
+    }
+    const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+    if (device == paNoDevice) {
+        return DeviceStatus::Failure("no sound output for the carrier: there is no output device");
+    }
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+    PaStreamParameters parameters{};
+    parameters.device = device;
+    parameters.channelCount = AudioFormat::Channels;
+    parameters.sampleFormat = paInt16;
+    parameters.suggestedLatency = info->defaultHighOutputLatency;
+    carrier = carrierFrames;
+    carrierPosition = 0;
+    PaStream* stream = nullptr;
+    const PaError error =
+        Pa_OpenStream(&stream, nullptr, &parameters, format.sampleRate,
+                      paFramesPerBufferUnspecified, paClipOff, &PortAudioDevice::OnPlayback, this);
+    if (error != paNoError) {
+        return DeviceStatus::Failure(std::string("cannot open the sound output '") + info->name +
+                                     "' for the carrier: " + DescribeError(error));
+    }
+    carrierStream = stream;
+    return DeviceStatus::Success();
+}
+
+DeviceStatus PortAudioDevice::PlayCarrier() {
+    if (const PaError error = Pa_StartStream(Stream(carrierStream)); error != paNoError) {
+        return DeviceStatus::Failure("cannot play the carrier: " + DescribeError(error));
+    }
+    return DeviceStatus::Success();
+}
+
+void PortAudioDevice::CloseCarrier() {
+    if (carrierStream == nullptr) {
+        return;
+    }
+    // Closing a running stream stops it first.
+    Pa_CloseStream(Stream(carrierStream));
+    carrierStream = nullptr;
+    carrier = {};
+}
+
+DeviceStatus PortAudioDevice::OpenCapture(const AudioFormat& format, int,
+                                          CaptureSink& captureSink) {
+    if (DeviceStatus status = Initialize(); !status.Ok()) {
+        return status;
+    }
+    const PaDeviceIndex device = Pa_GetDefaultInputDevice();
+    if (device == paNoDevice) {
+        return DeviceStatus::Failure(
+            "cannot open the default sound input: there is no input device");
+    }
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+    PaStreamParameters parameters{};
+    parameters.device = device;
+    parameters.channelCount = AudioFormat::Channels;
+    parameters.sampleFormat = paInt16;
+    parameters.suggestedLatency = info->defaultHighInputLatency;
+    sink = &captureSink;
+    PaStream* stream = nullptr;
+    const PaError error =
+        Pa_OpenStream(&stream, &parameters, nullptr, format.sampleRate,
+                      paFramesPerBufferUnspecified, paClipOff, &PortAudioDevice::OnCapture, this);
+    if (error != paNoError) {
+        sink = nullptr;
+        return DeviceStatus::Failure(std::string("cannot open the default sound input '") +
+                                     info->name + "' for 16-bit stereo at " +
+                                     std::to_string(format.sampleRate) +
+                                     " Hz: " + DescribeError(error));
+    }
+    captureStream = stream;
+    Pa_SetStreamFinishedCallback(stream, &PortAudioDevice::OnCaptureFinished);
+    return DeviceStatus::Success();
+}
+
+DeviceStatus PortAudioDevice::StartCapture() {
+    stoppingCapture = false;
+    if (const PaError error = Pa_StartStream(Stream(captureStream)); error != paNoError) {
+        return DeviceStatus::Failure("cannot start capturing from the default sound input: " +
+                                     DescribeError(error));
+    }
+    return DeviceStatus::Success();
+}
+
+void PortAudioDevice::StopCapture() {
+    if (captureStream == nullptr) {
+        return;
+    }
+    stoppingCapture = true;
+    // Returns once the callback has run for the last time.
+    if (Pa_IsStreamStopped(Stream(captureStream)) == 0) {
+        Pa_StopStream(Stream(captureStream));
+    }
+}
+
+void PortAudioDevice::CloseCapture() {
+    if (captureStream == nullptr) {
+        return;
+    }
+    stoppingCapture = true;
+    Pa_CloseStream(Stream(captureStream));
+    captureStream = nullptr;
+    sink = nullptr;
+}
+
+int PortAudioDevice::OnCapture(const void* input, void*, unsigned long frameCount,
+                               const PaStreamCallbackTimeInfo*, unsigned long, void* self) {
+    auto* device = static_cast<PortAudioDevice*>(self);
+    if (input != nullptr) {
+        device->sink->DeliverFrames(
+            std::span(static_cast<const std::int16_t*>(input), frameCount * AudioFormat::Channels));
+    }
+    return paContinue;
+}
+
+int PortAudioDevice::OnPlayback(const void*, void* output, unsigned long frameCount,
+                                const PaStreamCallbackTimeInfo*, unsigned long, void* self) {
+    auto* device = static_cast<PortAudioDevice*>(self);
+    auto* out = static_cast<std::int16_t*>(output);
+    const std::size_t carrierFrames = device->carrier.size() / AudioFormat::Channels;
+    for (unsigned long i = 0; i < frameCount; ++i) {
+        std::memcpy(out + AudioFormat::Channels * i,
+                    device->carrier.data() + AudioFormat::Channels * device->carrierPosition,
+                    AudioFormat::BytesPerFrame);
+        if (++device->carrierPosition == carrierFrames) {
+            device->carrierPosition = 0;
+        }
+    }
+    return paContinue;
+}
+
+void PortAudioDevice::OnCaptureFinished(void* self) {
+    auto* device = static_cast<PortAudioDevice*>(self);
+    // A stream that ends without being asked to has lost its device.
+    if (!device->stoppingCapture.load() && device->sink != nullptr) {
+        device->sink->DeviceFailed(
+            "capture stopped unexpectedly (device unplugged or sound server gone)");
+    }
+}
+
+}  // namespace sonotime

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "AudioDevice.h"
+
+struct PaStreamCallbackTimeInfo;
+
+namespace sonotime {
+
+// The sound card through PortAudio: capture from the system's default input and
+// the carrier on the default output, both 16-bit stereo at the run's rate. The
+// audio callbacks only copy frames: into the capture buffers, or from the looped
+// carrier.
+class PortAudioDevice final : public AudioDevice {
+  public:
+    PortAudioDevice() = default;
+    ~PortAudioDevice() override;
+    PortAudioDevice(const PortAudioDevice&) = delete;
+    PortAudioDevice& operator=(const PortAudioDevice&) = delete;
+
+    std::string Name() const override { return "the default sound input"; }
+
+    DeviceStatus OpenCarrier(const AudioFormat& format,
+                             std::span<const std::int16_t> carrierFrames) override;
+    DeviceStatus PlayCarrier() override;
+    void CloseCarrier() override;
+
+    DeviceStatus OpenCapture(const AudioFormat& format, int framesPerBuffer,
+                             CaptureSink& sink) override;
+    DeviceStatus StartCapture() override;
+    void StopCapture() override;
+    void CloseCapture() override;
+
+  private:
+    static int OnCapture(const void* input, void* output, unsigned long frameCount,
+                         const PaStreamCallbackTimeInfo* timeInfo, unsigned long statusFlags,
+                         void* self);
+    static int OnPlayback(const void* input, void* output, unsigned long frameCount,
+                          const PaStreamCallbackTimeInfo* timeInfo, unsigned long statusFlags,
+                          void* self);
+    static void OnCaptureFinished(void* self);
+
+    DeviceStatus Initialize();
+
+    bool initialized = false;
+    void* captureStream = nullptr;
+    void* carrierStream = nullptr;
+    CaptureSink* sink = nullptr;
+    std::span<const std::int16_t> carrier;
+    std::size_t carrierPosition = 0;  // next frame to play; only the output callback moves it
+    std::atomic<bool> stoppingCapture{false};
+};
+
+}  // namespace sonotime

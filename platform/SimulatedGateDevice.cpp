@@ -1,0 +1,48 @@
+#include "SimulatedGateDevice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace sonotime {
+
+DeviceStatus SimulatedGateDevice::OpenSource(const AudioFormat& format) {
+    mode = settings.processingMode;
+    sampleRate = format.sampleRate;
+    frameIndex = 0;
+    tonePhase = 0.0;
+    gate = SimulatedGate();
+    return DeviceStatus::Success();
+}
+
+int SimulatedGateDevice::Produce(std::span<std::int16_t> interleavedFrames) {
+    const int frames = static_cast<int>(interleavedFrames.size() / AudioFormat::Channels);
+    for (int i = 0; i < frames; ++i) {
+        const double sample = std::clamp(NextSample() * 32768.0, -32768.0, 32767.0);
+        const auto value = static_cast<std::int16_t>(std::lround(sample));
+        interleavedFrames[2 * i] = value;
+        interleavedFrames[2 * i + 1] = value;
+        ++frameIndex;
+    }
+    return frames;
+}
+
+double SimulatedGateDevice::NextSample() {
+    const double blocked = SimulatedGate::Blocked(static_cast<double>(frameIndex) / sampleRate);
+    const double noise = NoiseLevel * gate.Noise();
+    switch (mode) {
+        case ProcessingMode::FourierAmplitude: {
+            const double transmission = 1.0 - (1.0 - CarrierLeak) * blocked;
+            return CarrierGain * transmission * CarrierSample(frameIndex) / 32768.0 + noise;
+        }
+        case ProcessingMode::FmDemodulation: {
+            tonePhase += (FreeTone + (BlockedTone - FreeTone) * blocked) / sampleRate;
+            tonePhase -= std::floor(tonePhase);
+            return ToneLevel * std::sin(2 * std::numbers::pi * tonePhase) + noise;
+        }
+        default:
+            return FreeLevel + (BlockedLevel - FreeLevel) * blocked + noise;
+    }
+}
+
+}  // namespace sonotime

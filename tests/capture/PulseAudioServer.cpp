@@ -1,0 +1,142 @@
+#include "PulseAudioServer.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace sonotime::testing {
+namespace {
+
+bool Answers(const std::string& socketPath) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    const bool connected =
+        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return connected;
+}
+
+}  // namespace
+
+PulseAudioServer::~PulseAudioServer() {
+    Stop();
+}
+
+bool PulseAudioServer::Start() {
+    char pattern[] = "/tmp/sonotime-pulse-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        error = std::string("cannot make a folder for the sound server: ") + std::strerror(errno);
+        return false;
+    }
+    folder = pattern;
+    for (const char* sub : {"/home", "/runtime", "/state"}) {
+        std::filesystem::create_directories(folder + sub);
+    }
+    const std::string clientConfig = folder + "/client.conf";
+    std::ofstream(clientConfig) << "autospawn = no\n";
+
+    const std::string socketPath = folder + "/native";
+    std::vector<std::string> arguments = {
+        "pulseaudio",
+        "-n",
+        "--daemonize=no",
+        "--system=false",
+        "--use-pid-file=no",
+        "--exit-idle-time=-1",
+        "--disallow-exit",
+        "--disable-shm",
+        "--log-target=file:" + folder + "/pulseaudio.log",
+        "-L",
+        "module-null-sink sink_name=gate rate=44100 channels=2",
+        "-L",
+        "module-native-protocol-unix socket=" + socketPath,
+        "-L",
+        "module-always-sink",
+    };
+    std::vector<std::string> environment = {
+        "HOME=" + folder + "/home",
+        "XDG_RUNTIME_DIR=" + folder + "/runtime",
+        "PULSE_RUNTIME_PATH=" + folder + "/runtime/pulse",
+        "PULSE_STATE_PATH=" + folder + "/state",
+        std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
+    };
+    std::vector<char*> argv;
+    for (auto& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+
+    if (const int failed =
+            posix_spawnp(&pid, "pulseaudio", nullptr, nullptr, argv.data(), envp.data());
+        failed != 0) {
+        pid = -1;
+        error = std::string("cannot start pulseaudio (is the pulseaudio package installed?): ") +
+                std::strerror(failed);
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!Answers(socketPath)) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            error = "pulseaudio exited at start:\n" + ReadLog();
+            return false;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            error = "pulseaudio did not answer within 15 s:\n" + ReadLog();
+            Stop();
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    setenv("PULSE_SERVER", ServerAddress().c_str(), 1);
+    setenv("PULSE_CLIENTCONFIG", clientConfig.c_str(), 1);
+    return true;
+}
+
+void PulseAudioServer::Stop() {
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+    }
+    if (!folder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        folder.clear();
+    }
+}
+
+std::string PulseAudioServer::ReadLog() const {
+    std::ifstream log(folder + "/pulseaudio.log");
+    std::ostringstream text;
+    text << log.rdbuf();
+    return text.str();
+}
+
+}  // namespace sonotime::testing

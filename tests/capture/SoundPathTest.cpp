@@ -1,0 +1,218 @@
+// The real sound path without hardware: PortAudio through ALSA's pulse plugin to a
+// private PulseAudio server whose null sink's monitor is the default input.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LiveMeasurement.h"
+#include "MeasurementSession.h"
+#include "PortAudioDevice.h"
+#include "PulseAudioServer.h"
+#include "SimulatedGate.h"
+#include "SoundFileReader.h"
+
+namespace sonotime {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int SampleRate = 44100;
+
+struct Passage {
+    double entry;
+    double speed;
+};
+
+struct CommandResult {
+    std::string output;
+    int exitCode = -1;
+};
+
+CommandResult RunCommand(const std::string& command) {
+    CommandResult result;
+    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        return result;
+    }
+    char chunk[4096];
+    while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, pipe)) {
+        result.output.append(chunk, got);
+    }
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// A gate's level signal, as the simulated gate sends it in the level modes.
+void WriteGateRecording(const std::string& path, double seconds) {
+    SF_INFO info{};
+    info.samplerate = SampleRate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    SimulatedGate gate;
+    const int frames = static_cast<int>(seconds * SampleRate);
+    std::vector<short> samples;
+    for (int i = 0; i < frames; ++i) {
+        const double level = 0.02 +
+                             0.33 * SimulatedGate::Blocked(static_cast<double>(i) / SampleRate) +
+                             0.004 * gate.Noise();
+        const auto sample = static_cast<short>(std::lround(level * 32768));
+        samples.push_back(sample);
+        samples.push_back(sample);
+    }
+    sf_writef_short(file, samples.data(), frames);
+    sf_close(file);
+}
+
+void SetDetector(MeasurementEngine& engine) {
+    const auto lock = engine.Lock();
+    engine.threshold = 0.1;
+    engine.hysteresis = 0.01;
+    engine.distance = SimulatedGate::FlagLength;
+}
+
+std::vector<Passage> Passages(const MeasurementEngine& engine) {
+    const auto lock = engine.Lock();
+    std::vector<Passage> passages;
+    for (int k = 0; k < engine.fallingCount; ++k) {
+        passages.push_back({engine.risingTimes[k], engine.speeds[k]});
+    }
+    return passages;
+}
+
+// What `analyze` does with a recording: the same buffers through the same session.
+std::vector<Passage> Analyze(const std::string& path) {
+    MeasurementEngine engine(1000);
+    AcquisitionSettings settings;
+    SetDetector(engine);
+    SoundFileReader reader;
+    EXPECT_TRUE(reader.Open(path)) << reader.Error();
+    MeasurementSession session(engine, settings);
+    session.Start();
+    std::vector<std::int16_t> buffer(2 * static_cast<std::size_t>(session.Run().framesPerBuffer));
+    while (const int frames = reader.ReadFrames(buffer)) {
+        session.ProcessBuffer(std::span(buffer).first(2 * static_cast<std::size_t>(frames)));
+    }
+    session.Stop();
+    return Passages(engine);
+}
+
+class SoundPathTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.Start()) << "The sound tests need a PulseAudio server with a null "
+                                       "sink and could not start one: "
+                                    << server.Error();
+        folder =
+            std::filesystem::temp_directory_path() / ("sonotime-sound-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override {
+        server.Stop();
+        std::filesystem::remove_all(folder);
+    }
+
+    bool WaitForFrames(const LiveMeasurement& live, std::int64_t frames) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (live.FramesReduced() < frames) {
+            if (std::chrono::steady_clock::now() > deadline || !live.IsRunning()) {
+                return false;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+
+    testing::PulseAudioServer server;
+    std::filesystem::path folder;
+    MeasurementEngine engine{1000};
+    AcquisitionSettings settings;
+};
+
+TEST_F(SoundPathTest, AGateSignalPlayedIntoTheSinkGivesTheSamePassagesAsAnalyze) {
+    const std::string recording = (folder / "gate.wav").string();
+    WriteGateRecording(recording, 4.0);
+    const std::vector<Passage> offline = Analyze(recording);
+    ASSERT_EQ(offline.size(), 5u);
+
+    SetDetector(engine);
+    PortAudioDevice device;
+    LiveMeasurement live(engine, settings);
+    const DeviceStatus started = live.StartMeasurement(device, {});
+    ASSERT_TRUE(started.Ok()) << started.error;
+    ASSERT_TRUE(WaitForFrames(live, SampleRate / 2)) << live.Failure();
+    const CommandResult played = RunCommand("paplay '" + recording + "'");
+    ASSERT_EQ(played.exitCode, 0) << played.output;
+    ASSERT_TRUE(WaitForFrames(live, live.FramesReduced() + SampleRate)) << live.Failure();
+    live.StopMeasurement();
+    EXPECT_EQ(live.Overruns(), 0);
+
+    const std::vector<Passage> captured = Passages(engine);
+    ASSERT_EQ(captured.size(), offline.size());
+    const double shift = captured[0].entry - offline[0].entry;
+    EXPECT_GT(shift, 0.4) << "the playback started after half a second of capture";
+    for (std::size_t k = 0; k < offline.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(captured[k].entry - offline[k].entry, shift, 1e-4);
+        EXPECT_NEAR(captured[k].speed, offline[k].speed, 0.005 * offline[k].speed);
+    }
+}
+
+TEST_F(SoundPathTest, TheCarrierPlayedInFourierModeIsReadBackFromTheMonitor) {
+    settings.processingMode = ProcessingMode::FourierAmplitude;
+    PortAudioDevice device;
+    LiveMeasurement live(engine, settings);
+    const DeviceStatus started = live.StartMeasurement(device, {});
+    ASSERT_TRUE(started.Ok()) << started.error;
+    EXPECT_EQ(live.Warning(), "");
+    const auto recentMean = [&] {
+        const auto lock = engine.Lock();
+        return engine.RecentMean(200);
+    };
+    // 32000 / 32768 / 2: half the carrier's peak, as a fraction of full scale.
+    const double expected = 32000.0 / 32768 / 2;
+    ASSERT_TRUE(WaitForFrames(live, 2 * SampleRate)) << live.Failure();
+    EXPECT_NEAR(recentMean(), expected, 0.005);
+
+    settings.InvertAmplitude();
+    ASSERT_TRUE(WaitForFrames(live, live.FramesReduced() + SampleRate / 2)) << live.Failure();
+    EXPECT_NEAR(recentMean(), 1 - expected, 0.005);
+    live.StopMeasurement();
+}
+
+TEST_F(SoundPathTest, RecordWithoutASoundServerFailsWithAClearMessage) {
+    const CommandResult result = RunCommand("PULSE_SERVER=unix:" + (folder / "no-server").string() +
+                                            " " SONOTIME_CLI " record 1");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.output.find("sonotime-cli: cannot open the default sound input"),
+              std::string::npos)
+        << result.output;
+}
+
+TEST_F(SoundPathTest, RecordReportsASoundServerThatGoesAwayDuringTheRun) {
+    std::FILE* record = popen(SONOTIME_CLI " record 10 2>&1", "r");
+    ASSERT_NE(record, nullptr);
+    std::this_thread::sleep_for(2s);
+    server.Stop();
+    std::string output;
+    char chunk[4096];
+    while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, record)) {
+        output.append(chunk, got);
+    }
+    const int status = pclose(record);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << output;
+    EXPECT_NE(output.find("sonotime-cli: the default sound input failed"), std::string::npos)
+        << output;
+}
+
+}  // namespace
+}  // namespace sonotime
