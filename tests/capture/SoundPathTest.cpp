@@ -1,7 +1,6 @@
 // The real sound path without hardware: PortAudio through ALSA's pulse plugin to a
 // private PulseAudio server whose null sink's monitor is the default input.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <chrono>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "GateRecording.h"
 #include "LiveMeasurement.h"
 #include "MeasurementSession.h"
 #include "PortAudioDevice.h"
@@ -48,29 +48,6 @@ CommandResult RunCommand(const std::string& command) {
     const int status = pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
-}
-
-// A gate's level signal, as the simulated gate sends it in the level modes.
-void WriteGateRecording(const std::string& path, double seconds) {
-    SF_INFO info{};
-    info.samplerate = SampleRate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    SimulatedGate gate;
-    const int frames = static_cast<int>(seconds * SampleRate);
-    std::vector<short> samples;
-    for (int i = 0; i < frames; ++i) {
-        const double level = 0.02 +
-                             0.33 * SimulatedGate::Blocked(static_cast<double>(i) / SampleRate) +
-                             0.004 * gate.Noise();
-        const auto sample = static_cast<short>(std::lround(level * 32768));
-        samples.push_back(sample);
-        samples.push_back(sample);
-    }
-    sf_writef_short(file, samples.data(), frames);
-    sf_close(file);
 }
 
 void SetDetector(MeasurementEngine& engine) {
@@ -140,7 +117,7 @@ class SoundPathTest : public ::testing::Test {
 
 TEST_F(SoundPathTest, AGateSignalPlayedIntoTheSinkGivesTheSamePassagesAsAnalyze) {
     const std::string recording = (folder / "gate.wav").string();
-    WriteGateRecording(recording, 4.0);
+    ASSERT_EQ(testing::WriteGateRecording(recording, 4 * SampleRate), "");
     const std::vector<Passage> offline = Analyze(recording);
     ASSERT_EQ(offline.size(), 5u);
 

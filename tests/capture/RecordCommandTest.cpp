@@ -1,0 +1,121 @@
+#include "RecordCommand.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AnalyzeCommand.h"
+#include "GateRecording.h"
+
+namespace sonotime {
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(std::FILE* file) {
+    std::rewind(file);
+    std::string text;
+    char chunk[4096];
+    while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, file)) {
+        text.append(chunk, got);
+    }
+    std::fclose(file);
+    return text;
+}
+
+template <class Command>
+Outcome RunCli(Command command, const std::vector<std::string>& arguments) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    Outcome outcome;
+    outcome.exitCode = command(arguments, out, err);
+    outcome.out = ReadAll(out);
+    outcome.err = ReadAll(err);
+    return outcome;
+}
+
+Outcome Record(const std::vector<std::string>& arguments) {
+    return RunCli(RunRecordCommand, arguments);
+}
+
+class RecordCommandTest : public ::testing::Test {
+  protected:
+    void SetUp() override { std::filesystem::create_directories(folder); }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("sonotime-record-" + std::to_string(getpid()));
+};
+
+TEST_F(RecordCommandTest, ABadCommandLineIsAUsageError) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* message;
+    } cases[] = {
+        {{}, "record needs the number of seconds to measure"},
+        {{"1", "2"}, "record takes one number of seconds"},
+        {{"0"}, "SECONDS must be a number greater than 0 and at most 86400, not '0'"},
+        {{"-3"}, "SECONDS must be a number greater than 0"},
+        {{"ten"}, "SECONDS must be a number greater than 0"},
+        {{"--rate", "48000", "1"}, "--rate must be one of 11025, 22050, 44100, not '48000'"},
+        {{"--source=", "1"}, "--source must be default, demo or the path of a recording"},
+        {{"--source"}, "--source needs a value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const Outcome outcome = Record(c.arguments);
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+    }
+}
+
+TEST_F(RecordCommandTest, AnalyzeDoesNotTakeTheLiveOptions) {
+    for (const char* option : {"--rate", "--source"}) {
+        const Outcome outcome = RunCli(RunAnalyzeCommand, {option, "44100", "file.wav"});
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_NE(outcome.err.find(std::string("unknown option ") + option), std::string::npos);
+    }
+}
+
+TEST_F(RecordCommandTest, ARecordingThatCannotBeReadIsReported) {
+    const std::string missing = (folder / "missing.wav").string();
+    const Outcome outcome = Record({"--source", missing, "1"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err,
+              "sonotime-cli: cannot open the recording " + missing + ": no such file\n");
+}
+
+TEST_F(RecordCommandTest, ARecordingReplayedLiveGivesTheTableAnalyzeGives) {
+    // Twenty whole buffers of 4400 frames: a live run reduces only whole buffers.
+    const std::string recording = (folder / "gate.wav").string();
+    ASSERT_EQ(testing::WriteGateRecording(recording, 20 * 4400), "");
+    const Outcome offline = RunCli(RunAnalyzeCommand, {"--pendulum", recording});
+    ASSERT_EQ(offline.exitCode, 0) << offline.err;
+
+    // Asking for more than the recording holds ends the run with the recording.
+    const Outcome live = Record({"--pendulum", "--source", recording, "5"});
+    EXPECT_EQ(live.exitCode, 0) << live.err;
+    EXPECT_EQ(live.err, "");
+    EXPECT_EQ(live.out, offline.out);
+    EXPECT_NE(live.out.find("\n1\t1.9677\t \t"), std::string::npos) << live.out;
+}
+
+TEST_F(RecordCommandTest, TheDemoSourceShowsAPendulumAndStopsAfterTheGivenTime) {
+    const Outcome outcome = Record({"--source", "demo", "--table", "history", "1"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    // One second at 44100 Hz fills the history (its largest size is 44100 values;
+    // the first two values of a run are skipped).
+    const auto lines = std::count(outcome.out.begin(), outcome.out.end(), '\n');
+    EXPECT_EQ(lines, 1 + 44100);
+}
+
+}  // namespace
+}  // namespace sonotime
