@@ -195,16 +195,15 @@ void QtDrawingSurface::MoveTo(std::int32_t x, std::int32_t y) {
     position = {x, y};
 }
 
-void QtDrawingSurface::LineTo(std::int32_t x, std::int32_t y) {
-    const double dx = x - position.x;
-    const double dy = y - position.y;
-    if (dx == 0 && dy == 0) {
-        return;
-    }
-    // Qt walks a thin line along its major axis from the smaller coordinate to the larger and
-    // leaves the larger end undrawn. A line running the other way is therefore moved one unit
-    // along itself, so that its start is drawn and its end is not, as for every other line.
-    QLineF line(position.x, position.y, x, y);
+namespace {
+
+// Qt walks a thin line along its major axis from the smaller coordinate to the larger and
+// leaves the larger end undrawn. A line running the other way is therefore moved one unit along
+// itself, so that its start is drawn and its end is not, as for every other line.
+QLineF ThinLine(QPoint from, QPoint to) {
+    const double dx = to.x() - from.x();
+    const double dy = to.y() - from.y();
+    QLineF line(from, to);
     if (std::abs(dx) >= std::abs(dy)) {
         if (dx < 0) {
             line.translate(1, dy / dx);
@@ -212,7 +211,15 @@ void QtDrawingSurface::LineTo(std::int32_t x, std::int32_t y) {
     } else if (dy < 0) {
         line.translate(dx / dy, 1);
     }
-    painter.drawLine(line);
+    return line;
+}
+
+}  // namespace
+
+void QtDrawingSurface::LineTo(std::int32_t x, std::int32_t y) {
+    if (position.x != x || position.y != y) {
+        painter.drawLine(ThinLine(QPoint(position.x, position.y), QPoint(x, y)));
+    }
     position = {x, y};
 }
 
@@ -220,11 +227,58 @@ void QtDrawingSurface::Polyline(std::span<const Point> points) {
     if (points.size() < 2) {
         return;
     }
-    polylineBuffer.resize(static_cast<qsizetype>(points.size()));
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        polylineBuffer[static_cast<qsizetype>(i)] = QPoint(points[i].x, points[i].y);
+    polylineBuffer.clear();
+    polylineBuffer.reserve(static_cast<qsizetype>(points.size()));
+    // A long signal puts many points into each column of pixels, and the lines between them
+    // cover exactly the cells from the lowest to the highest point of the column. With a thin
+    // solid pen such a run is drawn as that span of cells, and the polyline only keeps the
+    // run's first and last point to join it to its neighbours: the same cells with far fewer
+    // lines. Styled pens keep every point, so that their dashes stay in step.
+    const bool thinSolid = pen.style == PenSolid && pen.width <= 1;
+    const std::size_t n = points.size();
+    const QColor color = ToQColor(pen.color);
+    const std::int32_t deviceHeight = painter.device() ? painter.device()->height() : 0;
+    std::size_t first = 0;
+    while (first < n) {
+        std::size_t last = first;
+        while (last + 1 < n && points[last + 1].x == points[first].x) {
+            ++last;
+        }
+        // The final point of the polyline is not drawn, so its run is left to Qt.
+        if (!thinSolid || last - first < 3 || last + 1 == n) {
+            for (std::size_t k = first; k <= last; ++k) {
+                polylineBuffer.append(QPoint(points[k].x, points[k].y));
+            }
+        } else {
+            std::int32_t top = points[first].y;
+            std::int32_t bottom = top;
+            for (std::size_t k = first + 1; k <= last; ++k) {
+                top = std::min(top, points[k].y);
+                bottom = std::max(bottom, points[k].y);
+            }
+            // Held just outside the device, so that wild values cannot overflow the height.
+            top = std::max(top, -1);
+            bottom = std::min(bottom, deviceHeight);
+            if (top <= bottom) {
+                painter.fillRect(QRect(points[first].x, top, 1, bottom - top + 1), color);
+            }
+            polylineBuffer.append(QPoint(points[first].x, points[first].y));
+            polylineBuffer.append(QPoint(points[last].x, points[last].y));
+        }
+        first = last + 1;
     }
-    painter.drawPolyline(polylineBuffer.constData(), static_cast<int>(polylineBuffer.size()));
+    if (!thinSolid) {
+        painter.drawPolyline(polylineBuffer.constData(), static_cast<int>(polylineBuffer.size()));
+        return;
+    }
+    // Thin lines are drawn one by one, each from its start up to its end cell, which the next
+    // line then starts with. Qt's own joints, in a polyline or a batch of lines, drop or add a
+    // cell where a line turns.
+    for (qsizetype k = 1; k < polylineBuffer.size(); ++k) {
+        if (polylineBuffer[k] != polylineBuffer[k - 1]) {
+            painter.drawLine(ThinLine(polylineBuffer[k - 1], polylineBuffer[k]));
+        }
+    }
 }
 
 bool QtDrawingSurface::DrawThinShape(const QRect& cells) {

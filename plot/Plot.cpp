@@ -2,28 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 namespace sonotime {
 
 double IdentityTransform(double value) {
     return value;
-}
-
-std::int32_t TruncateToDevice(double value) {
-    constexpr double lowest = std::numeric_limits<std::int32_t>::min();
-    constexpr double highest = std::numeric_limits<std::int32_t>::max();
-    if (std::isnan(value)) {
-        return 0;
-    }
-    if (value <= lowest) {
-        return std::numeric_limits<std::int32_t>::min();
-    }
-    if (value >= highest) {
-        return std::numeric_limits<std::int32_t>::max();
-    }
-    return static_cast<std::int32_t>(value);
 }
 
 Plot::Plot(DrawingSurface* surface, Rect outerRect) {
@@ -199,14 +183,6 @@ double Plot::PointY(std::int32_t i, std::int32_t k) const {
     return s.yTransform(raw);
 }
 
-std::int32_t Plot::DataToDeviceX(double x) const {
-    return TruncateToDevice(xOrigin + (x - xMin) * xScale);
-}
-
-std::int32_t Plot::DataToDeviceY(double y) const {
-    return TruncateToDevice(yOrigin - (y - yMin) * yScale);
-}
-
 double Plot::DeviceToDataX(std::int32_t px) const {
     return (px - xOrigin) / xScale + xMin;
 }
@@ -232,8 +208,12 @@ void Plot::ApplyAutomaticRanges() {
             if (last > xMax) {
                 xMax = last;
             }
+            // Plain doubles are read directly: the same values without the indirect calls.
+            const bool plainDoubles = s.yReader == &ReadDouble && s.yStride == 1 &&
+                                      s.yTransform == &IdentityTransform && s.yData;
+            const auto* values = static_cast<const double*>(s.yData);
             for (std::int32_t k = 0; k < s.count; ++k) {
-                double y = PointY(i, k);
+                double y = plainDoubles ? values[k] : PointY(i, k);
                 if (y < yMin) {
                     yMin = y;
                 } else if (y > yMax) {

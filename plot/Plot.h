@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "DrawingSurface.h"
@@ -10,6 +12,21 @@
 #include "PlotSeries.h"
 
 namespace sonotime {
+
+// Converts a device coordinate computed in doubles to an integer towards zero. Values beyond the
+// 32-bit range are held at its ends and a NaN becomes 0, so that wild data cannot overflow.
+inline std::int32_t TruncateToDevice(double value) {
+    constexpr double lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr double highest = std::numeric_limits<std::int32_t>::max();
+    if (value > lowest && value < highest) {
+        return static_cast<std::int32_t>(value);
+    }
+    if (std::isnan(value)) {
+        return 0;
+    }
+    return value < 0 ? std::numeric_limits<std::int32_t>::min()
+                     : std::numeric_limits<std::int32_t>::max();
+}
 
 // The ticks of one axis: first, first + step, ... while below last + step / 3.
 struct TickSet {
@@ -68,8 +85,12 @@ class Plot {
     double PointX(std::int32_t i, std::int32_t k) const;
     double PointY(std::int32_t i, std::int32_t k) const;
 
-    std::int32_t DataToDeviceX(double x) const;
-    std::int32_t DataToDeviceY(double y) const;
+    std::int32_t DataToDeviceX(double x) const {
+        return TruncateToDevice(xOrigin + (x - xMin) * xScale);
+    }
+    std::int32_t DataToDeviceY(double y) const {
+        return TruncateToDevice(yOrigin - (y - yMin) * yScale);
+    }
     double DeviceToDataX(std::int32_t px) const;
     double DeviceToDataY(std::int32_t py) const;
 
@@ -139,9 +160,5 @@ class Plot {
     Point device;
     double slope = 0.0;
 };
-
-// Converts a device coordinate computed in doubles to an integer towards zero. Values beyond the
-// 32-bit range are held at its ends and a NaN becomes 0, so that wild data cannot overflow.
-std::int32_t TruncateToDevice(double value);
 
 }  // namespace sonotime

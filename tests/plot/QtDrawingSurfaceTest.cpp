@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "DrawingFiles.h"
 #include "Plot.h"
@@ -119,6 +120,25 @@ TEST_F(QtDrawingSurfaceTest, PolylineJoinsItsPointsAndKeepsThePosition) {
     EXPECT_EQ(At(30, 60), Black);
     EXPECT_EQ(At(30, 70), White);
     EXPECT_EQ(At(5, 9), Black) << "the line starts at the position from before the polyline";
+}
+
+TEST_F(QtDrawingSurfaceTest, DensePolylineCoversEachColumnFromItsLowestToItsHighestPoint) {
+    std::vector<Point> points;
+    for (int x = 10; x < 20; ++x) {
+        for (int y : {50, 20 + x, 80 + x, 40, 45}) {
+            points.push_back({x, y});
+        }
+    }
+    points.push_back({20, 45});
+    surface->Polyline(points);
+    for (int x = 10; x < 20; ++x) {
+        EXPECT_EQ(At(x, 19 + x), White) << x;
+        for (int y = 20 + x; y <= 80 + x; ++y) {
+            ASSERT_EQ(At(x, y), Black) << x << ',' << y;
+        }
+        EXPECT_EQ(At(x, 81 + x), White) << x;
+    }
+    EXPECT_EQ(At(20, 45), White) << "the last point stays undrawn";
 }
 
 TEST_F(QtDrawingSurfaceTest, ShapesCoverLeftToRightMinusOne) {
