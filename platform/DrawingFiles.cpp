@@ -1,6 +1,6 @@
 #include "DrawingFiles.h"
 
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPageLayout>
@@ -16,12 +16,17 @@ namespace {
 
 // QSvgGenerator and QPdfWriter only say that painting could not begin; find out why.
 QString WhyNotWritable(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString();
+    const QFileInfo file(path);
+    if (!file.absoluteDir().exists()) {
+        return QString("the folder \"%1\" does not exist").arg(file.absolutePath());
     }
-    file.close();
-    return "the file could not be opened for drawing";
+    if (file.isDir()) {
+        return "it is a folder";
+    }
+    if (file.exists() && !file.isWritable()) {
+        return "the file is write-protected";
+    }
+    return "the file could not be opened for writing";
 }
 
 }  // namespace

@@ -402,11 +402,17 @@ void QtDrawingSurface::DrawEdge(const Rect& rect, EdgeForm form) {
 Rect QtDrawingSurface::GetClipBox() const {
     const QPaintDevice* device = painter.device();
     const Rect bounds{0, 0, device ? device->width() : 0, device ? device->height() : 0};
-    if (!clip) {
-        return bounds;
+    Rect area = bounds;
+    if (clip) {
+        area = *clip;
+    } else if (painter.hasClipping()) {
+        // A clip set on the painter before it was handed over, such as the region of a paint.
+        const QRect region = painter.clipBoundingRect().toAlignedRect();
+        area = {region.left(), region.top(), region.left() + region.width(),
+                region.top() + region.height()};
     }
-    return {std::max(bounds.left, clip->left), std::max(bounds.top, clip->top),
-            std::min(bounds.right, clip->right), std::min(bounds.bottom, clip->bottom)};
+    return {std::max(bounds.left, area.left), std::max(bounds.top, area.top),
+            std::min(bounds.right, area.right), std::min(bounds.bottom, area.bottom)};
 }
 
 void QtDrawingSurface::SelectClipRect(const Rect& rect) {

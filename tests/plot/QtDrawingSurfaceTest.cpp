@@ -279,6 +279,12 @@ TEST_F(QtDrawingSurfaceTest, ClipRectangleExcludesRightAndBottom) {
     EXPECT_EQ(surface->GetClipBox(), (Rect{10, 10, 50, 40}));
     surface->FillSolidRect(Rect{0, 0, 200, 120}, 0x000000);
     EXPECT_EQ(Ink(), QRect(QPoint(10, 10), QPoint(49, 39)));
+
+    // A clip that the painter brought along bounds the drawing as well.
+    SetUp();
+    painter->setClipRect(QRect(5, 6, 30, 40));
+    QtDrawingSurface clipped(*painter);
+    EXPECT_EQ(clipped.GetClipBox(), (Rect{5, 6, 35, 46}));
 }
 
 TEST_F(QtDrawingSurfaceTest, RendersAPlotOnAnImage) {
@@ -317,7 +323,9 @@ TEST_F(QtDrawingSurfaceTest, WritesTheSamplePlotToFiles) {
     const QString missing = folder.filePath("no/such/folder/plot.png");
     const QString message = WritePng(missing, QSize(800, 500), 0xFFFFFF, draw);
     EXPECT_TRUE(message.contains(missing)) << message.toStdString();
-    EXPECT_FALSE(WriteSvg(folder.filePath("no/such/plot.svg"), QSize(80, 50), 0, draw).isEmpty());
+    EXPECT_TRUE(WriteSvg(folder.filePath("no/such/plot.svg"), QSize(80, 50), 0, draw)
+                    .contains("does not exist"));
+    EXPECT_TRUE(WritePdf(folder.filePath("no/such/plot.pdf"), draw).contains("does not exist"));
     EXPECT_FALSE(WritePng(folder.filePath("empty.png"), QSize(0, 50), 0, draw).isEmpty());
 }
 
