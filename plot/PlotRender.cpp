@@ -24,7 +24,7 @@ std::int32_t Plot::Render() {
     const Rect savedClip = dc.GetClipBox();
 
     effectiveSize = sizeFactor * ((outerRect.right - outerRect.left) * 0.2 / 1000 + 1);
-    markerUnit = static_cast<std::int32_t>(effectiveSize);
+    markerUnit = TruncateToDevice(effectiveSize);
 
     const Pen framePen{PenSolid, 1, foregroundColor};
     const Brush backgroundBrush{backgroundColor};
