@@ -10,12 +10,10 @@ namespace {
 
 // printf's "%.4f", "%g" and "%.4g", independent of the process's locale.
 class TextWriter {
-public:
+  public:
     explicit TextWriter(std::string_view lineEnd) : lineEnd(lineEnd) {}
 
-    TextWriter& Fixed4(double value) {
-        return Append(value, std::chars_format::fixed, 4);
-    }
+    TextWriter& Fixed4(double value) { return Append(value, std::chars_format::fixed, 4); }
     TextWriter& General(double value, int precision = 6) {
         return Append(value, std::chars_format::general, precision);
     }
@@ -33,11 +31,9 @@ public:
         text.append(lineEnd);
         return *this;
     }
-    std::string Take() {
-        return std::move(text);
-    }
+    std::string Take() { return std::move(text); }
 
-private:
+  private:
     TextWriter& Append(double value, std::chars_format format, int precision) {
         char buffer[400];
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);

@@ -14,7 +14,7 @@ namespace sonotime {
 // Every block starts from zero sums and counts; the one thing kept between buffers
 // is the last left sample, against which FM demodulation tests a buffer's first frame.
 class BlockProcessor {
-public:
+  public:
     explicit BlockProcessor(const ReferenceTables& tables) : tables(tables) {}
 
     // Called at the start of a run, after the reference tables have been built.
@@ -30,7 +30,7 @@ public:
     void ProcessBuffer(std::span<const std::int16_t> interleavedFrames, double amplitudeSign,
                        Sink&& sink);
 
-private:
+  private:
     template <class Sink>
     void ReduceRaw(const std::int16_t* frames, int frameCount, double sign, Sink& sink) const;
     template <class Sink>

@@ -19,7 +19,7 @@ namespace sonotime {
 // interface around each command, setting change and complete read, so a reader
 // never sees a table in the middle of a shift or a count that disagrees with it.
 class MeasurementEngine {
-public:
+  public:
     static constexpr int MaxCrossings = 300;
     static constexpr int MaxHistoryCapacity = 44100;
 
@@ -34,15 +34,11 @@ public:
     // Resizes the history and the captured window (clamped to 1 ... MaxHistoryCapacity)
     // and resets the engine. Always returns 0.
     int SetCapacity(int requested);
-    void SetSamplePeriod(double seconds) {
-        samplePeriod = seconds;
-    }
+    void SetSamplePeriod(double seconds) { samplePeriod = seconds; }
     // Switching pendulum mode off also ends a skipped passage; otherwise the
     // detector would record nothing until the next reset.
     void SetPendulumMode(bool on);
-    bool PendulumMode() const {
-        return pendulumMode;
-    }
+    bool PendulumMode() const { return pendulumMode; }
 
     // Queries for the displays and the export.
     double RecentMean(int n) const;
@@ -78,7 +74,7 @@ public:
     int risingCount = 0;
     int fallingCount = 0;
 
-private:
+  private:
     void AllocateArrays();
     void DropOldestPassage();
     void OnHighValue(double y);

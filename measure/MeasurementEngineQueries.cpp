@@ -27,8 +27,7 @@ double MeasurementEngine::RecentMean(int n) const {
     return sum / n;
 }
 
-void MeasurementEngine::CollectMarks(double startTime, double endTime,
-                                     EngineWindow& window) const {
+void MeasurementEngine::CollectMarks(double startTime, double endTime, EngineWindow& window) const {
     // Both bounds are strict; rising and falling marks alternate in time order.
     const auto inside = [&](double t) { return startTime < t && t < endTime; };
     int marks = 0;

@@ -22,9 +22,8 @@ void MeasurementSession::Stop() {
 void MeasurementSession::ProcessBuffer(std::span<const std::int16_t> interleavedFrames) {
     const double sign = settings.amplitudeSign.load(std::memory_order_relaxed);
     const auto lock = engine.Lock();
-    processor.ProcessBuffer(interleavedFrames, sign, [this](double value) {
-        engine.AddValue(value);
-    });
+    processor.ProcessBuffer(interleavedFrames, sign,
+                            [this](double value) { engine.AddValue(value); });
 }
 
 }  // namespace sonotime

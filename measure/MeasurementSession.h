@@ -15,7 +15,7 @@ namespace sonotime {
 // a generated signal hand it the same whole buffers, so the results do not depend
 // on where the frames came from.
 class MeasurementSession {
-public:
+  public:
     MeasurementSession(MeasurementEngine& engine, AcquisitionSettings& settings)
         : engine(engine), settings(settings), processor(tables) {}
 
@@ -31,14 +31,10 @@ public:
     // as far as it holds whole blocks. Allocates nothing.
     void ProcessBuffer(std::span<const std::int16_t> interleavedFrames);
 
-    const RunParameters& Run() const {
-        return run;
-    }
-    const ReferenceTables& Tables() const {
-        return tables;
-    }
+    const RunParameters& Run() const { return run; }
+    const ReferenceTables& Tables() const { return tables; }
 
-private:
+  private:
     MeasurementEngine& engine;
     AcquisitionSettings& settings;
     ReferenceTables tables;

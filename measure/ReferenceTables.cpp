@@ -5,8 +5,7 @@
 
 namespace sonotime {
 
-void ReferenceTables::Build(std::int32_t sampleRate, std::int32_t length,
-                            std::int32_t frequency) {
+void ReferenceTables::Build(std::int32_t sampleRate, std::int32_t length, std::int32_t frequency) {
     blockLength = std::min(length, MaxReferenceLength);
     carrierFrequency = frequency;
     const double twoPi = 8.0 * std::atan(1.0);

@@ -20,8 +20,8 @@ bool SoundFileReader::Open(const std::string& path) {
     std::error_code code;
     const auto status = std::filesystem::status(path, code);
     if (!std::filesystem::exists(status)) {
-        error = code && code != std::errc::no_such_file_or_directory ? code.message()
-                                                                     : "no such file";
+        error =
+            code && code != std::errc::no_such_file_or_directory ? code.message() : "no such file";
         return false;
     }
     if (std::filesystem::is_directory(status)) {

@@ -12,7 +12,7 @@ namespace sonotime {
 // channel 0 becomes the left sample, channel 1 (or channel 0 again in a mono
 // file) the right one.
 class SoundFileReader {
-public:
+  public:
     SoundFileReader() = default;
     ~SoundFileReader();
     SoundFileReader(const SoundFileReader&) = delete;
@@ -25,20 +25,12 @@ public:
     // 0 at its end or on a read error (see Error()).
     int ReadFrames(std::span<std::int16_t> interleavedFrames);
 
-    std::int32_t SampleRate() const {
-        return sampleRate;
-    }
-    std::int32_t Channels() const {
-        return channels;
-    }
-    std::int64_t Frames() const {
-        return frames;
-    }
-    const std::string& Error() const {
-        return error;
-    }
+    std::int32_t SampleRate() const { return sampleRate; }
+    std::int32_t Channels() const { return channels; }
+    std::int64_t Frames() const { return frames; }
+    const std::string& Error() const { return error; }
 
-private:
+  private:
     sf_private_tag* file = nullptr;
     std::int32_t sampleRate = 0;
     std::int32_t channels = 0;
