@@ -1,0 +1,1 @@
+sonotime_benchmark(bench_measure sonotime_measure)

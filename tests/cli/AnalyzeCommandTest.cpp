@@ -1,0 +1,202 @@
+#include "AnalyzeCommand.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "CliRunner.h"
+#include "RecordingWriter.h"
+
+namespace sonotime {
+namespace {
+
+using testing::CliOutcome;
+
+constexpr double Rate = 44100.0;
+
+// A gate at 44100 Hz: silence, with the level stepping to 0.5 of full scale
+// for `dark` frames at each of `entries`.
+std::vector<std::int16_t> StepGate(int frames, const std::vector<int>& entries, int dark) {
+    std::vector<std::int16_t> left(frames, 0);
+    for (int entry : entries) {
+        for (int i = entry; i < entry + dark && i < frames; ++i) {
+            left[i] = 16384;
+        }
+    }
+    return left;
+}
+
+std::string Format(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+class AnalyzeCommandTest : public ::testing::Test {
+  protected:
+    void SetUp() override { std::filesystem::create_directories(folder); }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::string PathOf(const std::string& name) const { return (folder / name).string(); }
+    CliOutcome Analyze(std::vector<std::string> arguments) {
+        return testing::RunCliCommand(RunAnalyzeCommand, arguments);
+    }
+
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("sonotime-analyze-" + std::to_string(getpid()));
+};
+
+TEST_F(AnalyzeCommandTest, PrintsTheCrossingTableOfAStepGate) {
+    // Entries at frames k: the detector interpolates between the last zero (stored
+    // at k - 3 after the two discarded frames) and 0.5, a fifth of the way.
+    const std::vector<int> entries = {10000, 45317, 80777};
+    const int dark = 1001;
+    const std::string wav = PathOf("gate.wav");
+    testing::WriteRecording(wav, StepGate(100000, entries, dark));
+
+    std::string expected = "N\tt\tdt\tv\n";
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const double entry = (entries[k] - 2.8) / Rate;
+        expected += std::to_string(k) + "\t" + Format("%.4f", entry) + "\t";
+        if (k + 1 < entries.size()) {
+            expected += Format("%.4f", (entries[k + 1] - entries[k]) / Rate) + "\t";
+        } else {
+            expected += " \t";
+        }
+        // The exit is interpolated 0.8 of the way after the last dark frame.
+        expected += Format("%g", 0.022 / ((dark + 0.6) / Rate)) + "\n";
+    }
+    const CliOutcome outcome = Analyze({wav});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, expected);
+    EXPECT_EQ(outcome.err, "");
+}
+
+TEST_F(AnalyzeCommandTest, FileFormatAndChannelCountDoNotChangeTheTables) {
+    const auto gate = StepGate(50000, {3000, 20000, 33333}, 900);
+    testing::WriteRecording(PathOf("stereo.wav"), gate);
+    testing::WriteRecording(PathOf("mono.flac"), gate, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1);
+    testing::WriteRecording(PathOf("mono.aiff"), gate, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1);
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, {"--mode", "average", "--table", "history"}}) {
+        auto arguments = options;
+        arguments.push_back(PathOf("stereo.wav"));
+        const std::string reference = Analyze(arguments).out;
+        ASSERT_NE(reference.find('\t'), std::string::npos);
+        for (const char* name : {"mono.flac", "mono.aiff"}) {
+            arguments.back() = PathOf(name);
+            EXPECT_EQ(Analyze(arguments).out, reference) << name;
+        }
+    }
+}
+
+TEST_F(AnalyzeCommandTest, OptionsReachTheEngineAndTheProcessors) {
+    const std::string wav = PathOf("gate.wav");
+    testing::WriteRecording(wav, StepGate(40000, {5000, 15000, 25000, 35000}, 441));
+    const auto rows = [&](std::vector<std::string> arguments) {
+        arguments.push_back(wav);
+        const CliOutcome outcome = Analyze(arguments);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        std::vector<std::string> lines;
+        std::istringstream text(outcome.out);
+        for (std::string line; std::getline(text, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    };
+    EXPECT_EQ(rows({}).size(), 5u);
+    EXPECT_EQ(rows({"--pendulum"}).size(), 3u);
+    EXPECT_EQ(rows({"--threshold", "0.6"}).size(), 1u);
+    EXPECT_EQ(rows({"--invert"}).size(), 1u);
+    // Inverted, the signal is high from the start: entries are the ends of the dark
+    // intervals, and the last one never leaves.
+    const auto inverted = rows({"--invert", "--threshold=-0.3"});
+    ASSERT_EQ(inverted.size(), 5u);
+    EXPECT_EQ(inverted[4].substr(inverted[4].size() - 4), "\t \t ");
+    const auto longFlag = rows({"--flag-length", "0.0441"});
+    EXPECT_EQ(longFlag[1].substr(longFlag[1].rfind('\t')), "\t4.40401");  // 0.0441 m / 441.6 frames
+    EXPECT_EQ(rows({"--table", "mean"}), std::vector<std::string>{"0"});
+
+    // Blocks of 2 x 441 frames: one value every 20 ms, and 40000 / 882 = 45 of them.
+    const auto history =
+        rows({"--mode", "average", "--decimation", "441", "--averages", "2", "--table", "history"});
+    ASSERT_EQ(history.size(), 1u + 45 - 2);
+    EXPECT_EQ(history[2], "0.0200\t0");
+
+    // Triggered: the capture holds one second of values from the first high one.
+    const auto capture = rows({"--triggered", "--table", "capture"});
+    ASSERT_EQ(capture.size(), 1u + (40000 - 5000));
+    EXPECT_EQ(capture[1], Format("%.4f", 4998 / Rate) + "\t0.5");
+}
+
+TEST_F(AnalyzeCommandTest, TheTailAfterTheLastWholeBufferIsReduced) {
+    const std::string wav = PathOf("tail.wav");
+    testing::WriteRecording(wav, std::vector<std::int16_t>(2 * 4400 + 1234, 100));
+    const auto lines = [&](const char* mode) {
+        const CliOutcome outcome = Analyze({"--mode", mode, "--table", "history", wav});
+        return std::count(outcome.out.begin(), outcome.out.end(), '\n') - 1;
+    };
+    EXPECT_EQ(lines("raw"), 2 * 4400 + 1234 - 2);
+    EXPECT_EQ(lines("average"), 2 * 100 + 1234 / 44 - 2);
+}
+
+TEST_F(AnalyzeCommandTest, ReadErrorsNameTheFileAndExitWithOne) {
+    const std::string text = PathOf("notes.txt");
+    std::ofstream(text) << "not a recording\n";
+    const std::string truncated = PathOf("truncated.wav");
+    testing::WriteRecording(truncated, StepGate(20000, {1000}, 100));
+    std::filesystem::resize_file(truncated, 30);
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {PathOf("missing.wav"), "no such file"},
+        {text, "not a recording that can be read"},
+        {folder.string(), "is a directory"},
+        {truncated, "not a recording that can be read"},
+    };
+    for (const auto& c : cases) {
+        const CliOutcome outcome = Analyze({c.path});
+        EXPECT_EQ(outcome.exitCode, 1) << c.path;
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err.rfind("sonotime-cli: " + c.path + ": ", 0), 0u) << outcome.err;
+        EXPECT_NE(outcome.err.find(c.reason), std::string::npos) << outcome.err;
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1);
+    }
+}
+
+TEST_F(AnalyzeCommandTest, BadCommandLinesShowTheValidRangeAndTheUsage) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"--decimation", "3", "f.wav"}, "--decimation must be an integer from 4 to 441, not '3'"},
+        {{"--averages=101", "f.wav"}, "--averages must be an integer from 1 to 100, not '101'"},
+        {{"--averages", "2.5", "f.wav"}, "--averages must be an integer from 1 to 100"},
+        {{"--threshold", "20001", "f.wav"}, "--threshold must be a number from -1 to 20000"},
+        {{"--threshold", "nan", "f.wav"}, "--threshold must be a number from -1 to 20000"},
+        {{"--hysteresis", "-0.1", "f.wav"}, "--hysteresis must be a number from 0 to 10000"},
+        {{"--flag-length", "0", "f.wav"},
+         "--flag-length must be a number of metres greater than 0"},
+        {{"--mode", "fast", "f.wav"}, "--mode must be one of raw, average, fourier, fm"},
+        {{"--table", "all", "f.wav"}, "--table must be one of crossings, history, capture, mean"},
+        {{"--colour", "f.wav"}, "unknown option --colour"},
+        {{"--pendulum=yes", "f.wav"}, "--pendulum takes no value"},
+        {{"f.wav", "--threshold"}, "--threshold needs a value"},
+        {{}, "analyze needs the recording to read"},
+        {{"a.wav", "b.wav"}, "analyze reads exactly one recording"},
+    };
+    for (const auto& c : cases) {
+        const CliOutcome outcome = Analyze(c.arguments);
+        EXPECT_EQ(outcome.exitCode, 2) << c.message;
+        EXPECT_EQ(outcome.err.rfind("sonotime-cli: " + c.message, 0), 0u) << outcome.err;
+        EXPECT_NE(outcome.err.find("Usage:"), std::string::npos);
+        EXPECT_EQ(outcome.out, "");
+    }
+}
+
+}  // namespace
+}  // namespace sonotime

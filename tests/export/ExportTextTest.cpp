@@ -1,0 +1,99 @@
+#include "ExportText.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <random>
+
+#include "EngineFixture.h"
+
+namespace sonotime {
+namespace {
+
+class ExportTextTest : public EngineFixture {
+  protected:
+    std::string Clipboard(ExportLayout layout, char separator = '.') {
+        return BuildClipboardText(engine, layout, separator);
+    }
+};
+
+TEST_F(ExportTextTest, CrossingTableWithoutCrossingsIsTheTitleLine) {
+    FeedAfterReset({Low});
+    EXPECT_EQ(Clipboard(ExportLayout::CrossingTable), "N\tt\tdt\tv\r\n  ");
+}
+
+TEST_F(ExportTextTest, CrossingTableLeavesTheLastRowsMissingCellsBlank) {
+    FeedAfterReset({Low});
+    Passage(5, 15);
+    Passage(5, 15);
+    Passage(5, 15);
+    EXPECT_EQ(Clipboard(ExportLayout::CrossingTable),
+              "N\tt\tdt\tv\r\n"
+              "0\t0.0005\t0.0200\t4.4\r\n"
+              "1\t0.0205\t0.0200\t4.4\r\n"
+              "2\t0.0405\t \t4.4\r\n  ");
+    Repeat(High, 2);  // a fourth entry, the object still in the beam
+    EXPECT_EQ(BuildExportText(engine, ExportLayout::CrossingTable, "\n"),
+              "N\tt\tdt\tv\n"
+              "0\t0.0005\t0.0200\t4.4\n"
+              "1\t0.0205\t0.0200\t4.4\n"
+              "2\t0.0405\t0.0200\t4.4\n"
+              "3\t0.0605\t \t \n");
+}
+
+TEST_F(ExportTextTest, HistoryRunsFromTheOldestToTheNewestValue) {
+    engine.SetCapacity(3);
+    FeedAfterReset({0.5, 0.25, 1e-7, -2.5});
+    EXPECT_EQ(Clipboard(ExportLayout::History),
+              "Time\tAmplitude\r\n0.0010\t0.25\r\n0.0020\t1e-07\r\n0.0030\t-2.5\r\n  ");
+}
+
+TEST_F(ExportTextTest, TriggeredCaptureListsTheCapturedValues) {
+    FeedAfterReset({Low, 0.75, 0.125});
+    EXPECT_EQ(BuildExportText(engine, ExportLayout::TriggeredCapture, "\n"),
+              "Time\tAmplitude\n0.0010\t0.75\n0.0020\t0.125\n");
+}
+
+TEST_F(ExportTextTest, MeanIsTheRecentMeanWithFourDigits) {
+    FeedAfterReset({0.123456});
+    EXPECT_EQ(Clipboard(ExportLayout::Mean), "0.1235\r\n  ");
+    EXPECT_EQ(Clipboard(ExportLayout::Mean, ','), "0,1235\r\n  ");
+}
+
+TEST_F(ExportTextTest, DecimalSeparatorReplacesEveryFullStop) {
+    FeedAfterReset({0.5, 0.25});
+    EXPECT_EQ(Clipboard(ExportLayout::History, ','),
+              "Time\tAmplitude\r\n0,0000\t0,5\r\n0,0010\t0,25\r\n  ");
+}
+
+// The numbers must read as printf's "%.4f", "%g" and "%.4g" would write them in
+// the "C" locale, whatever locale the program runs in.
+TEST(ExportNumberFormatTest, NumbersMatchPrintfInTheCLocale) {
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-12, 12);
+    MeasurementEngine engine(5000);
+    engine.SetSamplePeriod(0.00123456789);
+    std::vector<double> values = {0.0, -0.0, 1e-5, 0.00005, 123456.5, 1234567.0, 0.1, 2.5e-300};
+    while (values.size() < 4000) {
+        values.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
+    }
+    engine.AddValue(0);
+    engine.AddValue(0);
+    for (double v : values) {
+        engine.AddValue(v);
+    }
+    std::string expected = "Time\tAmplitude\n";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        char line[128];
+        std::snprintf(line, sizeof line, "%.4lf\t%lg\n", engine.historyTimes[i], values[i]);
+        expected += line;
+    }
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");  // may be missing; the "C" locale stays then
+    EXPECT_EQ(BuildExportText(engine, ExportLayout::History, "\n"), expected);
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+}  // namespace
+}  // namespace sonotime
