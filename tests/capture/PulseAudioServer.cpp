@@ -1,7 +1,8 @@
 #include "PulseAudioServer.h"
 
+#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -15,8 +16,6 @@
 #include <sstream>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace sonotime::testing {
 namespace {
@@ -90,20 +89,30 @@ bool PulseAudioServer::Start() {
     }
     envp.push_back(nullptr);
 
-    if (const int failed =
-            posix_spawnp(&pid, "pulseaudio", nullptr, nullptr, argv.data(), envp.data());
-        failed != 0) {
-        pid = -1;
-        error = std::string("cannot start pulseaudio (is the pulseaudio package installed?): ") +
-                std::strerror(failed);
+    pid = fork();
+    if (pid < 0) {
+        error = std::string("cannot start pulseaudio: ") + std::strerror(errno);
         return false;
+    }
+    if (pid == 0) {
+        // The server ends with the test even if the test dies without its
+        // tear-down, and keeps none of the test's output streams open.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execvpe("pulseaudio", argv.data(), envp.data());
+        _exit(127);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (!Answers(socketPath)) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {
             pid = -1;
-            error = "pulseaudio exited at start:\n" + ReadLog();
+            error = WIFEXITED(status) && WEXITSTATUS(status) == 127
+                        ? "cannot run pulseaudio (is the pulseaudio package installed?)"
+                        : "pulseaudio exited at start:\n" + ReadLog();
             return false;
         }
         if (std::chrono::steady_clock::now() > deadline) {
