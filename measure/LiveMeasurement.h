@@ -19,7 +19,8 @@ namespace sonotime {
 // on a capture thread of its own, so the device's callback only copies frames.
 //
 // StartMeasurement and StopMeasurement are called from one thread (the user
-// interface's); the callbacks run on the capture thread.
+// interface's), never from the callbacks: those run on the capture thread, which
+// StopMeasurement waits for.
 class LiveMeasurement {
   public:
     struct Callbacks {
