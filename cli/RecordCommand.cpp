@@ -95,6 +95,10 @@ int RunRecordCommand(const std::vector<std::string>& arguments, std::FILE* out, 
                      static_cast<long long>(live.Overruns()),
                      static_cast<long long>(live.LostFrames()));
     }
+    if (live.DeviceOverflows() > 0) {
+        std::fprintf(err, "%s: warning: %s lost sound %lld times before handing it over\n", CliName,
+                     device->Name().c_str(), static_cast<long long>(live.DeviceOverflows()));
+    }
 
     const std::string text = BuildExportText(engine, options.table, "\n");
     std::fwrite(text.data(), 1, text.size(), out);

@@ -35,6 +35,8 @@ class CaptureSink {
     virtual void DeviceFailed(std::string_view reason) = 0;
     // The source has nothing more to give (the end of a recording); not an error.
     virtual void InputEnded() = 0;
+    // The device itself lost input before handing it over (its own buffer overflowed).
+    virtual void InputOverflowed() = 0;
 
   protected:
     ~CaptureSink() = default;

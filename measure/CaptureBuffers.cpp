@@ -18,6 +18,7 @@ void CaptureBuffers::Allocate(int frames) {
     waitingForBuffer = false;
     overruns = 0;
     lostFrames = 0;
+    deviceOverflows = 0;
     failureReason[0] = '\0';
     failureReported = false;
     CaptureNotification stale;

@@ -36,6 +36,7 @@ class CaptureBuffers final : public CaptureSink {
     void DeliverFrames(std::span<const std::int16_t> interleavedFrames) override;
     void DeviceFailed(std::string_view reason) override;
     void InputEnded() override;
+    void InputOverflowed() override { deviceOverflows.fetch_add(1, std::memory_order_relaxed); }
 
     // Capture thread side: gives a reduced buffer back to the device.
     void HandBack(int buffer);
@@ -53,6 +54,8 @@ class CaptureBuffers final : public CaptureSink {
     // lost then.
     std::int64_t Overruns() const { return overruns.load(std::memory_order_relaxed); }
     std::int64_t LostFrames() const { return lostFrames.load(std::memory_order_relaxed); }
+    // Times the device reported input it lost before handing it over.
+    std::int64_t DeviceOverflows() const { return deviceOverflows.load(std::memory_order_relaxed); }
 
   private:
     enum : int { Queued, WithCaptureThread };
@@ -69,6 +72,7 @@ class CaptureBuffers final : public CaptureSink {
 
     std::atomic<std::int64_t> overruns{0};
     std::atomic<std::int64_t> lostFrames{0};
+    std::atomic<std::int64_t> deviceOverflows{0};
 
     // Only the first failure of a run is kept; the reason has room enough that the
     // device's thread need not allocate.

@@ -68,6 +68,7 @@ class LiveMeasurement {
 
     std::int64_t Overruns() const { return buffers.Overruns(); }
     std::int64_t LostFrames() const { return buffers.LostFrames(); }
+    std::int64_t DeviceOverflows() const { return buffers.DeviceOverflows(); }
     std::int64_t FramesReduced() const { return framesReduced.load(); }
     const MeasurementSession& Session() const { return session; }
 

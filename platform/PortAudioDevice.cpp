@@ -191,8 +191,12 @@ void PortAudioDevice::CloseCapture() {
 }
 
 int PortAudioDevice::OnCapture(const void* input, void*, unsigned long frameCount,
-                               const PaStreamCallbackTimeInfo*, unsigned long, void* self) {
+                               const PaStreamCallbackTimeInfo*, unsigned long statusFlags,
+                               void* self) {
     auto* device = static_cast<PortAudioDevice*>(self);
+    if ((statusFlags & paInputOverflow) != 0) {
+        device->sink->InputOverflowed();
+    }
     if (input != nullptr) {
         device->sink->DeliverFrames(
             std::span(static_cast<const std::int16_t*>(input), frameCount * AudioFormat::Channels));

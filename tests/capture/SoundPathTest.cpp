@@ -132,6 +132,7 @@ TEST_F(SoundPathTest, AGateSignalPlayedIntoTheSinkGivesTheSamePassagesAsAnalyze)
     ASSERT_TRUE(WaitForFrames(live, live.FramesReduced() + SampleRate)) << live.Failure();
     live.StopMeasurement();
     EXPECT_EQ(live.Overruns(), 0);
+    EXPECT_EQ(live.DeviceOverflows(), 0);
 
     const std::vector<Passage> captured = Passages(engine);
     ASSERT_EQ(captured.size(), offline.size());
