@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "CliUsage.h"
-#include "ExportText.h"
 #include "MeasurementOptions.h"
 #include "MeasurementSession.h"
 #include "SoundFileReader.h"
@@ -17,8 +16,7 @@ constexpr int MinFileSampleRate = 1000;
 constexpr int MaxFileSampleRate = 768000;
 
 int ReportFileError(std::FILE* err, const std::string& path, const std::string& reason) {
-    std::fprintf(err, "%s: %s: %s\n", CliName, path.c_str(), reason.c_str());
-    return 1;
+    return ReportFailure(err, path + ": " + reason);
 }
 
 }  // namespace
@@ -75,13 +73,7 @@ int RunAnalyzeCommand(const std::vector<std::string>& arguments, std::FILE* out,
         return ReportFileError(err, path, reader.Error());
     }
 
-    const std::string text = BuildExportText(engine, parsed.options.table, "\n");
-    std::fwrite(text.data(), 1, text.size(), out);
-    if (std::fflush(out) != 0) {
-        std::fprintf(err, "%s: cannot write the table to standard output\n", CliName);
-        return 1;
-    }
-    return 0;
+    return PrintTable(engine, parsed.options.table, out, err);
 }
 
 }  // namespace sonotime

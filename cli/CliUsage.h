@@ -10,5 +10,15 @@ inline constexpr const char* CliName = "sonotime-cli";
 void PrintUsage(std::FILE* stream);
 // A bad command line: the reason, then the usage, on `err`. Returns exit code 2.
 int ReportUsageError(std::FILE* err, const std::string& reason);
+// A failure of the measurement itself (a file, a device): one line on `err`.
+// Returns exit code 1.
+int ReportFailure(std::FILE* err, const std::string& reason);
+
+class MeasurementEngine;
+enum class ExportLayout;
+// Prints the table of `layout` with "\n" line ends. Returns the exit code: 0, or
+// 1 when standard output cannot take it.
+int PrintTable(const MeasurementEngine& engine, ExportLayout layout, std::FILE* out,
+               std::FILE* err);
 
 }  // namespace sonotime

@@ -5,7 +5,6 @@
 
 #include "AudioSource.h"
 #include "CliUsage.h"
-#include "ExportText.h"
 #include "LiveMeasurement.h"
 #include "MeasurementOptions.h"
 #include "RecordingDevice.h"
@@ -23,11 +22,6 @@ std::optional<double> ParseSeconds(const std::string& text) {
         return std::nullopt;
     }
     return value;
-}
-
-int ReportFailure(std::FILE* err, const std::string& reason) {
-    std::fprintf(err, "%s: %s\n", CliName, reason.c_str());
-    return 1;
 }
 
 }  // namespace
@@ -100,13 +94,7 @@ int RunRecordCommand(const std::vector<std::string>& arguments, std::FILE* out, 
                      device->Name().c_str(), static_cast<long long>(live.DeviceOverflows()));
     }
 
-    const std::string text = BuildExportText(engine, options.table, "\n");
-    std::fwrite(text.data(), 1, text.size(), out);
-    if (std::fflush(out) != 0) {
-        std::fprintf(err, "%s: cannot write the table to standard output\n", CliName);
-        return 1;
-    }
-    return 0;
+    return PrintTable(engine, options.table, out, err);
 }
 
 }  // namespace sonotime

@@ -9,41 +9,16 @@
 #include <vector>
 
 #include "AnalyzeCommand.h"
+#include "CliRunner.h"
 #include "GateRecording.h"
 
 namespace sonotime {
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(std::FILE* file) {
-    std::rewind(file);
-    std::string text;
-    char chunk[4096];
-    while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, file)) {
-        text.append(chunk, got);
-    }
-    std::fclose(file);
-    return text;
-}
-
-template <class Command>
-Outcome RunCli(Command command, const std::vector<std::string>& arguments) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    Outcome outcome;
-    outcome.exitCode = command(arguments, out, err);
-    outcome.out = ReadAll(out);
-    outcome.err = ReadAll(err);
-    return outcome;
-}
+using Outcome = testing::CliOutcome;
 
 Outcome Record(const std::vector<std::string>& arguments) {
-    return RunCli(RunRecordCommand, arguments);
+    return testing::RunCliCommand(RunRecordCommand, arguments);
 }
 
 class RecordCommandTest : public ::testing::Test {
@@ -79,7 +54,8 @@ TEST_F(RecordCommandTest, ABadCommandLineIsAUsageError) {
 
 TEST_F(RecordCommandTest, AnalyzeDoesNotTakeTheLiveOptions) {
     for (const char* option : {"--rate", "--source"}) {
-        const Outcome outcome = RunCli(RunAnalyzeCommand, {option, "44100", "file.wav"});
+        const Outcome outcome =
+            testing::RunCliCommand(RunAnalyzeCommand, {option, "44100", "file.wav"});
         EXPECT_EQ(outcome.exitCode, 2);
         EXPECT_NE(outcome.err.find(std::string("unknown option ") + option), std::string::npos);
     }
@@ -97,7 +73,7 @@ TEST_F(RecordCommandTest, ARecordingReplayedLiveGivesTheTableAnalyzeGives) {
     // Twenty whole buffers of 4400 frames: a live run reduces only whole buffers.
     const std::string recording = (folder / "gate.wav").string();
     ASSERT_EQ(testing::WriteGateRecording(recording, 20 * 4400), "");
-    const Outcome offline = RunCli(RunAnalyzeCommand, {"--pendulum", recording});
+    const Outcome offline = testing::RunCliCommand(RunAnalyzeCommand, {"--pendulum", recording});
     ASSERT_EQ(offline.exitCode, 0) << offline.err;
 
     // Asking for more than the recording holds ends the run with the recording.
