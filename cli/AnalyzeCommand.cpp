@@ -23,17 +23,10 @@ int ReportFileError(std::FILE* err, const std::string& path, const std::string& 
 
 int RunAnalyzeCommand(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
     const ParsedCommandLine parsed = ParseMeasurementOptions(arguments);
-    if (parsed.help) {
-        PrintUsage(out);
-        return 0;
-    }
-    if (!parsed.error.empty()) {
-        return ReportUsageError(err, parsed.error);
-    }
-    if (parsed.positional.size() != 1) {
-        return ReportUsageError(err, parsed.positional.empty()
-                                         ? "analyze needs the recording to read"
-                                         : "analyze reads exactly one recording");
+    if (const auto exitCode =
+            HandleHelpAndErrors(parsed, "analyze needs the recording to read",
+                                "analyze reads exactly one recording", out, err)) {
+        return *exitCode;
     }
     const std::string& path = parsed.positional.front();
 

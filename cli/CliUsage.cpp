@@ -29,6 +29,21 @@ int ReportUsageError(std::FILE* err, const std::string& reason) {
     return 2;
 }
 
+std::optional<int> HandleHelpAndErrors(const ParsedCommandLine& parsed, const std::string& missing,
+                                       const std::string& tooMany, std::FILE* out, std::FILE* err) {
+    if (parsed.help) {
+        PrintUsage(out);
+        return 0;
+    }
+    if (!parsed.error.empty()) {
+        return ReportUsageError(err, parsed.error);
+    }
+    if (parsed.positional.size() != 1) {
+        return ReportUsageError(err, parsed.positional.empty() ? missing : tooMany);
+    }
+    return std::nullopt;
+}
+
 int ReportFailure(std::FILE* err, const std::string& reason) {
     std::fprintf(err, "%s: %s\n", CliName, reason.c_str());
     return 1;

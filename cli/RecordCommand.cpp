@@ -28,17 +28,10 @@ std::optional<double> ParseSeconds(const std::string& text) {
 
 int RunRecordCommand(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
     const ParsedCommandLine parsed = ParseMeasurementOptions(arguments, OptionSet::LiveMeasurement);
-    if (parsed.help) {
-        PrintUsage(out);
-        return 0;
-    }
-    if (!parsed.error.empty()) {
-        return ReportUsageError(err, parsed.error);
-    }
-    if (parsed.positional.size() != 1) {
-        return ReportUsageError(err, parsed.positional.empty()
-                                         ? "record needs the number of seconds to measure"
-                                         : "record takes one number of seconds");
+    if (const auto exitCode =
+            HandleHelpAndErrors(parsed, "record needs the number of seconds to measure",
+                                "record takes one number of seconds", out, err)) {
+        return *exitCode;
     }
     const auto seconds = ParseSeconds(parsed.positional.front());
     if (!seconds) {
