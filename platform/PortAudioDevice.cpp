@@ -24,6 +24,17 @@ std::string DescribeError(PaError error) {
     return text;
 }
 
+// Both streams carry 16-bit stereo frames; the high latency gives the driver room
+// while the capture thread reduces a buffer.
+PaStreamParameters StereoInt16Parameters(PaDeviceIndex device, PaTime latency) {
+    PaStreamParameters parameters{};
+    parameters.device = device;
+    parameters.channelCount = AudioFormat::Channels;
+    parameters.sampleFormat = paInt16;
+    parameters.suggestedLatency = latency;
+    return parameters;
+}
+
 // While PortAudio starts, its host APIs probe every ALSA card and JACK server they
 // know of and print each one they do not find on the standard error stream. The
 // errors that matter come back as values, so those lines are kept out of sight.
@@ -91,11 +102,8 @@ DeviceStatus PortAudioDevice::OpenCarrier(const AudioFormat& format,
         return DeviceStatus::Failure("no sound output for the carrier: there is no output device");
     }
     const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
-    PaStreamParameters parameters{};
-    parameters.device = device;
-    parameters.channelCount = AudioFormat::Channels;
-    parameters.sampleFormat = paInt16;
-    parameters.suggestedLatency = info->defaultHighOutputLatency;
+    const PaStreamParameters parameters =
+        StereoInt16Parameters(device, info->defaultHighOutputLatency);
     carrier = carrierFrames;
     carrierPosition = 0;
     PaStream* stream = nullptr;
@@ -138,11 +146,8 @@ DeviceStatus PortAudioDevice::OpenCapture(const AudioFormat& format, int,
             "cannot open the default sound input: there is no input device");
     }
     const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
-    PaStreamParameters parameters{};
-    parameters.device = device;
-    parameters.channelCount = AudioFormat::Channels;
-    parameters.sampleFormat = paInt16;
-    parameters.suggestedLatency = info->defaultHighInputLatency;
+    const PaStreamParameters parameters =
+        StereoInt16Parameters(device, info->defaultHighInputLatency);
     sink = &captureSink;
     PaStream* stream = nullptr;
     const PaError error =
