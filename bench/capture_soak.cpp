@@ -3,11 +3,11 @@
 // minutes of sound. Passes when no buffer overran and every simulated passage was
 // detected once.
 //
-// Usage: capture_soak [--minutes M] [--speed S]      (defaults: 10 minutes, speed 10)
-//   --speed 1 runs in real time; a larger speed pushes the same path faster, which
-//   leaves the capture thread a tenth of a buffer's time at speed 10 (10 ms instead
-//   of 100 ms). At speed 20 (5 ms a buffer) an ordinary, not real-time, thread on a
-//   busy machine now and then misses its turn.
+// Usage: capture_soak [--minutes M] [--speed S]      (defaults: 10 minutes, speed 1)
+//   The default runs in real time, as a sound card delivers. A larger speed pushes
+//   the same path faster and leaves the capture thread less of a buffer's time:
+//   10 ms instead of 100 ms at speed 10. There an ordinary, not real-time, thread on
+//   a busy two-core virtual machine now and then misses its turn in a ten-minute run.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -51,7 +51,7 @@ class PassageCounter {
 
 int main(int argc, char** argv) {
     double minutes = 10.0;
-    double speed = 10.0;
+    double speed = 1.0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--minutes") == 0) {
             minutes = std::atof(argv[i + 1]);
