@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+namespace sonotime {
+
+// The display the view shows.
+enum class DisplayMode : std::int32_t {
+    Meter = 0,
+    Chart = 1,
+    LevelCrossing = 2,
+};
+
+// What the view shows. The commands change it; the displays and the clipboard export read it.
+// Nothing of it is kept between runs of the program.
+struct ViewState {
+    DisplayMode displayMode = DisplayMode::Chart;
+    bool showTimeInstants = false;     // crossing table column "t[s]"
+    bool showTimeDifferences = false;  // column "dt[s]" and the time-difference plot
+    bool showObjectSpeed = false;      // column "v[m/s]" and the speed plot
+    bool pendulumChecked = false;      // copied into the engine's pendulum mode at every toggle
+
+    bool AnyColumn() const { return showTimeInstants || showTimeDifferences || showObjectSpeed; }
+};
+
+}  // namespace sonotime

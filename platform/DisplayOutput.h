@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QRect>
+#include <string>
+
+#include "DisplayPainter.h"
+
+class QPrinter;
+class QWidget;
+
+namespace sonotime {
+
+// One paint of the view: the display is laid out from the widget's whole client rectangle,
+// drawn into an off-screen image of `area` (sharp on a HiDPI screen) and shown in one copy.
+// With an empty history nothing is drawn. Call from the widget's paintEvent.
+void PaintDisplayOnWidget(QWidget& widget, const QRect& area, DisplayPainter& painter,
+                          const ViewState& view);
+
+// One printed page (printer or print preview): the display in the centred print box, flat
+// monochrome edges. With an empty history the page stays empty.
+void PrintDisplay(QPrinter& printer, DisplayPainter& painter, const ViewState& view);
+
+// Puts `text` on the system clipboard as plain text after appending the second trailing space
+// and putting the user's decimal separator (the system locale's) in place of every full stop.
+void PutTextOnClipboard(std::string& text);
+
+}  // namespace sonotime
