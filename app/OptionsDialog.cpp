@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -142,11 +141,8 @@ class FlagScope {
 
 std::function<void(QWidget*, const QString&)> OptionsDialog::showMessage = [](QWidget* parent,
                                                                               const QString& text) {
-    QString title = QGuiApplication::applicationDisplayName();
-    if (title.isEmpty()) {
-        title = QStringLiteral("Sonotime");
-    }
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Sonotime"), text, QMessageBox::Ok,
+                    parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 };
@@ -179,12 +175,15 @@ void OptionsDialog::CreateControls() {
     addGroup("For processed data", units.Rect(114, 6, 102, 54));
     addGroup("Level crossing detector", units.Rect(6, 66, 132, 54));
 
-    // A label never clips its text, even with a font wider than the one the units assume.
+    // Every label sits on the row of the control it names; it takes that control's height
+    // so that its text lines up with the control's, and it never clips its text, even with a
+    // font wider than the one the units assume.
     auto addLabel = [&](const char* text, QRect area) {
         auto* label = new QLabel(QString::fromLatin1(text), this);
         area.setWidth(std::max(area.width(), label->sizeHint().width()));
+        area.setHeight(units.Y(14));
         label->setGeometry(area);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     };
     auto addEdit = [&](const char* name, QRect area, bool readOnly) {
         auto* edit = new QLineEdit(this);

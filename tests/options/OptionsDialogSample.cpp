@@ -6,7 +6,6 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Sonotime"));
     sonotime::AcquisitionSettings settings;
     sonotime::MeasurementEngine engine(1000);
     engine.threshold = 0.1;
