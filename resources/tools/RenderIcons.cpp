@@ -3,14 +3,22 @@
 //   sonotime_render_icons sheet FILE    writes a contact sheet of every toolbar picture at 16, 24
 //                                       and 32 px (plus 16 px disabled and at device pixel ratio
 //                                       2) and the program icon at 256, 48, 32 and 16 px
+//   sonotime_render_icons toolbar       shows the pictures in a window's toolbar, grouped as in
+//                                       the program, with the first mode and display checked
+//                                       and the always-disabled button greyed, to look at them
+//                                       on a real screen
+#include <QApplication>
 #include <QDir>
 #include <QFont>
-#include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <QMainWindow>
 #include <QPainter>
 #include <QStringList>
 #include <QSvgRenderer>
+#include <QToolBar>
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "ToolbarPictures.h"
@@ -91,14 +99,40 @@ bool WriteSheet(const QString& file) {
     return true;
 }
 
+int ShowToolbar(QApplication& application) {
+    // Buttons after which the program's toolbar has a separator, numbered from 1.
+    const std::array<int, 7> groupEnds = {2, 3, 5, 9, 14, 17, 21};
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Untitled - Sonotime"));
+    window.setWindowIcon(QIcon(sonotime::ProgramIconPath()));
+    QToolBar* toolbar = window.addToolBar(QStringLiteral("Toolbar"));
+    for (int index = 0; index < static_cast<int>(sonotime::ToolbarPictureNames.size()); ++index) {
+        const std::string_view name = sonotime::ToolbarPictureNames[index];
+        const QString text = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+        QAction* action = toolbar->addAction(QIcon(sonotime::ToolbarPicturePath(name)), text);
+        action->setCheckable(text == QLatin1String("raw") || text == QLatin1String("chart"));
+        action->setChecked(action->isCheckable());
+        action->setEnabled(text != QLatin1String("txt-list") && text != QLatin1String("stop"));
+        if (std::find(groupEnds.begin(), groupEnds.end(), index + 1) != groupEnds.end()) {
+            toolbar->addSeparator();
+        }
+    }
+    window.resize(900, 200);
+    window.show();
+    return application.exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const QStringList arguments = application.arguments();
+    if (arguments.size() == 2 && arguments[1] == QLatin1String("toolbar")) {
+        return ShowToolbar(application);
+    }
     if (arguments.size() != 3 ||
         (arguments[1] != QLatin1String("hicolor") && arguments[1] != QLatin1String("sheet"))) {
-        std::fprintf(stderr, "usage: sonotime_render_icons hicolor DIR | sheet FILE\n");
+        std::fprintf(stderr, "usage: sonotime_render_icons hicolor DIR | sheet FILE | toolbar\n");
         return 2;
     }
     const bool written = arguments[1] == QLatin1String("hicolor") ? WriteHicolor(arguments[2])
