@@ -7,30 +7,25 @@
 
 namespace sonotime {
 
-// One picture per toolbar button, left to right (separators have none).
-inline constexpr std::array<std::string_view, 23> ToolbarPictureNames = {"save",
-                                                                         "txt-list",
-                                                                         "copy",
-                                                                         "options",
-                                                                         "invert",
-                                                                         "raw",
-                                                                         "average",
-                                                                         "fourier",
-                                                                         "fm",
-                                                                         "start",
-                                                                         "triggered-start",
-                                                                         "stop",
-                                                                         "auto-threshold",
-                                                                         "clear",
-                                                                         "chart",
-                                                                         "level-crossing",
-                                                                         "meter",
-                                                                         "pendulum",
-                                                                         "time-instants",
-                                                                         "time-differences",
-                                                                         "object-speed",
-                                                                         "print",
-                                                                         "about"};
+// One picture per toolbar button, left to right; the comments mark the toolbar's groups, which
+// separators part.
+inline constexpr std::array<std::string_view, 23> ToolbarPictureNames = {
+    // saving
+    "save", "txt-list",
+    // the clipboard
+    "copy",
+    // settings
+    "options", "invert",
+    // processing modes
+    "raw", "average", "fourier", "fm",
+    // the measurement
+    "start", "triggered-start", "stop", "auto-threshold", "clear",
+    // displays
+    "chart", "level-crossing", "meter",
+    // what is measured
+    "pendulum", "time-instants", "time-differences", "object-speed",
+    // printing and help
+    "print", "about"};
 
 // ":/icons/toolbar/NAME.svg", the resource path of one toolbar picture.
 QString ToolbarPicturePath(std::string_view name);
