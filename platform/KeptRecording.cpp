@@ -2,8 +2,8 @@
 
 #include <sndfile.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -87,12 +87,14 @@ void KeptRecording::WriterMain() {
             continue;
         }
         const auto frames = static_cast<sf_count_t>(samples / AudioFormat::Channels);
+        errno = 0;
         const sf_count_t written = sf_writef_short(file, chunk.data(), frames);
         if (written > 0) {
             framesWritten.fetch_add(written);
         }
         if (written != frames) {
-            writeFailure = sf_strerror(file);
+            const int systemError = errno;
+            writeFailure = systemError != 0 ? std::strerror(systemError) : sf_strerror(file);
             ending = Ending::WriteFailed;
             return;
         }

@@ -96,6 +96,14 @@ TEST_F(ResultsTextTest, TabSeparatedLayoutsAreTheExportTextAndCsvHasUnits) {
         BuildFormattedExport(engine, ExportLayout::History, TableFormat::CsvSemicolon, false);
     EXPECT_EQ(history.substr(0, history.find('\n', history.find('\n') + 1) + 1),
               "t (s);amplitude (full scale)\n0,0000;0\n");
+    // A speed without a value is an empty cell in every form.
+    engine.speeds[1] = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_NE(
+        BuildExportText(engine, ExportLayout::CrossingTable, "\n").find("\n1\t0.0205\t0.0200\t \n"),
+        std::string::npos);
+    EXPECT_NE(BuildFormattedExport(engine, ExportLayout::CrossingTable, TableFormat::Csv, false)
+                  .find("\n1,0.0205,0.0200,\n"),
+              std::string::npos);
     EXPECT_EQ(BuildFormattedExport(engine, ExportLayout::Mean, TableFormat::Csv, true),
               "mean frequency (Hz)\n0.04\n");
 }
