@@ -5,6 +5,7 @@
 #include "CliUsage.h"
 #include "MeasurementOptions.h"
 #include "MeasurementSession.h"
+#include "ResultOutput.h"
 #include "SoundFileReader.h"
 
 namespace sonotime {
@@ -66,7 +67,7 @@ int RunAnalyzeCommand(const std::vector<std::string>& arguments, std::FILE* out,
         return ReportFileError(err, path, reader.Error());
     }
 
-    return PrintTable(engine, parsed.options.table, out, err);
+    return PrintResults(engine, parsed.options, out, err);
 }
 
 }  // namespace sonotime
