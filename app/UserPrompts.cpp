@@ -1,6 +1,7 @@
 #include "UserPrompts.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMessageBox>
 
 namespace sonotime {
@@ -8,6 +9,21 @@ namespace {
 
 // The document names no extension, so the dialogs offer every file.
 const char* const AllFilesFilter = "All Files (*.*)";
+
+// Offers every file under the filter "All Files (*.*)". Qt matches "*.*" literally and would
+// hide names without a dot, so the dialog's file list is told to match everything while the
+// filter keeps the text the user knows.
+void ShowEveryFile(QFileDialog& dialog) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilter(QString::fromLatin1(AllFilesFilter));
+    const auto matchEverything = [&dialog] {
+        if (auto* files = dialog.findChild<QFileSystemModel*>()) {
+            files->setNameFilters({});
+        }
+    };
+    matchEverything();
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, matchEverything);
+}
 
 }  // namespace
 
@@ -22,16 +38,14 @@ UserPrompts UserPrompts::QtDialogs() {
         QFileDialog dialog(parent, QStringLiteral("Open"));
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setNameFilter(QString::fromLatin1(AllFilesFilter));
-        // "*.*" would hide names without a dot; the filter's text stays as the user knows it.
-        dialog.setOption(QFileDialog::DontUseNativeDialog, false);
+        ShowEveryFile(dialog);
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
     prompts.chooseFileToSave = [](QWidget* parent, const QString& suggestedName) {
         QFileDialog dialog(parent, QStringLiteral("Save As"));
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(QString::fromLatin1(AllFilesFilter));
+        ShowEveryFile(dialog);
         dialog.selectFile(suggestedName);
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
