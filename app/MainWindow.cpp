@@ -358,6 +358,8 @@ void MainWindow::OnFilePrint() {
 
 void MainWindow::OnFilePrintPreview() {
     QPrintPreviewDialog preview(&Printer(), this);
+    // Qt's default size leaves no room for the page.
+    preview.resize(size() * 4 / 5);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter* page) { view->Print(*page); });
     preview.exec();

@@ -12,11 +12,13 @@ using SuiteFactory = std::function<std::unique_ptr<QObject>()>;
 
 std::unique_ptr<QObject> MakeCommandTableTest();
 std::unique_ptr<QObject> MakeCommandLineTest();
+std::unique_ptr<QObject> MakeCrossThreadSignalTest();
 std::unique_ptr<QObject> MakeMainWindowTest();
 
 inline std::vector<std::pair<const char*, SuiteFactory>> AppTestSuites() {
     return {{"CommandTableTest", MakeCommandTableTest},
             {"CommandLineTest", MakeCommandLineTest},
+            {"CrossThreadSignalTest", MakeCrossThreadSignalTest},
             {"MainWindowTest", MakeMainWindowTest}};
 }
 
