@@ -64,17 +64,17 @@ QLabel* MakeIndicator(const char* text, QWidget* parent) {
 MainWindow::MainWindow(MeasurementEngine& engine, AcquisitionSettings& settings, std::string source,
                        QWidget* parent)
     : QMainWindow(parent), settings(settings) {
-    view = new SonotimeView(engine, settings, std::move(source), this);
-    setCentralWidget(view);
-
+    recentFiles.Load();
     for (const CommandRow& row : CommandTable()) {
         actions.insert(row.id, MakeAction(row));
     }
     BuildMenus();
     BuildToolbar();
     BuildStatusBar();
+    // The view's construction gives the settings and the detector their defaults.
+    view = new SonotimeView(engine, settings, std::move(source), this);
+    setCentralWidget(view);
 
-    recentFiles.Load();
     RebuildRecentFileItems();
     UpdateTitle();
     UpdateCommandStates();

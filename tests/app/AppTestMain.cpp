@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
@@ -13,7 +12,6 @@
 int main(int argc, char** argv) {
     QTemporaryDir configHome;
     qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
-    QStandardPaths::setTestModeEnabled(true);
     QApplication application(argc, argv);
 
     const char* only = argc > 1 ? argv[1] : nullptr;
