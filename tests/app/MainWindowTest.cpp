@@ -292,8 +292,20 @@ class MainWindowTest : public QObject {
             QVERIFY(other.open(QIODevice::WriteOnly));
             other.write(QByteArray(1 << 20, 'x'));
         }
+        int storedValues = 0;
+        {
+            auto lock = program.engine.Lock();
+            program.engine.SetCapacity(100);
+            for (int i = 0; i < 10; ++i) {
+                program.engine.AddValue(0.5);
+            }
+            storedValues = program.engine.fillCount;
+        }
         program.Trigger(FileOpen);
         QCOMPARE(window.windowTitle(), QStringLiteral("other.sono - Sonotime"));
+        // The document holds no data: opening one leaves the measurement alone.
+        QCOMPARE(program.engine.fillCount, storedValues);
+        QVERIFY(storedValues > 0);
         QCOMPARE(window.RecentFiles().Files().mid(0, 2),
                  (QStringList{QFileInfo(fileToOpen).absoluteFilePath(),
                               QFileInfo(fileToSave).absoluteFilePath()}));
