@@ -12,6 +12,8 @@ namespace sonotime {
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("About Sonotime"));
     auto* layout = new QHBoxLayout(this);
+    // A fixed box, as small as its contents.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("programIcon"));

@@ -12,10 +12,9 @@ namespace sonotime {
 #ifdef SONOTIME_LOCK_KEYS_FROM_X11
 namespace {
 
-// The keyboard's indicator named `name` ("Caps Lock", ...), as X11's keyboard extension reports
-// it; false when the server has no such indicator.
-bool IndicatorOn(Display* display, const char* name) {
-    const Atom atom = XInternAtom(display, name, True);
+// The keyboard indicator `atom` names ("Caps Lock", ...), as X11's keyboard extension reports it;
+// false when the server has no such indicator.
+bool IndicatorOn(Display* display, Atom atom) {
     if (atom == 0) {
         return false;
     }
@@ -39,10 +38,18 @@ std::optional<LockKeyState> LockKeyState::Query() {
     if (display == nullptr) {
         return std::nullopt;
     }
+    // The names are looked up once: each lookup is a round trip to the server.
+    static Display* const namesDisplay = display;
+    static const Atom caps = XInternAtom(display, "Caps Lock", True);
+    static const Atom num = XInternAtom(display, "Num Lock", True);
+    static const Atom scroll = XInternAtom(display, "Scroll Lock", True);
+    if (display != namesDisplay) {
+        return std::nullopt;
+    }
     LockKeyState state;
-    state.capsLock = IndicatorOn(display, "Caps Lock");
-    state.numLock = IndicatorOn(display, "Num Lock");
-    state.scrollLock = IndicatorOn(display, "Scroll Lock");
+    state.capsLock = IndicatorOn(display, caps);
+    state.numLock = IndicatorOn(display, num);
+    state.scrollLock = IndicatorOn(display, scroll);
     return state;
 #else
     return std::nullopt;
