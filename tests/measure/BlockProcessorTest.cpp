@@ -112,6 +112,8 @@ TEST(RunParametersTest, BuffersHoldWholeBlocksOfAboutATenthOfASecond) {
         {ProcessingMode::FourierAmplitude, 22050, 10, 1, 10, 2205, 2200, 11025, 10 / 22050.0},
         {ProcessingMode::FmDemodulation, 11025, 441, 100, 44100, 25, 44100, 1, 4.0},
         {ProcessingMode::Average, 44100, 441, 3, 1323, 100, 3969, 166, 0.03},
+        // Five seconds at this rate do not fit an int32: the capacity saturates.
+        {ProcessingMode::Raw, 500000000, 44, 1, 44, 11363636, 49999972, 2147483647, 2e-9},
     };
     for (const auto& c : cases) {
         AcquisitionSettings settings;
