@@ -5,15 +5,11 @@
 #include "CliUsage.h"
 #include "MeasurementOptions.h"
 #include "MeasurementSession.h"
+#include "RecordingRate.h"
 #include "SoundFileReader.h"
 
 namespace sonotime {
 namespace {
-
-// Sample rates outside this range make no sense for a light gate and would ask
-// for absurd buffer sizes.
-constexpr int MinFileSampleRate = 1000;
-constexpr int MaxFileSampleRate = 768000;
 
 int ReportFileError(std::FILE* err, const std::string& path, const std::string& reason) {
     return ReportFailure(err, path + ": " + reason);
@@ -34,11 +30,9 @@ int RunAnalyzeCommand(const std::vector<std::string>& arguments, std::FILE* out,
     if (!reader.Open(path)) {
         return ReportFileError(err, path, reader.Error());
     }
-    if (reader.SampleRate() < MinFileSampleRate || reader.SampleRate() > MaxFileSampleRate) {
-        return ReportFileError(err, path,
-                               "sample rate " + std::to_string(reader.SampleRate()) +
-                                   " Hz is outside " + std::to_string(MinFileSampleRate) + " to " +
-                                   std::to_string(MaxFileSampleRate) + " Hz");
+    if (const std::string problem = RecordingSampleRateProblem(reader.SampleRate());
+        !problem.empty()) {
+        return ReportFileError(err, path, problem);
     }
 
     MeasurementEngine engine(1000);

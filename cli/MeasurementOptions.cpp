@@ -82,9 +82,10 @@ const std::map<std::string, ValueSetter>& ValueOptions() {
                                     "a number from -1 to 20000", &MeasurementOptions::threshold)},
         {"--hysteresis", NumberWhere([](double v) { return v >= 0 && v <= 10000; },
                                      "a number from 0 to 10000", &MeasurementOptions::hysteresis)},
-        {"--flag-length",
-         NumberWhere([](double v) { return v > 0; }, "a number of metres greater than 0",
-                     &MeasurementOptions::flagLength)},
+        // A flag longer than a lab bench is a typing error.
+        {"--flag-length", NumberWhere([](double v) { return v > 0 && v <= 10; },
+                                      "a number of metres greater than 0 and at most 10",
+                                      &MeasurementOptions::flagLength)},
         {"--table",
          OneOf<ExportLayout>({{"crossings", ExportLayout::CrossingTable},
                               {"history", ExportLayout::History},
@@ -208,7 +209,7 @@ const char* MeasurementOptionsHelp() {
            "  --averages N                     1..100                          (default 1)\n"
            "  --threshold X                    -1..20000                       (default 0.1)\n"
            "  --hysteresis X                   0..10000                        (default 0.01)\n"
-           "  --flag-length M                  flag length in metres, > 0      (default 0.022)\n"
+           "  --flag-length M                  flag length (m), 0 < M <= 10    (default 0.022)\n"
            "  --pendulum                       record every other passage\n"
            "  --triggered                      stop recording crossings when the captured window "
            "is full\n"

@@ -132,6 +132,26 @@ TEST_F(AnalyzeCommandTest, OptionsReachTheEngineAndTheProcessors) {
     EXPECT_EQ(capture[1], Format("%.4f", 4998 / Rate) + "\t0.5");
 }
 
+TEST_F(AnalyzeCommandTest, APulseWithoutDarkTimeKeepsItsRowButHasNoSpeed) {
+    // Without a dead band a one-sample pulse exactly on the threshold (0.5 is exact
+    // in 16 bits) enters and leaves the beam at the same instant; a longer pulse
+    // follows. Entries at stored values 998 and 1998, the second exit at 2007.
+    std::vector<std::int16_t> left(3000, 0);
+    left[1000] = 16384;
+    std::fill(left.begin() + 2000, left.begin() + 2010, std::int16_t{16384});
+    const std::string wav = PathOf("pulse.wav");
+    testing::WriteRecording(wav, left);
+    const CliOutcome outcome = Analyze({"--threshold", "0.5", "--hysteresis", "0", wav});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out,
+              "N\tt\tdt\tv\n"
+              "0\t" +
+                  Format("%.4f", 998 / Rate) + "\t" + Format("%.4f", 1000 / Rate) +
+                  "\t \n"
+                  "1\t" +
+                  Format("%.4f", 1998 / Rate) + "\t \t" + Format("%g", 0.022 / (9 / Rate)) + "\n");
+}
+
 TEST_F(AnalyzeCommandTest, TheTailAfterTheLastWholeBufferIsReduced) {
     const std::string wav = PathOf("tail.wav");
     testing::WriteRecording(wav, std::vector<std::int16_t>(2 * 4400 + 1234, 100));
@@ -180,7 +200,10 @@ TEST_F(AnalyzeCommandTest, BadCommandLinesShowTheValidRangeAndTheUsage) {
         {{"--threshold", "nan", "f.wav"}, "--threshold must be a number from -1 to 20000"},
         {{"--hysteresis", "-0.1", "f.wav"}, "--hysteresis must be a number from 0 to 10000"},
         {{"--flag-length", "0", "f.wav"},
-         "--flag-length must be a number of metres greater than 0"},
+         "--flag-length must be a number of metres greater than 0 and at most 10, not '0'"},
+        {{"--flag-length=1e308", "f.wav"},
+         "--flag-length must be a number of metres greater than 0 and at most 10, not '1e308'"},
+        {{"--flag-length", "10.001", "f.wav"}, "--flag-length must be a number of metres"},
         {{"--mode", "fast", "f.wav"}, "--mode must be one of raw, average, fourier, fm"},
         {{"--table", "all", "f.wav"}, "--table must be one of crossings, history, capture, mean"},
         {{"--colour", "f.wav"}, "unknown option --colour"},
