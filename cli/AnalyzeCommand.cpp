@@ -1,11 +1,14 @@
 #include "AnalyzeCommand.h"
 
+#include <span>
 #include <vector>
 
+#include "AutoThreshold.h"
 #include "CliUsage.h"
 #include "MeasurementOptions.h"
 #include "MeasurementSession.h"
 #include "RecordingRate.h"
+#include "RecordingStream.h"
 #include "SoundFileReader.h"
 
 namespace sonotime {
@@ -13,6 +16,25 @@ namespace {
 
 int ReportFileError(std::FILE* err, const std::string& path, const std::string& reason) {
     return ReportFailure(err, path + ": " + reason);
+}
+
+// --auto-threshold: derives the detector's threshold and hysteresis from the
+// recording, says which on stderr and sets them. Returns 0, or the exit code of
+// a failure.
+int ApplyAutoThreshold(const std::string& path, const AcquisitionSettings& settings,
+                       MeasurementEngine& engine, std::FILE* err) {
+    std::string failure;
+    const auto derived = DeriveThreshold(path, settings, failure);
+    if (!derived) {
+        return ReportFileError(err, path, failure);
+    }
+    std::fprintf(err, "%s: automatic threshold %g, hysteresis %g (levels %g and %g)\n", CliName,
+                 derived->threshold, derived->hysteresis, derived->levels.low,
+                 derived->levels.high);
+    const auto lock = engine.Lock();
+    engine.threshold = derived->threshold;
+    engine.hysteresis = derived->hysteresis;
+    return 0;
 }
 
 }  // namespace
@@ -39,24 +61,20 @@ int RunAnalyzeCommand(const std::vector<std::string>& arguments, std::FILE* out,
     AcquisitionSettings settings;
     settings.sampleRate = reader.SampleRate();
     parsed.options.ApplyTo(settings, engine);
+    if (parsed.options.autoThreshold) {
+        if (const int failed = ApplyAutoThreshold(path, settings, engine, err)) {
+            return failed;
+        }
+    }
     MeasurementSession session(engine, settings);
     session.Start();
 
-    // The recording goes through in the buffers a live run would take, streamed,
-    // so memory does not grow with its length; a short last buffer is the tail.
-    const int framesPerBuffer = session.Run().framesPerBuffer;
-    std::vector<std::int16_t> buffer(2 * static_cast<std::size_t>(framesPerBuffer));
-    for (;;) {
-        const int frames = reader.ReadFrames(buffer);
-        if (frames > 0) {
-            session.ProcessBuffer(std::span(buffer).first(2 * static_cast<std::size_t>(frames)));
-        }
-        if (frames < framesPerBuffer) {
-            break;
-        }
-    }
+    // The recording goes through in the buffers a live run would take.
+    const bool read = StreamInBuffers(
+        reader, session.Run().framesPerBuffer,
+        [&](std::span<const std::int16_t> frames) { session.ProcessBuffer(frames); });
     session.Stop();
-    if (!reader.Error().empty()) {
+    if (!read) {
         return ReportFileError(err, path, reader.Error());
     }
 

@@ -140,6 +140,27 @@ const std::map<std::string, bool MeasurementOptions::*>& FlagOptions() {
     return flags;
 }
 
+const std::map<std::string, bool MeasurementOptions::*>& AnalysisFlagOptions() {
+    static const std::map<std::string, bool MeasurementOptions::*> flags = {
+        {"--auto-threshold", &MeasurementOptions::autoThreshold},
+    };
+    return flags;
+}
+
+// The flag `name` of `optionSet`, or null.
+bool MeasurementOptions::*FindFlag(const std::string& name, OptionSet optionSet) {
+    if (const auto flag = FlagOptions().find(name); flag != FlagOptions().end()) {
+        return flag->second;
+    }
+    if (optionSet == OptionSet::Analysis) {
+        if (const auto flag = AnalysisFlagOptions().find(name);
+            flag != AnalysisFlagOptions().end()) {
+            return flag->second;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void MeasurementOptions::ApplyTo(AcquisitionSettings& settings, MeasurementEngine& engine) const {
@@ -170,12 +191,12 @@ ParsedCommandLine ParseMeasurementOptions(const std::vector<std::string>& argume
         }
         const auto equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        if (const auto flag = FlagOptions().find(name); flag != FlagOptions().end()) {
+        if (const auto flag = FindFlag(name, optionSet)) {
             if (equals != std::string::npos) {
                 parsed.error = name + " takes no value";
                 return parsed;
             }
-            parsed.options.*(flag->second) = true;
+            parsed.options.*flag = true;
             continue;
         }
         const ValueSetter* setter = FindValueOption(ValueOptions(), name);
@@ -216,6 +237,13 @@ const char* MeasurementOptionsHelp() {
            "  --invert                         amplitude sign -1\n"
            "  --table crossings|history|capture|mean                           (default "
            "crossings)\n";
+}
+
+const char* AnalysisOptionsHelp() {
+    return "  --auto-threshold                 threshold midway between the two levels the\n"
+           "                                   signal sits at, hysteresis 5 % of their distance\n"
+           "                                   (both printed on stderr; in place of --threshold\n"
+           "                                   and --hysteresis)\n";
 }
 
 const char* LiveOptionsHelp() {

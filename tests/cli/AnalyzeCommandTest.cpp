@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +151,86 @@ TEST_F(AnalyzeCommandTest, APulseWithoutDarkTimeKeepsItsRowButHasNoSpeed) {
                   "\t \n"
                   "1\t" +
                   Format("%.4f", 1998 / Rate) + "\t \t" + Format("%g", 0.022 / (9 / Rate)) + "\n");
+}
+
+// The crossing table's rows, split into their cells.
+std::vector<std::vector<std::string>> TableRows(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, line);  // the titles
+    while (std::getline(lines, line)) {
+        std::vector<std::string> cells;
+        std::istringstream fields(line);
+        for (std::string cell; std::getline(fields, cell, '\t');) {
+            cells.push_back(cell);
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+TEST_F(AnalyzeCommandTest,
+       AutoThresholdOnAnFmRecordingFindsThePassagesOfAThresholdBetweenTheTones) {
+    // 800 Hz while the beam is free, 1500 Hz while it is blocked, phase-continuous;
+    // silence at the start gives a few blocks the FM reduction reads as 0 Hz.
+    std::vector<std::int16_t> left(4410, 0);
+    double phase = 0.0;
+    for (int i = 0; i < 5 * 44100; ++i) {
+        const double second = std::fmod(i / Rate, 1.0);
+        const bool blocked = second >= 0.3 && second < 0.42;
+        phase += 2 * M_PI * (blocked ? 1500.0 : 800.0) / Rate;
+        left.push_back(static_cast<std::int16_t>(12000 * std::sin(phase)));
+    }
+    const std::string wav = PathOf("fm.wav");
+    testing::WriteRecording(wav, left);
+    const std::vector<std::string> fm = {"--mode", "fm", "--decimation", "441"};
+    auto arguments = fm;
+    arguments.insert(arguments.end(), {"--threshold", "1100", "--hysteresis", "20", wav});
+    const CliOutcome explicitThreshold = Analyze(arguments);
+    arguments = fm;
+    arguments.insert(arguments.end(), {"--auto-threshold", wav});
+    const CliOutcome automatic = Analyze(arguments);
+    ASSERT_EQ(automatic.exitCode, 0) << automatic.err;
+
+    const auto expected = TableRows(explicitThreshold.out);
+    const auto found = TableRows(automatic.out);
+    ASSERT_EQ(expected.size(), 5u);
+    ASSERT_EQ(found.size(), expected.size());
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        // The crossings are interpolated at a threshold 50 Hz higher: within a block.
+        EXPECT_NEAR(std::stod(found[k][1]), std::stod(expected[k][1]), 0.01) << k;
+        EXPECT_NEAR(std::stod(found[k][3]), std::stod(expected[k][3]), 0.02) << k;
+    }
+    // The first block blocked starts at 0.4 s; time counts from the third block
+    // (the first two values of a run are discarded).
+    EXPECT_NEAR(std::stod(found[0][1]), 0.4 - 0.02, 0.01);
+    // Both settings and the levels they come from are told on stderr.
+    EXPECT_EQ(automatic.err.rfind("sonotime-cli: automatic threshold 11", 0), 0u) << automatic.err;
+    EXPECT_NE(automatic.err.find("levels 8"), std::string::npos) << automatic.err;
+    EXPECT_EQ(std::count(automatic.err.begin(), automatic.err.end(), '\n'), 1);
+}
+
+TEST_F(AnalyzeCommandTest, AutoThresholdOnADcGateSetsTheThresholdMidwayBetweenItsLevels) {
+    const std::string wav = PathOf("gate.wav");
+    testing::WriteRecording(wav, StepGate(100000, {10000, 45317, 80777}, 1001));
+    const CliOutcome automatic = Analyze({"--auto-threshold", "--threshold", "0.9", wav});
+    EXPECT_EQ(automatic.err,
+              "sonotime-cli: automatic threshold 0.25, hysteresis 0.025 (levels 0 and 0.5)\n");
+    const CliOutcome explicitThreshold =
+        Analyze({"--threshold", "0.25", "--hysteresis", "0.025", wav});
+    EXPECT_EQ(automatic.out, explicitThreshold.out);
+    EXPECT_EQ(TableRows(automatic.out).size(), 3u);
+
+    // A signal at one level has no threshold to find.
+    const std::string flat = PathOf("flat.wav");
+    testing::WriteRecording(flat, std::vector<std::int16_t>(20000, 300));
+    const CliOutcome failed = Analyze({"--auto-threshold", flat});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_EQ(failed.err, "sonotime-cli: " + flat +
+                              ": --auto-threshold finds no two levels in it: its values are all "
+                              "alike\n");
 }
 
 TEST_F(AnalyzeCommandTest, TheTailAfterTheLastWholeBufferIsReduced) {
