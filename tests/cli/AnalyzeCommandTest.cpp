@@ -250,6 +250,10 @@ TEST_F(AnalyzeCommandTest, ReadErrorsNameTheFileAndExitWithOne) {
     const std::string truncated = PathOf("truncated.wav");
     testing::WriteRecording(truncated, StepGate(20000, {1000}, 100));
     std::filesystem::resize_file(truncated, 30);
+    const std::string truncatedOgg = PathOf("truncated.ogg");
+    testing::WriteRecording(truncatedOgg, StepGate(20000, {1000}, 100),
+                            SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    std::filesystem::resize_file(truncatedOgg, 1000);
     const struct {
         std::string path;
         std::string reason;
@@ -258,6 +262,9 @@ TEST_F(AnalyzeCommandTest, ReadErrorsNameTheFileAndExitWithOne) {
         {text, "not a recording that can be read"},
         {folder.string(), "is a directory"},
         {truncated, "not a recording that can be read"},
+        {truncatedOgg,
+         "not a recording that can be read (Supported file format but file is "
+         "malformed.)"},
     };
     for (const auto& c : cases) {
         const CliOutcome outcome = Analyze({c.path});

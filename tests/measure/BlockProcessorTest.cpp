@@ -122,7 +122,8 @@ TEST(RunParametersTest, BuffersHoldWholeBlocksOfAboutATenthOfASecond) {
         settings.decimation = c.decimation;
         settings.averages = c.averages;
         const RunParameters run = RunParameters::From(settings);
-        SCOPED_TRACE(c.sampleRate * 1000 + c.decimation);
+        SCOPED_TRACE(std::to_string(c.sampleRate) + " Hz, decimation " +
+                     std::to_string(c.decimation));
         EXPECT_EQ(run.blockLength, c.blockLength);
         EXPECT_EQ(run.carrierFrequency, c.carrierFrequency);
         EXPECT_EQ(run.framesPerBuffer, c.framesPerBuffer);
