@@ -144,11 +144,12 @@ double MeasurementEngine::SpeedOver(double darkTime) const {
     // With no dead band a one-sample pulse on the threshold leaves the beam at the
     // moment it entered: a passage without a positive dark time has no speed, and
     // NaN marks the cell as empty for the displays and the export.
-    const double speed = distance / darkTime;
-    if (!(darkTime > 0) || !std::isfinite(speed)) {
-        return std::numeric_limits<double>::quiet_NaN();
+    constexpr double NoSpeed = std::numeric_limits<double>::quiet_NaN();
+    if (!(darkTime > 0)) {
+        return NoSpeed;
     }
-    return speed;
+    const double speed = distance / darkTime;
+    return std::isfinite(speed) ? speed : NoSpeed;
 }
 
 void MeasurementEngine::OnLowValue(double y) {
