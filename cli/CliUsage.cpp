@@ -19,8 +19,11 @@ void PrintUsage(std::FILE* stream) {
                  "\n"
                  "Options:\n%s"
                  "\n"
+                 "Options of analyze:\n%s"
+                 "\n"
                  "Options of record:\n%s",
-                 CliName, CliName, CliName, MeasurementOptionsHelp(), LiveOptionsHelp());
+                 CliName, CliName, CliName, MeasurementOptionsHelp(), AnalysisOptionsHelp(),
+                 LiveOptionsHelp());
 }
 
 int ReportUsageError(std::FILE* err, const std::string& reason) {
