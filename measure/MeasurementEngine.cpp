@@ -31,6 +31,7 @@ void MeasurementEngine::Reset() {
     firstSample = true;
     skipPassage = false;
     anchorSinceReset = false;
+    anchorBeforeGap = false;
 }
 
 int MeasurementEngine::SetCapacity(int requested) {
@@ -98,6 +99,22 @@ void MeasurementEngine::AddValue(double y) {
     firstSample = false;
 }
 
+void MeasurementEngine::SkipLostValues(std::int64_t count) {
+    if (count <= 0) {
+        return;
+    }
+    // Lost values stand in for the discarded ones first, so the time frame begins
+    // with the third value of the run as always.
+    const std::int64_t warmup = std::min<std::int64_t>(count, warmupLeft);
+    warmupLeft -= static_cast<int>(warmup);
+    count -= warmup;
+    if (count == 0) {
+        return;
+    }
+    currentTime += static_cast<double>(count) * samplePeriod;
+    anchorBeforeGap = true;
+}
+
 void MeasurementEngine::DropOldestPassage() {
     --risingCount;
     fallingCount = std::max(fallingCount - 1, 0);
@@ -118,10 +135,12 @@ void MeasurementEngine::MoveAnchor(double y) {
     anchorTime = currentTime;
     anchorValue = y;
     anchorSinceReset = true;
+    anchorBeforeGap = false;
 }
 
 void MeasurementEngine::OnHighValue(double y) {
-    if (!isHigh && !skipPassage) {
+    // An entry in a gap is left out: a wrong time is worse than none.
+    if (!isHigh && !skipPassage && !anchorBeforeGap) {
         risingTimes[risingCount] = CrossingTime(y);
         ++risingCount;
         if (risingCount >= 2) {
@@ -141,7 +160,12 @@ void MeasurementEngine::OnHighValue(double y) {
 void MeasurementEngine::OnLowValue(double y) {
     if (isHigh) {
         // Only a passage whose entry was recorded gets an exit time and a speed.
-        if (!skipPassage && fallingCount < risingCount) {
+        if (!skipPassage && fallingCount < risingCount && anchorBeforeGap) {
+            // The exit fell in a gap: the row stays aligned with its entry.
+            fallingTimes[fallingCount] = NoValue;
+            speeds[fallingCount] = NoValue;
+            ++fallingCount;
+        } else if (!skipPassage && fallingCount < risingCount) {
             const double t = CrossingTime(y);
             fallingTimes[fallingCount] = t;
             speeds[fallingCount] = distance / (t - risingTimes[risingCount - 1]);

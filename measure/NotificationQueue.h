@@ -16,9 +16,9 @@ namespace sonotime {
 // thread after it), one thread takes.
 class NotificationQueue {
   public:
-    // Two buffers, their return at stop and the device's open, close and end
-    // messages never need more room than this.
-    static constexpr std::size_t Capacity = 16;
+    // Every buffer of the rotation twice (full, then returned at stop) and the
+    // device's open, close, end and failure messages never need more room than this.
+    static constexpr std::size_t Capacity = 64;
 
     // Returns false when the queue is full and the notification was dropped.
     bool Post(const CaptureNotification& notification) {

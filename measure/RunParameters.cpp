@@ -1,5 +1,6 @@
 #include "RunParameters.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "AcquisitionSettings.h"
@@ -23,10 +24,18 @@ RunParameters RunParameters::From(const AcquisitionSettings& settings) {
         run.framesPerBuffer = run.blockLength;
     }
 
+    // Pauses of half a second happen on a busy machine; twice that is kept in hand.
+    const double buffersInSecond =
+        std::ceil(static_cast<double>(run.sampleRate) / run.framesPerBuffer);
+    run.captureBufferCount = std::clamp(static_cast<std::int32_t>(buffersInSecond) + 1,
+                                        MinCaptureBuffers, MaxCaptureBuffers);
+
     if (run.processingMode == ProcessingMode::Raw) {
+        run.framesPerValue = 1;
         run.historyCapacity = 5 * run.sampleRate;
         run.samplePeriod = 1.0 / run.sampleRate;
     } else {
+        run.framesPerValue = run.blockLength;
         run.historyCapacity = 5 * run.carrierFrequency / run.averages;
         run.samplePeriod = (1.0 / run.sampleRate) * run.blockLength;
     }
