@@ -32,6 +32,7 @@ void MeasurementEngine::Reset() {
     skipPassage = false;
     anchorSinceReset = false;
     anchorBeforeGap = false;
+    passageSpansGap = false;
 }
 
 int MeasurementEngine::SetCapacity(int requested) {
@@ -113,6 +114,11 @@ void MeasurementEngine::SkipLostValues(std::int64_t count) {
     }
     currentTime += static_cast<double>(count) * samplePeriod;
     anchorBeforeGap = true;
+    // High before the gap: whatever falls next may be the exit of a later passage
+    // that entered in the gap, so this passage's exit is unknown.
+    if (isHigh) {
+        passageSpansGap = true;
+    }
 }
 
 void MeasurementEngine::DropOldestPassage() {
@@ -160,8 +166,8 @@ void MeasurementEngine::OnHighValue(double y) {
 void MeasurementEngine::OnLowValue(double y) {
     if (isHigh) {
         // Only a passage whose entry was recorded gets an exit time and a speed.
-        if (!skipPassage && fallingCount < risingCount && anchorBeforeGap) {
-            // The exit fell in a gap: the row stays aligned with its entry.
+        if (!skipPassage && fallingCount < risingCount && passageSpansGap) {
+            // The exit may have fallen in a gap: the row stays aligned with its entry.
             fallingTimes[fallingCount] = NoValue;
             speeds[fallingCount] = NoValue;
             ++fallingCount;
@@ -176,6 +182,7 @@ void MeasurementEngine::OnLowValue(double y) {
         }
     }
     isHigh = false;
+    passageSpansGap = false;
     MoveAnchor(y);
 }
 

@@ -37,10 +37,11 @@ class MeasurementEngine {
     // sound in time): the clock moves on by their duration, so every later time
     // stays on the sound card's clock. Nothing is stored for them. A crossing that
     // falls in the gap has no known time: an entry there is not recorded (that
-    // passage is missing), an exit there leaves the passage's exit time and speed
-    // as NoValue. In pendulum mode a passage whose entry or exit is seen after the
-    // gap still counts in the alternation; one that begins and ends inside a gap
-    // is not seen at all.
+    // passage is missing), and a passage whose beam was blocked when the gap
+    // began keeps its row but gets NoValue as exit time and speed, since the next
+    // exit may belong to a passage that entered in the gap. In pendulum mode a
+    // passage with an entry or exit seen after the gap still counts in the
+    // alternation; one that begins and ends inside a gap is not seen at all.
     void SkipLostValues(std::int64_t count);
     void Reset();
     // Resizes the history and the captured window (clamped to 1 ... MaxHistoryCapacity)
@@ -109,6 +110,8 @@ class MeasurementEngine {
     // The anchor lies before lost values: a crossing against it fell somewhere in
     // the gap, at no known time.
     bool anchorBeforeGap = false;
+    // The beam was blocked when values were lost: the passage's exit is unknown.
+    bool passageSpansGap = false;
 
     mutable std::mutex mutex;
 };
