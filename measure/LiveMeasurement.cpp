@@ -158,7 +158,15 @@ void LiveMeasurement::CaptureThreadMain() {
     const auto poll = std::chrono::milliseconds(100);
     for (;;) {
         CaptureNotification notification;
-        if (queue.Take(notification, poll)) {
+        const auto waitStart = std::chrono::steady_clock::now();
+        const bool taken = queue.Take(notification, poll);
+        // A wait that overran its poll by far means this whole process was held
+        // (stopped, suspended, starved): the device is not to blame for that
+        // time, and what it recorded meanwhile may still be on its way.
+        if (const auto now = std::chrono::steady_clock::now(); now - waitStart > 5 * poll) {
+            lastBuffer = now;
+        }
+        if (taken) {
             switch (notification.message) {
                 case CaptureMessage::Failed:
                     EndRun(EndReason::DeviceFailed);
