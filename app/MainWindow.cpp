@@ -81,6 +81,7 @@ MainWindow::MainWindow(MeasurementEngine& engine, AcquisitionSettings& settings,
 
     connect(view, &SonotimeView::runStateChanged, this, &MainWindow::UpdateCommandStates);
     connect(view, &SonotimeView::dataArrived, this, &MainWindow::UpdateCommandStates);
+    connect(view, &SonotimeView::lossChanged, this, &MainWindow::ShowLossStatus);
     connect(view, &SonotimeView::statusNote, this, &MainWindow::ShowStatusNote);
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &MainWindow::OnSessionCloseRequest);
 

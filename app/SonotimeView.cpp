@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "AudioSource.h"
+#include "CaptureLoss.h"
 #include "CrossThreadSignal.h"
 #include "DisplayOutput.h"
 #include "ExportText.h"
@@ -167,6 +168,7 @@ bool SonotimeView::StartMeasurement(bool triggered) {
             ? QString()
             : QStringLiteral("No carrier output: %1").arg(QString::fromStdString(live.Warning())));
     Q_EMIT runStateChanged();
+    PublishLoss();
     // The start cleared the engine: what was shown belongs to the previous run.
     RepaintErasing();
     return true;
@@ -176,6 +178,8 @@ void SonotimeView::StopMeasurement() {
     if (device == nullptr) {
         return;
     }
+    // The counts of the run end with it: what it lost is shown until the next start.
+    PublishLoss();
     live.StopMeasurement();
     device.reset();
     Q_EMIT runStateChanged();
@@ -211,7 +215,16 @@ void SonotimeView::resizeEvent(QResizeEvent* event) {
 
 void SonotimeView::OnCaptureRepaint() {
     update();
+    PublishLoss();
     Q_EMIT dataArrived();
+}
+
+void SonotimeView::PublishLoss() {
+    const QString text = QString::fromStdString(CaptureLossText(live.Loss()));
+    if (text != lossText) {
+        lossText = text;
+        Q_EMIT lossChanged(text);
+    }
 }
 
 void SonotimeView::OnRunEnded() {

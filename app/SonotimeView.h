@@ -70,6 +70,9 @@ class SonotimeView : public QWidget {
     void statusNote(const QString& text);
     // The first paint of the view; the window is on the screen.
     void firstPainted();
+    // What the current run lost of the sound, for the status bar; empty when nothing was lost.
+    // It stays until the next start.
+    void lossChanged(const QString& text);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -78,6 +81,8 @@ class SonotimeView : public QWidget {
   private:
     void OnCaptureRepaint();
     void OnRunEnded();
+    // Tells the window when the run's loss changed.
+    void PublishLoss();
 
     MeasurementEngine& engine;
     AcquisitionSettings& settings;
@@ -91,6 +96,7 @@ class SonotimeView : public QWidget {
     LiveMeasurement live;
     bool eraseBeforePaint = true;
     bool paintedOnce = false;
+    QString lossText;  // the loss last told to the window
 };
 
 }  // namespace sonotime

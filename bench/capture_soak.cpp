@@ -1,20 +1,29 @@
 // Soak of the capture path: the simulated gate at 44100 Hz in the Raw mode through
-// the device thread, the two capture buffers and the capture thread, for ten
-// minutes of sound. Passes when no buffer overran and every simulated passage was
-// detected once.
+// the device thread, the capture buffers and the capture thread, for ten minutes
+// of sound. Every entry time the run records is checked against the same signal
+// reduced straight into a second engine, with nothing in between that could lose
+// or delay it. Passes when no sound was lost, every simulated passage was detected
+// and no entry time is off by more than a microsecond.
 //
-// Usage: capture_soak [--minutes M] [--speed S]      (defaults: 10 minutes, speed 1)
+// Usage: capture_soak [--minutes M] [--speed S] [--stall MS]
+//   (defaults: 10 minutes, speed 1, no stall)
 //   The default runs in real time, as a sound card delivers. A larger speed pushes
-//   the same path faster and leaves the capture thread less of a buffer's time:
-//   10 ms instead of 100 ms at speed 10. There an ordinary, not real-time, thread on
-//   a busy two-core virtual machine now and then misses its turn in a ten-minute run.
+//   the same path faster and leaves the capture thread less time per buffer: there
+//   sound may be lost, and the check shows whether the times after it stay true.
+//   --stall holds the capture thread back for MS milliseconds every 10 s of sound,
+//   as a machine that is busy elsewhere would, to show the same on purpose.
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "LiveMeasurement.h"
+#include "RealtimeScheduling.h"
 #include "SimulatedGate.h"
 #include "SimulatedGateDevice.h"
 
@@ -22,45 +31,147 @@ namespace {
 
 using namespace sonotime;
 
-// Counts the passages the engine completes, including those its tables have
-// dropped: the tables keep only the newest MaxCrossings entries.
-class PassageCounter {
+// Entries the engine records more than this apart from the reference's are
+// different passages.
+constexpr double SamePassage = 0.005;   // seconds
+constexpr double TimeTolerance = 1e-6;  // seconds
+
+// Collects every entry time the engine records, including those its tables have
+// dropped since: the tables keep only the newest MaxCrossings entries.
+class EntryCollector {
   public:
-    explicit PassageCounter(const MeasurementEngine& engine) : engine(engine) {}
+    explicit EntryCollector(const MeasurementEngine& engine) : engine(engine) {}
 
     void AfterBuffer() {
-        const auto lock = engine.Lock();
-        for (int k = engine.fallingCount - 1; k >= 0 && engine.fallingTimes[k] > lastSeen; --k) {
-            ++passages;
-        }
-        if (engine.fallingCount > 0) {
-            lastSeen = engine.fallingTimes[engine.fallingCount - 1];
-        }
+        CollectNewEntries();
         ++buffers;
+        // Runs on the capture thread: a pause here holds the capture back.
+        if (stall.count() > 0 && buffers % BuffersBetweenStalls == 0) {
+            std::this_thread::sleep_for(stall);
+        }
     }
 
-    long long passages = 0;
+    std::vector<double> entries;
     long long buffers = 0;
+    std::chrono::milliseconds stall{0};
+    static constexpr long long BuffersBetweenStalls = 100;
 
   private:
+    void CollectNewEntries() {
+        const auto lock = engine.Lock();
+        int first = engine.risingCount;
+        while (first > 0 && engine.risingTimes[first - 1] > lastSeen) {
+            --first;
+        }
+        for (int k = first; k < engine.risingCount; ++k) {
+            entries.push_back(engine.risingTimes[k]);
+        }
+        if (engine.risingCount > 0) {
+            lastSeen = engine.risingTimes[engine.risingCount - 1];
+        }
+    }
+
     const MeasurementEngine& engine;
     double lastSeen = -1.0;
 };
+
+class DiscardingSink final : public CaptureSink {
+  public:
+    void DeliverFrames(std::span<const std::int16_t>) override {}
+    void DeviceFailed(std::string_view) override {}
+    void InputEnded() override {}
+    void InputOverflowed() override {}
+};
+
+// The same simulated signal, `frames` of it, reduced buffer by buffer straight into
+// an engine of its own: the entry times the run should have recorded.
+std::vector<double> ReferenceEntries(const AcquisitionSettings& liveSettings,
+                                     const MeasurementEngine& liveEngine, std::int64_t frames) {
+    AcquisitionSettings settings;
+    settings.sampleRate = liveSettings.sampleRate;
+    settings.processingMode = liveSettings.processingMode;
+    MeasurementEngine engine(1000);
+    engine.threshold = liveEngine.threshold;
+    engine.hysteresis = liveEngine.hysteresis;
+    engine.distance = liveEngine.distance;
+    MeasurementSession session(engine, settings);
+    session.Start();
+    const int framesPerBuffer = session.Run().framesPerBuffer;
+
+    SimulatedGateDevice source(settings);
+    DiscardingSink sink;
+    source.OpenCapture(AudioFormat{settings.sampleRate}, framesPerBuffer, sink);
+    std::vector<std::int16_t> buffer(static_cast<std::size_t>(framesPerBuffer) *
+                                     AudioFormat::Channels);
+    EntryCollector collector(engine);
+    for (std::int64_t done = 0; done < frames; done += framesPerBuffer) {
+        source.ProduceUnpaced(buffer);
+        session.ProcessBuffer(buffer);
+        collector.AfterBuffer();
+    }
+    source.CloseCapture();
+    return collector.entries;
+}
+
+struct Comparison {
+    long long matched = 0;
+    long long missed = 0;
+    long long extra = 0;
+    long long off = 0;  // matched, but more than TimeTolerance away
+    double worst = 0.0;
+    double firstMissed = -1.0;
+    double firstOff = -1.0;
+};
+
+Comparison Compare(const std::vector<double>& reference, const std::vector<double>& recorded) {
+    Comparison result;
+    std::size_t r = 0;
+    for (const double truth : reference) {
+        while (r < recorded.size() && recorded[r] < truth - SamePassage) {
+            ++result.extra;
+            ++r;
+        }
+        if (r < recorded.size() && std::abs(recorded[r] - truth) <= SamePassage) {
+            const double difference = std::abs(recorded[r] - truth);
+            ++result.matched;
+            result.worst = std::max(result.worst, difference);
+            if (difference > TimeTolerance) {
+                if (result.off++ == 0) {
+                    result.firstOff = truth;
+                }
+            }
+            ++r;
+        } else if (result.missed++ == 0) {
+            result.firstMissed = truth;
+        }
+    }
+    result.extra += static_cast<long long>(recorded.size() - r);
+    return result;
+}
+
+bool RealtimeGranted() {
+    bool granted = false;
+    std::thread([&granted] { granted = RequestRealtimeScheduling(CaptureThreadPriority); }).join();
+    return granted;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     double minutes = 10.0;
     double speed = 1.0;
+    double stallMilliseconds = 0.0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--minutes") == 0) {
             minutes = std::atof(argv[i + 1]);
         } else if (std::strcmp(argv[i], "--speed") == 0) {
             speed = std::atof(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--stall") == 0) {
+            stallMilliseconds = std::atof(argv[i + 1]);
         }
     }
-    if (minutes <= 0 || speed <= 0) {
-        std::fprintf(stderr, "usage: capture_soak [--minutes M] [--speed S]\n");
+    if (minutes <= 0 || speed <= 0 || stallMilliseconds < 0) {
+        std::fprintf(stderr, "usage: capture_soak [--minutes M] [--speed S] [--stall MS]\n");
         return 2;
     }
 
@@ -76,13 +187,14 @@ int main(int argc, char** argv) {
     }
     SimulatedGateDevice device(settings, speed);
     LiveMeasurement live(engine, settings);
-    PassageCounter counter(engine);
+    EntryCollector collector(engine);
+    collector.stall = std::chrono::milliseconds(static_cast<long long>(stallMilliseconds));
     const double seconds = minutes * 60;
     const auto frameLimit = static_cast<std::int64_t>(seconds * settings.sampleRate);
 
     const auto start = std::chrono::steady_clock::now();
-    const DeviceStatus status =
-        live.StartMeasurement(device, {[&counter] { counter.AfterBuffer(); }, nullptr}, frameLimit);
+    const DeviceStatus status = live.StartMeasurement(
+        device, {[&collector] { collector.AfterBuffer(); }, nullptr}, frameLimit);
     if (!status.Ok()) {
         std::fprintf(stderr, "capture_soak: %s\n", status.error.c_str());
         return 1;
@@ -95,20 +207,52 @@ int main(int argc, char** argv) {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    const double soundSeconds = static_cast<double>(live.FramesReduced()) / settings.sampleRate;
-    const long long expected = SimulatedGate::CompletedPassages(soundSeconds);
-    std::printf("sound reduced:      %.1f s (%lld buffers of %d frames)\n", soundSeconds,
-                counter.buffers, live.Session().Run().framesPerBuffer);
-    std::printf("wall time:          %.1f s (speed %.0fx real time)\n", wall, speed);
-    std::printf("overruns:           %lld (%lld frames lost)\n",
-                static_cast<long long>(live.Overruns()), static_cast<long long>(live.LostFrames()));
-    std::printf("passages detected:  %lld\n", counter.passages);
-    std::printf("passages simulated: %lld\n", expected);
+    const CaptureLoss loss = live.Loss();
+    const std::int64_t covered = live.FramesCovered();
+    const double soundSeconds = static_cast<double>(covered) / settings.sampleRate;
+    const long long simulated = SimulatedGate::CompletedPassages(soundSeconds);
+    const std::vector<double> reference = ReferenceEntries(settings, engine, covered);
+    const Comparison comparison = Compare(reference, collector.entries);
+
+    const RunParameters& run = live.Session().Run();
+    std::printf("sound covered:      %.1f s (%lld buffers of %d frames reduced)\n", soundSeconds,
+                static_cast<long long>(live.FramesReduced() / run.framesPerBuffer),
+                run.framesPerBuffer);
+    std::printf("wall time:          %.1f s (speed %gx real time)\n", wall, speed);
+    std::printf("buffers in rotation: %d; real-time scheduling %s\n", run.captureBufferCount,
+                RealtimeGranted() ? "granted" : "not granted");
+    std::printf("lost:               %lld buffers (%lld frames, %s)\n",
+                static_cast<long long>(loss.gaps), static_cast<long long>(loss.lostFrames),
+                FormatLostDuration(loss.LostSeconds()).c_str());
+    std::printf("device overflows:   %lld\n", static_cast<long long>(loss.deviceOverflows));
+    std::printf("passages simulated: %lld completed, %zu entries in the reference\n", simulated,
+                reference.size());
+    std::printf("entries recorded:   %zu: %lld matched, %lld missed, %lld not in the reference\n",
+                collector.entries.size(), comparison.matched, comparison.missed, comparison.extra);
+    std::printf("entry times:        %lld off by more than 1 us; largest difference %.3g us\n",
+                comparison.off, comparison.worst * 1e6);
+    if (comparison.missed > 0) {
+        std::printf("first missed entry: %.6f s\n", comparison.firstMissed);
+    }
+    if (comparison.off > 0) {
+        std::printf("first entry off:    %.6f s\n", comparison.firstOff);
+    }
     if (!live.Failure().empty()) {
         std::printf("failure:            %s\n", live.Failure().c_str());
     }
-    const bool passed = ended && live.Failure().empty() && live.Overruns() == 0 &&
-                        counter.passages == expected && soundSeconds >= seconds;
+    // The reference itself must agree with the simulation: every completed passage
+    // has an entry, and at most one more entry may be under way at the end.
+    const bool referenceSound = static_cast<long long>(reference.size()) - simulated >= 0 &&
+                                static_cast<long long>(reference.size()) - simulated <= 1;
+    const bool timesTrue = comparison.off == 0 && comparison.extra == 0;
+    // A stall asked for is there to lose sound: then the times must stay true.
+    const bool lossAllowed = stallMilliseconds > 0;
+    const bool passed = ended && live.Failure().empty() && (!loss.Any() || lossAllowed) &&
+                        referenceSound && (comparison.missed == 0 || lossAllowed) && timesTrue &&
+                        soundSeconds >= seconds;
+    if (loss.Any()) {
+        std::printf("times after the loss: %s\n", timesTrue ? "true" : "NOT true");
+    }
     std::printf("%s\n", passed ? "PASS" : "FAIL");
     return passed ? 0 : 1;
 }

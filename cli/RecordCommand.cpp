@@ -138,14 +138,21 @@ int RunRecordCommand(const std::vector<std::string>& arguments, std::FILE* out, 
     if (const std::string failure = live.Failure(); !failure.empty()) {
         return ReportFailure(err, failure);
     }
-    if (live.Overruns() > 0) {
-        std::fprintf(err, "%s: warning: %lld overruns, %lld frames of sound lost\n", CliName,
-                     static_cast<long long>(live.Overruns()),
-                     static_cast<long long>(live.LostFrames()));
+    const CaptureLoss loss = live.Loss();
+    if (loss.gaps > 0) {
+        std::fprintf(err,
+                     "%s: warning: the machine was too busy to take the sound in time: lost %lld "
+                     "buffers (%lld frames, %s); passages inside the gaps are missing, times "
+                     "after them stay true\n",
+                     CliName, static_cast<long long>(loss.gaps),
+                     static_cast<long long>(loss.lostFrames),
+                     FormatLostDuration(loss.LostSeconds()).c_str());
     }
-    if (live.DeviceOverflows() > 0) {
-        std::fprintf(err, "%s: warning: %s lost sound %lld times before handing it over\n", CliName,
-                     device->Name().c_str(), static_cast<long long>(live.DeviceOverflows()));
+    if (loss.deviceOverflows > 0) {
+        std::fprintf(err,
+                     "%s: warning: %s lost input %lld times before handing it over; times after "
+                     "it may be early\n",
+                     CliName, device->Name().c_str(), static_cast<long long>(loss.deviceOverflows));
     }
 
     return PrintResults(engine, options, out, err);

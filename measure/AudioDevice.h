@@ -68,6 +68,10 @@ class AudioDevice {
     // Returns once no call into the sink is running and none will start.
     virtual void StopCapture() = 0;
     virtual void CloseCapture() = 0;
+
+    // Called on the measurement's capture thread before it takes its first buffer,
+    // so the device can ask the system to schedule it ahead of ordinary work.
+    virtual void PrepareCaptureThread() {}
 };
 
 }  // namespace sonotime

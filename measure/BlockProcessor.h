@@ -24,6 +24,10 @@ class BlockProcessor {
         hasPreviousSample = false;
     }
 
+    // Frames were lost before the next buffer: its first frame has no frame
+    // before it to be tested against.
+    void SkipLostFrames() { hasPreviousSample = false; }
+
     // Hands each value to `sink` in frame order. In the block modes only whole
     // blocks are reduced; frames after the last whole block are ignored.
     template <class Sink>

@@ -5,17 +5,22 @@
 
 namespace sonotime {
 
-void CaptureBuffers::Allocate(int frames) {
+void CaptureBuffers::Allocate(int frames, int valueFrames, int count) {
     framesPerBuffer = frames;
-    for (auto& buffer : buffers) {
-        buffer.assign(static_cast<std::size_t>(frames) * AudioFormat::Channels, 0);
-    }
-    for (auto& state : states) {
-        state.store(Queued);
+    framesPerValue = std::max(valueFrames, 1);
+    bufferCount = std::clamp(count, 2, MaxBuffers);
+    for (int i = 0; i < MaxBuffers; ++i) {
+        if (i < bufferCount) {
+            buffers[i].assign(static_cast<std::size_t>(frames) * AudioFormat::Channels, 0);
+        } else {
+            std::vector<std::int16_t>().swap(buffers[i]);
+        }
+        states[i].store(Queued);
     }
     current = 0;
     framesFilled = 0;
     waitingForBuffer = false;
+    framesLostBeforeCurrent = 0;
     overruns = 0;
     lostFrames = 0;
     deviceOverflows = 0;
@@ -31,6 +36,12 @@ void CaptureBuffers::Free() {
         std::vector<std::int16_t>().swap(buffer);
     }
     framesPerBuffer = 0;
+    bufferCount = 0;
+}
+
+void CaptureBuffers::Lose(int frames) {
+    framesLostBeforeCurrent += frames;
+    lostFrames.fetch_add(frames, std::memory_order_relaxed);
 }
 
 void CaptureBuffers::DeliverFrames(std::span<const std::int16_t> interleavedFrames) {
@@ -39,8 +50,18 @@ void CaptureBuffers::DeliverFrames(std::span<const std::int16_t> interleavedFram
     while (framesLeft > 0) {
         if (waitingForBuffer) {
             if (states[current].load(std::memory_order_acquire) != Queued) {
-                lostFrames.fetch_add(framesLeft, std::memory_order_relaxed);
+                Lose(framesLeft);
                 return;
+            }
+            // A value made of frames from both sides of a loss would belong to no
+            // time at all: the loss goes on to the next value's first frame.
+            const auto partial = static_cast<int>(framesLostBeforeCurrent % framesPerValue);
+            if (partial != 0) {
+                const int dropped = std::min(framesLeft, framesPerValue - partial);
+                Lose(dropped);
+                source += dropped * AudioFormat::Channels;
+                framesLeft -= dropped;
+                continue;
             }
             waitingForBuffer = false;
         }
@@ -54,8 +75,9 @@ void CaptureBuffers::DeliverFrames(std::span<const std::int16_t> interleavedFram
             continue;
         }
         states[current].store(WithCaptureThread, std::memory_order_release);
-        notifications.Post({CaptureMessage::Data, current, BufferBytes()});
-        current ^= 1;
+        notifications.Post({CaptureMessage::Data, current, BufferBytes(), framesLostBeforeCurrent});
+        framesLostBeforeCurrent = 0;
+        current = Next(current);
         framesFilled = 0;
         if (states[current].load(std::memory_order_acquire) != Queued) {
             overruns.fetch_add(1, std::memory_order_relaxed);
@@ -83,7 +105,8 @@ void CaptureBuffers::HandBack(int buffer) {
 }
 
 void CaptureBuffers::ReturnQueuedBuffers() {
-    for (const int buffer : {current, current ^ 1}) {
+    int buffer = current;
+    for (int i = 0; i < bufferCount; ++i, buffer = Next(buffer)) {
         int expected = Queued;
         if (states[buffer].compare_exchange_strong(expected, WithCaptureThread)) {
             const int frames = buffer == current && !waitingForBuffer ? framesFilled : 0;

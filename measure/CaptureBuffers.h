@@ -13,23 +13,34 @@
 
 namespace sonotime {
 
-// The two capture buffers and the device's side of their rotation. The device
-// fills captureBufferA, then captureBufferB, then A again, each only after the
-// capture thread has reduced it and handed it back; every full buffer is posted as
-// a Data notification. Arriving at a buffer that has not come back yet is an
-// overrun: the frames that do not fit are lost and counted, never written over a
-// buffer that is being reduced.
+// The capture buffers and the device's side of their rotation. The device fills
+// captureBufferA, then B, C, ... and A again, each only after the capture thread
+// has reduced it and handed it back; every full buffer is posted as a Data
+// notification. With more buffers in rotation than the one being reduced, a
+// capture thread that is held up for a while (a busy machine) catches up later
+// without losing anything.
+//
+// Arriving at a buffer that has not come back yet is an overrun: the frames that
+// do not fit are lost and counted, never written over a buffer that is being
+// reduced. A loss always ends on a value's boundary (whole blocks in the block
+// modes), and the next full buffer carries its size, so the measurement can keep
+// its clock on the sound card's.
 class CaptureBuffers final : public CaptureSink {
   public:
-    // Sizes both buffers, queues them and empties the notification queue. Call only
-    // while no device delivers and the capture thread does not run.
-    void Allocate(int framesPerBuffer);
-    // Frees both buffers; the same conditions apply.
+    static constexpr int MaxBuffers = 16;
+
+    // Sizes `bufferCount` (2 ... MaxBuffers) buffers, queues them and empties the
+    // notification queue. `framesPerValue` is what one value of the reduction
+    // spans: 1 frame in Raw, one block otherwise. Call only while no device
+    // delivers and the capture thread does not run.
+    void Allocate(int framesPerBuffer, int framesPerValue = 1, int bufferCount = 2);
+    // Frees the buffers; the same conditions apply.
     void Free();
 
     int FramesPerBuffer() const { return framesPerBuffer; }
+    int BufferCount() const { return bufferCount; }
     std::int32_t BufferBytes() const { return framesPerBuffer * AudioFormat::BytesPerFrame; }
-    // The frames of buffer 0 (A) or 1 (B).
+    // The frames of buffer `buffer` (0 for A).
     std::span<const std::int16_t> Frames(int buffer) const { return buffers[buffer]; }
 
     // Device side: see CaptureSink.
@@ -51,24 +62,31 @@ class CaptureBuffers final : public CaptureSink {
     std::string FailureReason() const;
 
     // Times the device found its next buffer not yet handed back, and the frames
-    // lost then.
+    // lost then (including those dropped to end the loss on a value's boundary).
     std::int64_t Overruns() const { return overruns.load(std::memory_order_relaxed); }
     std::int64_t LostFrames() const { return lostFrames.load(std::memory_order_relaxed); }
-    // Times the device reported input it lost before handing it over.
+    // Times the device reported input it lost before handing it over. How much it
+    // lost it does not say.
     std::int64_t DeviceOverflows() const { return deviceOverflows.load(std::memory_order_relaxed); }
 
   private:
     enum : int { Queued, WithCaptureThread };
 
+    void Lose(int frames);
+    int Next(int buffer) const { return buffer + 1 == bufferCount ? 0 : buffer + 1; }
+
     int framesPerBuffer = 0;
-    std::array<std::vector<std::int16_t>, 2> buffers;  // captureBufferA, captureBufferB
-    std::array<std::atomic<int>, 2> states{};
+    int framesPerValue = 1;
+    int bufferCount = 0;
+    std::array<std::vector<std::int16_t>, MaxBuffers> buffers;
+    std::array<std::atomic<int>, MaxBuffers> states{};
     NotificationQueue notifications;
 
     // Written only by the device's thread while capture runs.
     int current = 0;       // the buffer being filled
     int framesFilled = 0;  // frames in it so far
     bool waitingForBuffer = false;
+    std::int64_t framesLostBeforeCurrent = 0;
 
     std::atomic<std::int64_t> overruns{0};
     std::atomic<std::int64_t> lostFrames{0};

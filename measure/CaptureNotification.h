@@ -15,8 +15,11 @@ enum class CaptureMessage : std::int32_t {
 
 struct CaptureNotification {
     CaptureMessage message = CaptureMessage::Open;
-    int buffer = 0;  // 0 for captureBufferA, 1 for captureBufferB
+    int buffer = 0;  // index in the rotation, 0 for captureBufferA
     std::int32_t bytesRecorded = 0;
+    // Frames the device recorded between the previous full buffer and this one's
+    // first frame that found no buffer and were dropped: a whole number of values.
+    std::int64_t framesLostBefore = 0;
 };
 
 }  // namespace sonotime

@@ -11,6 +11,8 @@ namespace sonotime {
 class FrameSink {
   public:
     virtual void KeepFrames(std::span<const std::int16_t> interleavedFrames) = 0;
+    // `frameCount` frames were lost before the next buffer: the sound has a gap here.
+    virtual void LoseFrames(std::int64_t frameCount) = 0;
 
   protected:
     ~FrameSink() = default;

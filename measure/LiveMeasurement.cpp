@@ -25,13 +25,14 @@ DeviceStatus LiveMeasurement::StartMeasurement(AudioDevice& audioDevice, Callbac
     warning.clear();
     endReason = EndReason::None;
     framesReduced = 0;
+    framesCovered = 0;
     frameLimit = newFrameLimit;
     const double bufferSeconds = static_cast<double>(run.framesPerBuffer) / run.sampleRate;
     stallLimit = StallTimeout + std::chrono::milliseconds(static_cast<int>(2000 * bufferSeconds));
 
     // Everything the run needs is allocated here; the capture path allocates nothing.
     carrierBuffer.assign(static_cast<std::size_t>(run.framesPerBuffer) * AudioFormat::Channels, 0);
-    buffers.Allocate(run.framesPerBuffer);
+    buffers.Allocate(run.framesPerBuffer, run.framesPerValue, run.captureBufferCount);
     FillCarrierBuffer(carrierBuffer, session.Tables());
 
     const AudioFormat format{run.sampleRate};
@@ -102,13 +103,19 @@ void LiveMeasurement::CaptureCallback(const CaptureNotification& notification) {
         // Buffers posted before a stop are still reduced; after the run ended by
         // itself nothing more goes into the engine.
         if (endReason.load() == EndReason::None) {
-            session.ProcessBuffer(buffers.Frames(notification.buffer));
+            session.ProcessBuffer(buffers.Frames(notification.buffer),
+                                  notification.framesLostBefore);
             if (frameSink != nullptr) {
+                if (notification.framesLostBefore > 0) {
+                    frameSink->LoseFrames(notification.framesLostBefore);
+                }
                 frameSink->KeepFrames(buffers.Frames(notification.buffer));
             }
-            const std::int64_t reduced =
-                framesReduced.fetch_add(buffers.FramesPerBuffer()) + buffers.FramesPerBuffer();
-            if (frameLimit > 0 && reduced >= frameLimit) {
+            framesReduced.fetch_add(buffers.FramesPerBuffer());
+            const std::int64_t covered =
+                framesCovered.fetch_add(buffers.FramesPerBuffer() + notification.framesLostBefore) +
+                buffers.FramesPerBuffer() + notification.framesLostBefore;
+            if (frameLimit > 0 && covered >= frameLimit) {
                 EndRun(EndReason::FrameLimit);
             }
         }
@@ -130,6 +137,11 @@ bool LiveMeasurement::WaitUntilEnded(std::chrono::milliseconds timeout) const {
     return true;
 }
 
+CaptureLoss LiveMeasurement::Loss() const {
+    return {buffers.Overruns(), buffers.LostFrames(), buffers.DeviceOverflows(),
+            session.Run().sampleRate};
+}
+
 std::string LiveMeasurement::Failure() const {
     switch (endReason.load()) {
         case EndReason::DeviceFailed:
@@ -145,13 +157,22 @@ std::string LiveMeasurement::Failure() const {
 }
 
 void LiveMeasurement::CaptureThreadMain() {
+    device->PrepareCaptureThread();
     NotificationQueue& queue = buffers.Notifications();
     auto lastBuffer = std::chrono::steady_clock::now();
     // Checked often enough to notice a stalled device soon after the limit.
     const auto poll = std::chrono::milliseconds(100);
     for (;;) {
         CaptureNotification notification;
-        if (queue.Take(notification, poll)) {
+        const auto waitStart = std::chrono::steady_clock::now();
+        const bool taken = queue.Take(notification, poll);
+        // A wait that overran its poll by far means this whole process was held
+        // (stopped, suspended, starved): the device is not to blame for that
+        // time, and what it recorded meanwhile may still be on its way.
+        if (const auto now = std::chrono::steady_clock::now(); now - waitStart > 5 * poll) {
+            lastBuffer = now;
+        }
+        if (taken) {
             switch (notification.message) {
                 case CaptureMessage::Failed:
                     EndRun(EndReason::DeviceFailed);

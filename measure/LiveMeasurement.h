@@ -10,14 +10,17 @@
 
 #include "AudioDevice.h"
 #include "CaptureBuffers.h"
+#include "CaptureLoss.h"
 #include "FrameSink.h"
 #include "MeasurementSession.h"
 
 namespace sonotime {
 
 // Runs a measurement from an AudioDevice: opens the carrier output and the
-// capture, keeps the two capture buffers in rotation and reduces every full buffer
+// capture, keeps the capture buffers in rotation and reduces every full buffer
 // on a capture thread of its own, so the device's callback only copies frames.
+// Sound lost because the capture thread fell behind moves the engine's clock on
+// by its duration, so later times stay true.
 //
 // StartMeasurement and StopMeasurement are called from one thread (the user
 // interface's), never from the callbacks: those run on the capture thread, which
@@ -43,8 +46,8 @@ class LiveMeasurement {
     // Starts a run on `device` with the settings as they are now. If the capture
     // cannot be opened or started, returns the device's reason and stays idle; an
     // output that cannot be opened only leaves a Warning(). With `frameLimit` > 0
-    // the run ends by itself once that many frames (rounded up to whole buffers)
-    // have been reduced.
+    // the run ends by itself once that many frames of sound (rounded up to whole
+    // buffers) have come in, reduced or lost.
     DeviceStatus StartMeasurement(AudioDevice& device, Callbacks callbacks,
                                   std::int64_t frameLimit = 0);
     // Ends capture and playback, closes the device and frees the buffers once the
@@ -71,6 +74,10 @@ class LiveMeasurement {
     std::int64_t LostFrames() const { return buffers.LostFrames(); }
     std::int64_t DeviceOverflows() const { return buffers.DeviceOverflows(); }
     std::int64_t FramesReduced() const { return framesReduced.load(); }
+    // Frames of sound the run has covered: reduced, or lost before a reduced buffer.
+    std::int64_t FramesCovered() const { return framesCovered.load(); }
+    // Everything lost so far in this run, for the status bar and the record command.
+    CaptureLoss Loss() const;
     const MeasurementSession& Session() const { return session; }
 
     // Keeping the run's sound: while set, every buffer that goes into the engine is
@@ -106,6 +113,7 @@ class LiveMeasurement {
     std::atomic<bool> runActive{false};
     std::atomic<EndReason> endReason{EndReason::None};
     std::atomic<std::int64_t> framesReduced{0};
+    std::atomic<std::int64_t> framesCovered{0};
 };
 
 }  // namespace sonotime

@@ -33,6 +33,8 @@ void MeasurementEngine::Reset() {
     firstSample = true;
     skipPassage = false;
     anchorSinceReset = false;
+    anchorBeforeGap = false;
+    passageSpansGap = false;
 }
 
 int MeasurementEngine::SetCapacity(int requested) {
@@ -100,6 +102,27 @@ void MeasurementEngine::AddValue(double y) {
     firstSample = false;
 }
 
+void MeasurementEngine::SkipLostValues(std::int64_t count) {
+    if (count <= 0) {
+        return;
+    }
+    // Lost values stand in for the discarded ones first, so the time frame begins
+    // with the third value of the run as always.
+    const std::int64_t warmup = std::min<std::int64_t>(count, warmupLeft);
+    warmupLeft -= static_cast<int>(warmup);
+    count -= warmup;
+    if (count == 0) {
+        return;
+    }
+    currentTime += static_cast<double>(count) * samplePeriod;
+    anchorBeforeGap = true;
+    // High before the gap: whatever falls next may be the exit of a later passage
+    // that entered in the gap, so this passage's exit is unknown.
+    if (isHigh) {
+        passageSpansGap = true;
+    }
+}
+
 void MeasurementEngine::DropOldestPassage() {
     --risingCount;
     fallingCount = std::max(fallingCount - 1, 0);
@@ -120,10 +143,12 @@ void MeasurementEngine::MoveAnchor(double y) {
     anchorTime = currentTime;
     anchorValue = y;
     anchorSinceReset = true;
+    anchorBeforeGap = false;
 }
 
 void MeasurementEngine::OnHighValue(double y) {
-    if (!isHigh && !skipPassage) {
+    // An entry in a gap is left out: a wrong time is worse than none.
+    if (!isHigh && !skipPassage && !anchorBeforeGap) {
         risingTimes[risingCount] = CrossingTime(y);
         ++risingCount;
         if (risingCount >= 2) {
@@ -155,7 +180,12 @@ double MeasurementEngine::SpeedOver(double darkTime) const {
 void MeasurementEngine::OnLowValue(double y) {
     if (isHigh) {
         // Only a passage whose entry was recorded gets an exit time and a speed.
-        if (!skipPassage && fallingCount < risingCount) {
+        if (!skipPassage && fallingCount < risingCount && passageSpansGap) {
+            // The exit may have fallen in a gap: the row stays aligned with its entry.
+            fallingTimes[fallingCount] = NoValue;
+            speeds[fallingCount] = NoValue;
+            ++fallingCount;
+        } else if (!skipPassage && fallingCount < risingCount) {
             const double t = CrossingTime(y);
             fallingTimes[fallingCount] = t;
             speeds[fallingCount] = SpeedOver(t - risingTimes[risingCount - 1]);
@@ -166,6 +196,7 @@ void MeasurementEngine::OnLowValue(double y) {
         }
     }
     isHigh = false;
+    passageSpansGap = false;
     MoveAnchor(y);
 }
 

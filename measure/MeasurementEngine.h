@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -22,6 +23,8 @@ class MeasurementEngine {
   public:
     static constexpr int MaxCrossings = 300;
     static constexpr int MaxHistoryCapacity = 44100;
+    // In fallingTimes and speeds: the passage has no such value (its exit was lost).
+    static constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
 
     explicit MeasurementEngine(int initialCapacity);
 
@@ -30,6 +33,16 @@ class MeasurementEngine {
     }
 
     void AddValue(double y);
+    // `count` values were lost on the way (the machine was too busy to take the
+    // sound in time): the clock moves on by their duration, so every later time
+    // stays on the sound card's clock. Nothing is stored for them. A crossing that
+    // falls in the gap has no known time: an entry there is not recorded (that
+    // passage is missing), and a passage whose beam was blocked when the gap
+    // began keeps its row but gets NoValue as exit time and speed, since the next
+    // exit may belong to a passage that entered in the gap. In pendulum mode a
+    // passage with an entry or exit seen after the gap still counts in the
+    // alternation; one that begins and ends inside a gap is not seen at all.
+    void SkipLostValues(std::int64_t count);
     void Reset();
     // Resizes the history and the captured window (clamped to 1 ... MaxHistoryCapacity)
     // and resets the engine. Always returns 0.
@@ -96,6 +109,11 @@ class MeasurementEngine {
     // False until a value outside the dead band arrives after a reset; the anchor
     // then still belongs to the previous run's time frame.
     bool anchorSinceReset = false;
+    // The anchor lies before lost values: a crossing against it fell somewhere in
+    // the gap, at no known time.
+    bool anchorBeforeGap = false;
+    // The beam was blocked when values were lost: the passage's exit is unknown.
+    bool passageSpansGap = false;
 
     mutable std::mutex mutex;
 };

@@ -19,9 +19,14 @@ void MeasurementSession::Stop() {
     settings.running = false;
 }
 
-void MeasurementSession::ProcessBuffer(std::span<const std::int16_t> interleavedFrames) {
+void MeasurementSession::ProcessBuffer(std::span<const std::int16_t> interleavedFrames,
+                                       std::int64_t framesLostBefore) {
     const double sign = settings.amplitudeSign.load(std::memory_order_relaxed);
     const auto lock = engine.Lock();
+    if (framesLostBefore > 0) {
+        engine.SkipLostValues(framesLostBefore / run.framesPerValue);
+        processor.SkipLostFrames();
+    }
     processor.ProcessBuffer(interleavedFrames, sign,
                             [this](double value) { engine.AddValue(value); });
 }

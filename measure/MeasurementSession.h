@@ -28,8 +28,11 @@ class MeasurementSession {
     // Reduces one buffer of interleaved 16-bit stereo frames into the engine,
     // holding the engine's lock for the whole buffer. Live buffers hold
     // `framesPerBuffer` frames; a shorter one (the end of a recording) is reduced
-    // as far as it holds whole blocks. Allocates nothing.
-    void ProcessBuffer(std::span<const std::int16_t> interleavedFrames);
+    // as far as it holds whole blocks. `framesLostBefore` (a whole number of
+    // values) were recorded before the buffer's first frame but lost: the engine's
+    // clock moves on by them first. Allocates nothing.
+    void ProcessBuffer(std::span<const std::int16_t> interleavedFrames,
+                       std::int64_t framesLostBefore = 0);
 
     const RunParameters& Run() const { return run; }
     const ReferenceTables& Tables() const { return tables; }

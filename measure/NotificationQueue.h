@@ -16,9 +16,9 @@ namespace sonotime {
 // thread after it), one thread takes.
 class NotificationQueue {
   public:
-    // Two buffers, their return at stop and the device's open, close and end
-    // messages never need more room than this.
-    static constexpr std::size_t Capacity = 16;
+    // Every buffer of the rotation twice (full, then returned at stop) and the
+    // device's open, close, end and failure messages never need more room than this.
+    static constexpr std::size_t Capacity = 64;
 
     // Returns false when the queue is full and the notification was dropped.
     bool Post(const CaptureNotification& notification) {
@@ -26,7 +26,7 @@ class NotificationQueue {
         if (tail - readCount.load(std::memory_order_acquire) == Capacity) {
             return false;
         }
-        slots[tail % Capacity] = notification;
+        entries[tail % Capacity] = notification;
         writeCount.store(tail + 1, std::memory_order_release);
         posted.release();
         return true;
@@ -41,7 +41,7 @@ class NotificationQueue {
         if (head == writeCount.load(std::memory_order_acquire)) {
             return false;  // woken by Wake
         }
-        notification = slots[head % Capacity];
+        notification = entries[head % Capacity];
         readCount.store(head + 1, std::memory_order_release);
         return true;
     }
@@ -50,7 +50,7 @@ class NotificationQueue {
     void Wake() { posted.release(); }
 
   private:
-    std::array<CaptureNotification, Capacity> slots{};
+    std::array<CaptureNotification, Capacity> entries{};
     std::atomic<std::size_t> writeCount{0};
     std::atomic<std::size_t> readCount{0};
     std::counting_semaphore<> posted{0};

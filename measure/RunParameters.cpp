@@ -25,6 +25,12 @@ RunParameters RunParameters::From(const AcquisitionSettings& settings) {
         run.framesPerBuffer = run.blockLength;
     }
 
+    // Pauses of half a second happen on a busy machine; twice that is kept in hand.
+    const double buffersInSecond =
+        std::ceil(static_cast<double>(run.sampleRate) / run.framesPerBuffer);
+    run.captureBufferCount = std::clamp(static_cast<std::int32_t>(buffersInSecond) + 1,
+                                        MinCaptureBuffers, MaxCaptureBuffers);
+
     // Five seconds of values, counted in 64 bits: at the highest rates five times
     // the rate does not fit an int32. The engine clamps the capacity anyway.
     const std::int64_t fiveSeconds = run.processingMode == ProcessingMode::Raw
@@ -32,9 +38,13 @@ RunParameters RunParameters::From(const AcquisitionSettings& settings) {
                                          : std::int64_t{5} * run.carrierFrequency / run.averages;
     run.historyCapacity = static_cast<std::int32_t>(
         std::min<std::int64_t>(fiveSeconds, std::numeric_limits<std::int32_t>::max()));
-    run.samplePeriod = run.processingMode == ProcessingMode::Raw
-                           ? 1.0 / run.sampleRate
-                           : (1.0 / run.sampleRate) * run.blockLength;
+    if (run.processingMode == ProcessingMode::Raw) {
+        run.framesPerValue = 1;
+        run.samplePeriod = 1.0 / run.sampleRate;
+    } else {
+        run.framesPerValue = run.blockLength;
+        run.samplePeriod = (1.0 / run.sampleRate) * run.blockLength;
+    }
     return run;
 }
 

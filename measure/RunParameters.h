@@ -11,6 +11,11 @@ struct AcquisitionSettings;
 // What one measurement is fixed to when it starts: the settings copied from
 // AcquisitionSettings, the capture buffer size and the engine's set-up.
 struct RunParameters {
+    // Even a block of several seconds leaves the device a buffer to fill while one
+    // is reduced and one waits.
+    static constexpr std::int32_t MinCaptureBuffers = 3;
+    static constexpr std::int32_t MaxCaptureBuffers = 16;
+
     ProcessingMode processingMode = ProcessingMode::Raw;
     std::int32_t sampleRate = 0;
     std::int32_t decimation = 0;
@@ -19,6 +24,11 @@ struct RunParameters {
     std::int32_t carrierFrequency = 0;
     // The largest whole number of blocks in 0.1 s, or one block when a block is longer.
     std::int32_t framesPerBuffer = 0;
+    // Buffers in rotation: with the one being reduced, about a second of sound
+    // more, so a capture thread held up by a busy machine loses nothing.
+    std::int32_t captureBufferCount = 0;
+    // Frames behind one value: 1 in Raw, one block in the other modes.
+    std::int32_t framesPerValue = 0;
     // About five seconds of values; the engine clamps it to its largest capacity.
     std::int32_t historyCapacity = 0;
     double samplePeriod = 0.0;  // seconds between two values

@@ -6,6 +6,7 @@ add_library(sonotime_platform_audio
     ${CMAKE_CURRENT_LIST_DIR}/AudioSource.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PacedDevice.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PortAudioDevice.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RealtimeScheduling.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecordingDevice.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SimulatedGate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SimulatedGateDevice.cpp

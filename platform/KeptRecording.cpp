@@ -75,6 +75,14 @@ void KeptRecording::KeepFrames(std::span<const std::int16_t> interleavedFrames) 
     }
 }
 
+void KeptRecording::LoseFrames(std::int64_t frameCount) {
+    if (frameCount <= 0 || file == nullptr) {
+        return;
+    }
+    Ending none = Ending::None;
+    ending.compare_exchange_strong(none, Ending::SoundLost);
+}
+
 void KeptRecording::WriterMain() {
     for (;;) {
         const bool stopping = stopRequested.load(std::memory_order_acquire);
@@ -120,9 +128,18 @@ std::string KeptRecording::Warning() const {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f",
                   sampleRate > 0 ? static_cast<double>(framesWritten.load()) / sampleRate : 0.0);
-    const std::string cause = why == Ending::WriteFailed
-                                  ? "writing it failed (" + writeFailure + ")"
-                                  : "writing it fell behind the capture";
+    std::string cause;
+    switch (why) {
+        case Ending::WriteFailed:
+            cause = "writing it failed (" + writeFailure + ")";
+            break;
+        case Ending::WriterBehind:
+            cause = "writing it fell behind the capture";
+            break;
+        default:
+            cause = "sound was lost there, and a file without the gap would give later times early";
+            break;
+    }
     return "the kept recording " + path + " holds only the first " + seconds +
            " s of the run: " + cause;
 }

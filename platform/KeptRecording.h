@@ -19,10 +19,11 @@ namespace sonotime {
 // creation; a writer thread of its own takes the frames from there and writes
 // them, so a slow or failing disk never holds up the measurement.
 //
-// A write that fails (a full disk) or a writer that falls so far behind that the
-// ring overflows ends the keeping, never the run: the file then holds the frames
-// up to that point, without a gap, and stays a valid WAV file (its header is
-// brought up to date after every write and again at the end).
+// A write that fails (a full disk), a writer that falls so far behind that the
+// ring overflows, or sound lost by the capture ends the keeping, never the run:
+// the file then holds the frames up to that point, without a gap, and stays a
+// valid WAV file (its header is brought up to date after every write and again at
+// the end).
 class KeptRecording final : public FrameSink {
   public:
     KeptRecording() = default;
@@ -37,6 +38,9 @@ class KeptRecording final : public FrameSink {
     // The capture thread's side: copies the frames into the ring, or, when they no
     // longer fit, ends the keeping.
     void KeepFrames(std::span<const std::int16_t> interleavedFrames) override;
+    // Sound lost before the next buffer ends the keeping: the file would otherwise close the
+    // gap and every later time in it would be early.
+    void LoseFrames(std::int64_t frameCount) override;
 
     // Writes what the ring still holds, stops the writer and closes the file. Call
     // once no more frames arrive; the destructor does it too.
@@ -49,7 +53,7 @@ class KeptRecording final : public FrameSink {
     std::int64_t FramesWritten() const { return framesWritten.load(); }
 
   private:
-    enum class Ending : int { None, WriteFailed, WriterBehind };
+    enum class Ending : int { None, WriteFailed, WriterBehind, SoundLost };
 
     void WriterMain();
 

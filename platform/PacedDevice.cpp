@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "RealtimeScheduling.h"
+
 namespace sonotime {
 
 PacedDevice::~PacedDevice() {
@@ -57,6 +59,10 @@ void PacedDevice::CloseCapture() {
     sink = nullptr;
 }
 
+void PacedDevice::PrepareCaptureThread() {
+    RequestRealtimeScheduling(CaptureThreadPriority);
+}
+
 std::int16_t PacedDevice::CarrierSample(std::int64_t frameIndex) const {
     if (!carrierPlaying) {
         return 0;
@@ -66,6 +72,9 @@ std::int16_t PacedDevice::CarrierSample(std::int64_t frameIndex) const {
 }
 
 void PacedDevice::Run() {
+    // This thread plays the sound card, whose recording a busy machine does not
+    // delay either.
+    RequestRealtimeScheduling(DeviceThreadPriority);
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     const int chunkFrames = static_cast<int>(chunk.size()) / AudioFormat::Channels;

@@ -32,6 +32,15 @@ class PacedDevice : public AudioDevice {
     DeviceStatus StartCapture() override;
     void StopCapture() override;
     void CloseCapture() override;
+    // Real-time scheduling where the system grants it.
+    void PrepareCaptureThread() override;
+
+    // The next frames at once, without pacing, as the device would record them:
+    // for a reference run of the same source after OpenCapture, without
+    // StartCapture. Returns what Produce returns.
+    int ProduceUnpaced(std::span<std::int16_t> interleavedFrames) {
+        return Produce(interleavedFrames);
+    }
 
   protected:
     virtual DeviceStatus OpenSource(const AudioFormat& format) = 0;

@@ -2,6 +2,8 @@
 
 #include <portaudio.h>
 
+#include "RealtimeScheduling.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -193,6 +195,10 @@ void PortAudioDevice::CloseCapture() {
     Pa_CloseStream(Stream(captureStream));
     captureStream = nullptr;
     sink = nullptr;
+}
+
+void PortAudioDevice::PrepareCaptureThread() {
+    RequestRealtimeScheduling(CaptureThreadPriority);
 }
 
 int PortAudioDevice::OnCapture(const void* input, void*, unsigned long frameCount,

@@ -34,6 +34,8 @@ class PortAudioDevice final : public AudioDevice {
     DeviceStatus StartCapture() override;
     void StopCapture() override;
     void CloseCapture() override;
+    // Real-time scheduling where the system grants it.
+    void PrepareCaptureThread() override;
 
   private:
     static int OnCapture(const void* input, void* output, unsigned long frameCount,

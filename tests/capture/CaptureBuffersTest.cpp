@@ -101,6 +101,45 @@ TEST_F(CaptureBuffersTest, StopDoesNotReturnABufferTheCaptureThreadStillHolds) {
     EXPECT_EQ(returned[0].bytesRecorded, 4);
 }
 
+TEST(CaptureBuffersRotationTest, MoreBuffersLetTheDeviceGoOnWhileSeveralAreOut) {
+    CaptureBuffers buffers;
+    buffers.Allocate(FramesPerBuffer, 1, 3);
+    buffers.DeliverFrames(Ramp(12, 0));  // A, B and C full, none handed back
+    EXPECT_EQ(buffers.Overruns(), 1) << "only the fourth buffer finds A still out";
+    EXPECT_EQ(buffers.LostFrames(), 0);
+    buffers.HandBack(0);
+    buffers.HandBack(1);
+    buffers.DeliverFrames(Ramp(4, 12));
+    const auto posted = TakeAll(buffers);
+    ASSERT_EQ(posted.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(posted[i].buffer, i % 3);
+        EXPECT_EQ(posted[i].framesLostBefore, 0);
+    }
+    EXPECT_EQ(buffers.Frames(0)[0], 12);
+}
+
+TEST(CaptureBuffersLossTest, ALossEndsOnAValuesBoundaryAndTheNextBufferCarriesIt) {
+    // Values of three frames each, as blocks of three in the block modes.
+    CaptureBuffers buffers;
+    buffers.Allocate(6, 3, 2);
+    buffers.DeliverFrames(Ramp(12, 0));  // A and B full and out
+    buffers.DeliverFrames(Ramp(4, 12));  // lost
+    EXPECT_EQ(buffers.Overruns(), 1);
+    buffers.HandBack(0);
+    // Two more frames complete the lost value; the buffer starts with frame 18.
+    buffers.DeliverFrames(Ramp(8, 16));
+    EXPECT_EQ(buffers.LostFrames(), 6);
+    const auto posted = TakeAll(buffers);
+    ASSERT_EQ(posted.size(), 3u);
+    EXPECT_EQ(posted[0].framesLostBefore, 0);
+    EXPECT_EQ(posted[1].framesLostBefore, 0);
+    EXPECT_EQ(posted[2].buffer, 0);
+    EXPECT_EQ(posted[2].framesLostBefore, 6);
+    EXPECT_EQ(buffers.Frames(0)[0], 18);
+    EXPECT_EQ(buffers.Frames(0)[10], 23);
+}
+
 TEST_F(CaptureBuffersTest, KeepsOnlyTheFirstFailureOfARun) {
     buffers.DeviceFailed("unplugged");
     buffers.DeviceFailed("something later");

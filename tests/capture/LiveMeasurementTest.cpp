@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -120,7 +121,8 @@ TEST_F(LiveMeasurementTest, FullBuffersAreReducedInOrderAndPartlyFilledOnesDropp
     live.StopMeasurement();
 
     EXPECT_EQ(live.FramesReduced(), 2 * frames);
-    EXPECT_EQ(repaints, 4) << "each returned buffer asks for a repaint, Open and Close do not";
+    EXPECT_EQ(repaints, 2 + live.Session().Run().captureBufferCount)
+        << "each returned buffer asks for a repaint, Open and Close do not";
     const auto lock = engine.Lock();
     // The engine skips the first two values of a run.
     ASSERT_EQ(engine.fillCount, 2 * frames - 2);
@@ -141,19 +143,123 @@ TEST_F(LiveMeasurementTest, MessagesOtherThanDataChangeNothing) {
 TEST_F(LiveMeasurementTest, AReductionThatOutlastsABufferIsCountedAsOverrun) {
     ASSERT_TRUE(Start().Ok());
     const int frames = device.framesPerBuffer;
+    const int rotation = live.Session().Run().captureBufferCount;
     {
         // Holding the engine keeps the capture thread inside A's reduction.
         const auto lock = engine.Lock();
-        device.Deliver(frames);
-        device.Deliver(frames);
+        for (int i = 0; i < rotation; ++i) {
+            device.Deliver(frames);
+        }
+        EXPECT_EQ(live.Overruns(), 1) << "every buffer is full or being reduced";
+        EXPECT_EQ(live.LostFrames(), 0);
         device.Deliver(frames);  // A is still being reduced: lost
-        EXPECT_EQ(live.Overruns(), 1);
         EXPECT_EQ(live.LostFrames(), frames);
     }
-    ASSERT_TRUE(WaitFor([&] { return live.FramesReduced() == 2 * frames; }));
+    ASSERT_TRUE(WaitFor([&] { return live.FramesReduced() == rotation * frames; }));
     device.Deliver(frames);
-    ASSERT_TRUE(WaitFor([&] { return live.FramesReduced() == 3 * frames; }));
+    ASSERT_TRUE(WaitFor([&] { return live.FramesReduced() == (rotation + 1) * frames; }));
     EXPECT_EQ(live.Overruns(), 1);
+    EXPECT_EQ(live.FramesCovered(), (rotation + 2) * frames) << "the lost buffer took time too";
+}
+
+// A gate seen at 44100 Hz: every 0.4 s from 0.1 s on the beam is blocked for
+// 0.25 s, with edges of 40 frames.
+std::vector<std::int16_t> GateSignal(int firstFrame, int frames) {
+    std::vector<std::int16_t> data(2 * static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames; ++i) {
+        const double t = (firstFrame + i) / 44100.0;
+        const double phase = std::fmod(t - 0.1 + 0.4, 0.4);
+        const double edge = 40 / 44100.0;
+        const double blocked = std::clamp(std::min(phase, 0.25 - phase) / edge + 0.5, 0.0, 1.0);
+        data[2 * i] = static_cast<std::int16_t>(std::lround((0.02 + 0.33 * blocked) * 32768));
+    }
+    return data;
+}
+
+TEST_F(LiveMeasurementTest, AfterACaptureThreadHeldBackTimesEqualThoseWithoutThePause) {
+    {
+        const auto lock = engine.Lock();
+        engine.threshold = 0.1;
+        engine.hysteresis = 0.01;
+        engine.distance = 0.022;
+    }
+    ASSERT_TRUE(Start().Ok());
+    const int frames = device.framesPerBuffer;
+    const int rotation = live.Session().Run().captureBufferCount;
+    int sent = 0;
+    const auto send = [&](int count) {
+        for (const int end = sent + count; sent < end; sent += 441) {
+            device.sink->DeliverFrames(GateSignal(sent, 441));
+        }
+    };
+    send(44100);
+    ASSERT_TRUE(WaitFor([&] { return live.FramesReduced() == 44000; }));
+    {
+        // The capture thread stops in the next buffer's reduction; the rotation
+        // holds the next second or so, the rest of these two seconds is lost.
+        const auto lock = engine.Lock();
+        send(2 * 44100);
+    }
+    const std::int64_t gapStart = 44000 + static_cast<std::int64_t>(rotation) * frames;
+    const std::int64_t lost = live.LostFrames();
+    ASSERT_EQ(lost, sent - gapStart) << "what the rotation could not hold";
+    // From here on at the pace the capture thread keeps.
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(
+            WaitFor([&] { return sent - live.FramesReduced() - live.LostFrames() < 2 * frames; }));
+        send(frames);
+    }
+    const std::int64_t afterGap = (sent - gapStart - lost) / frames * frames;
+    ASSERT_TRUE(WaitFor([&] { return live.FramesCovered() == gapStart + lost + afterGap; }));
+    EXPECT_EQ(live.LostFrames(), lost);
+    live.StopMeasurement();
+    EXPECT_EQ(live.Loss().gaps, 1);
+    EXPECT_EQ(CaptureLossText(live.Loss()),
+              "Lost 1 buffer (805 ms) in this run; later times stay true");
+
+    // The same signal without the pause.
+    MeasurementEngine reference(1000);
+    reference.threshold = 0.1;
+    reference.hysteresis = 0.01;
+    reference.distance = 0.022;
+    AcquisitionSettings referenceSettings;
+    MeasurementSession session(reference, referenceSettings);
+    session.Start();
+    for (int first = 0; first + frames <= gapStart + lost + afterGap; first += frames) {
+        session.ProcessBuffer(GateSignal(first, frames));
+    }
+
+    // Engine times count from the third frame.
+    const double gapFrom = (gapStart - 2) / 44100.0;
+    const double gapTo = (gapStart + lost - 2) / 44100.0;
+    ASSERT_LT(gapFrom, 2.25);  // the exit of the passage entered at 2.1 s is in the gap,
+    ASSERT_GT(gapTo, 2.9);     // so are the entries at 2.5 and 2.9 s
+    const auto lock = engine.Lock();
+    int row = 0;
+    for (int k = 0; k < reference.risingCount; ++k) {
+        const double entry = reference.risingTimes[k];
+        SCOPED_TRACE(entry);
+        if (entry > gapFrom && entry < gapTo) {
+            continue;  // a passage entered in the gap is missing
+        }
+        ASSERT_LT(row, engine.risingCount);
+        EXPECT_NEAR(engine.risingTimes[row], entry, 1e-9);
+        if (k < reference.fallingCount) {
+            ASSERT_LT(row, engine.fallingCount);
+            const double exit = reference.fallingTimes[k];
+            if (exit > gapFrom && exit < gapTo) {
+                EXPECT_TRUE(std::isnan(engine.fallingTimes[row]));
+                EXPECT_TRUE(std::isnan(engine.speeds[row]));
+            } else {
+                EXPECT_NEAR(engine.fallingTimes[row], exit, 1e-9);
+                EXPECT_NEAR(engine.speeds[row], reference.speeds[k], 1e-6);
+            }
+        }
+        ++row;
+    }
+    EXPECT_EQ(row, engine.risingCount);
+    EXPECT_EQ(engine.fallingCount, reference.fallingCount - 2) << "no row for the two missing";
+    EXPECT_EQ(engine.risingCount, 11) << "13 passages entered, 2 of them in the gap";
 }
 
 TEST_F(LiveMeasurementTest, ADeviceFailingDuringARunStopsItWithTheReason) {

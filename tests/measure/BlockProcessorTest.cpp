@@ -90,6 +90,10 @@ TEST_F(BlockProcessorTest, FmDemodulationTestsFrameZeroAgainstThePreviousBuffer)
     EXPECT_EQ(Reduce({3, -1, 1, 5}), (std::vector<double>{44100 / 2.0}));
     // Within a buffer, frame 0 of a block looks at the block before.
     EXPECT_EQ(Reduce({-3, -1, -1, -2, 2, -1, 1, 1}), (std::vector<double>{0.0, 44100 / 2.0}));
+    // After frames were lost, the frame before the next buffer is not the last one
+    // seen: 1 after the lost frames does not count.
+    processor.SkipLostFrames();
+    EXPECT_EQ(Reduce({1, -1, 1, 5}), (std::vector<double>{0.0}));
 }
 
 TEST_F(BlockProcessorTest, FmDemodulationKeepsTheRateTheRunStartedWith) {
@@ -103,17 +107,21 @@ struct RunCase {
     int sampleRate, decimation, averages;
     int blockLength, carrierFrequency, framesPerBuffer, historyCapacity;
     double samplePeriod;
+    int captureBufferCount, framesPerValue;
 };
 
 TEST(RunParametersTest, BuffersHoldWholeBlocksOfAboutATenthOfASecond) {
     const RunCase cases[] = {
-        {ProcessingMode::Raw, 44100, 44, 1, 44, 1002, 4400, 220500, 1 / 44100.0},
-        {ProcessingMode::Average, 44100, 44, 1, 44, 1002, 4400, 5010, 44 / 44100.0},
-        {ProcessingMode::FourierAmplitude, 22050, 10, 1, 10, 2205, 2200, 11025, 10 / 22050.0},
-        {ProcessingMode::FmDemodulation, 11025, 441, 100, 44100, 25, 44100, 1, 4.0},
-        {ProcessingMode::Average, 44100, 441, 3, 1323, 100, 3969, 166, 0.03},
+        // A second of sound in rotation besides the buffer being reduced, and at
+        // least three buffers even when one lasts seconds.
+        {ProcessingMode::Raw, 44100, 44, 1, 44, 1002, 4400, 220500, 1 / 44100.0, 12, 1},
+        {ProcessingMode::Average, 44100, 44, 1, 44, 1002, 4400, 5010, 44 / 44100.0, 12, 44},
+        {ProcessingMode::FourierAmplitude, 22050, 10, 1, 10, 2205, 2200, 11025, 10 / 22050.0, 12,
+         10},
+        {ProcessingMode::FmDemodulation, 11025, 441, 100, 44100, 25, 44100, 1, 4.0, 3, 44100},
+        {ProcessingMode::Average, 44100, 441, 3, 1323, 100, 3969, 166, 0.03, 13, 1323},
         // Five seconds at this rate do not fit an int32: the capacity saturates.
-        {ProcessingMode::Raw, 500000000, 44, 1, 44, 11363636, 49999972, 2147483647, 2e-9},
+        {ProcessingMode::Raw, 500000000, 44, 1, 44, 11363636, 49999972, 2147483647, 2e-9, 12, 1},
     };
     for (const auto& c : cases) {
         AcquisitionSettings settings;
@@ -129,6 +137,8 @@ TEST(RunParametersTest, BuffersHoldWholeBlocksOfAboutATenthOfASecond) {
         EXPECT_EQ(run.framesPerBuffer, c.framesPerBuffer);
         EXPECT_EQ(run.historyCapacity, c.historyCapacity);
         EXPECT_DOUBLE_EQ(run.samplePeriod, c.samplePeriod);
+        EXPECT_EQ(run.captureBufferCount, c.captureBufferCount);
+        EXPECT_EQ(run.framesPerValue, c.framesPerValue);
     }
 }
 
