@@ -14,6 +14,7 @@
 #include "AnalyzeCommand.h"
 #include "CliRunner.h"
 #include "GateRecording.h"
+#include "KeptRecording.h"
 #include "RecordCommand.h"
 
 namespace sonotime {
@@ -157,6 +158,26 @@ TEST_F(KeptRecordingTest, AFailedWriteEndsTheKeepingButNotTheMeasurement) {
     EXPECT_LE(keptInfo.frames * 4, 200 * 512);
     ASSERT_LE(keptSamples.size(), sourceSamples.size());
     EXPECT_TRUE(std::equal(keptSamples.begin(), keptSamples.end(), sourceSamples.begin()));
+}
+
+// Sound lost on its way in must not be closed up in the kept file: every time after the
+// gap would then be early. The keeping ends at the gap and says why.
+TEST_F(KeptRecordingTest, LostSoundEndsTheKeepingAtTheGap) {
+    const std::string path = PathOf("gap.wav");
+    KeptRecording kept;
+    ASSERT_TRUE(kept.Create(path, 44100)) << kept.Error();
+    const std::vector<std::int16_t> before(2 * 1000, 1000);
+    const std::vector<std::int16_t> after(2 * 1000, -1000);
+    kept.KeepFrames(before);
+    kept.LoseFrames(500);
+    kept.KeepFrames(after);
+    kept.Finish();
+
+    SF_INFO info;
+    const auto samples = ReadSamples(path, info);
+    EXPECT_EQ(info.frames, 1000);
+    EXPECT_EQ(std::vector<std::int16_t>(samples.begin(), samples.end()), before);
+    EXPECT_NE(kept.Warning().find("sound was lost"), std::string::npos) << kept.Warning();
 }
 
 }  // namespace
