@@ -5,6 +5,7 @@
 #include "CliUsage.h"
 #include "MeasurementOptions.h"
 #include "MeasurementSession.h"
+#include "PictureOutput.h"
 #include "SoundFileReader.h"
 
 namespace sonotime {
@@ -22,7 +23,11 @@ int ReportFileError(std::FILE* err, const std::string& path, const std::string& 
 }  // namespace
 
 int RunAnalyzeCommand(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
-    const ParsedCommandLine parsed = ParseMeasurementOptions(arguments);
+    const PictureCommandLine pictureLine = ExtractPictureOptions(arguments);
+    if (!pictureLine.error.empty()) {
+        return ReportUsageError(err, pictureLine.error);
+    }
+    const ParsedCommandLine parsed = ParseMeasurementOptions(pictureLine.rest);
     if (const auto exitCode =
             HandleHelpAndErrors(parsed, "analyze needs the recording to read",
                                 "analyze reads exactly one recording", out, err)) {
@@ -66,7 +71,10 @@ int RunAnalyzeCommand(const std::vector<std::string>& arguments, std::FILE* out,
         return ReportFileError(err, path, reader.Error());
     }
 
-    return PrintTable(engine, parsed.options.table, out, err);
+    if (const int exitCode = PrintTable(engine, parsed.options.table, out, err); exitCode != 0) {
+        return exitCode;
+    }
+    return WritePicture(engine, settings, pictureLine.picture, err);
 }
 
 }  // namespace sonotime

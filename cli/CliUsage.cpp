@@ -2,6 +2,7 @@
 
 #include "ExportText.h"
 #include "MeasurementOptions.h"
+#include "PictureOptions.h"
 
 namespace sonotime {
 
@@ -19,8 +20,11 @@ void PrintUsage(std::FILE* stream) {
                  "\n"
                  "Options:\n%s"
                  "\n"
-                 "Options of record:\n%s",
-                 CliName, CliName, CliName, MeasurementOptionsHelp(), LiveOptionsHelp());
+                 "Options of record:\n%s"
+                 "\n"
+                 "Picture of the display (analyze and record):\n%s",
+                 CliName, CliName, CliName, MeasurementOptionsHelp(), LiveOptionsHelp(),
+                 PictureOptionsHelp());
 }
 
 int ReportUsageError(std::FILE* err, const std::string& reason) {

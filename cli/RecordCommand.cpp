@@ -7,6 +7,7 @@
 #include "CliUsage.h"
 #include "LiveMeasurement.h"
 #include "MeasurementOptions.h"
+#include "PictureOutput.h"
 #include "RecordingDevice.h"
 
 namespace sonotime {
@@ -27,7 +28,12 @@ std::optional<double> ParseSeconds(const std::string& text) {
 }  // namespace
 
 int RunRecordCommand(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
-    const ParsedCommandLine parsed = ParseMeasurementOptions(arguments, OptionSet::LiveMeasurement);
+    const PictureCommandLine pictureLine = ExtractPictureOptions(arguments);
+    if (!pictureLine.error.empty()) {
+        return ReportUsageError(err, pictureLine.error);
+    }
+    const ParsedCommandLine parsed =
+        ParseMeasurementOptions(pictureLine.rest, OptionSet::LiveMeasurement);
     if (const auto exitCode =
             HandleHelpAndErrors(parsed, "record needs the number of seconds to measure",
                                 "record takes one number of seconds", out, err)) {
@@ -87,7 +93,10 @@ int RunRecordCommand(const std::vector<std::string>& arguments, std::FILE* out, 
                      device->Name().c_str(), static_cast<long long>(live.DeviceOverflows()));
     }
 
-    return PrintTable(engine, options.table, out, err);
+    if (const int exitCode = PrintTable(engine, options.table, out, err); exitCode != 0) {
+        return exitCode;
+    }
+    return WritePicture(engine, settings, pictureLine.picture, err);
 }
 
 }  // namespace sonotime

@@ -401,7 +401,12 @@ void QtDrawingSurface::DrawEdge(const Rect& rect, EdgeForm form) {
 
 Rect QtDrawingSurface::GetClipBox() const {
     const QPaintDevice* device = painter.device();
-    const Rect bounds{0, 0, device ? device->width() : 0, device ? device->height() : 0};
+    // The device's pixels in the painter's own coordinates: a painter moved to draw a part of
+    // the window into a smaller image, or scaled for a high-density screen, reaches only these.
+    const QRect pixels(0, 0, device ? device->width() : 0, device ? device->height() : 0);
+    const QRect reach = painter.deviceTransform().inverted().mapRect(pixels);
+    const Rect bounds{reach.left(), reach.top(), reach.left() + reach.width(),
+                      reach.top() + reach.height()};
     Rect area = bounds;
     if (clip) {
         area = *clip;
