@@ -16,22 +16,30 @@ namespace sonotime {
 
 void PaintDisplayOnWidget(QWidget& widget, const QRect& area, DisplayPainter& painter,
                           const ViewState& view) {
-    if (area.isEmpty()) {
+    const QRect client = widget.rect();
+    if ((area & client).isEmpty()) {
         return;
     }
+    // The picture reaches one unit beyond the area on each side: on a high-density screen Qt
+    // clips a thin line at an image's border by a device pixel more or less than it would
+    // inside, and only the inner part is shown.
+    const QRect drawn = area.adjusted(-1, -1, 1, 1) & client;
     // Kept between paints (they all run on the user-interface thread): ten paints a second of
     // the same area reuse one image.
     static QImage image;
-    PrepareAreaImage(image, area, widget.devicePixelRatioF());
-    ImagePaintTarget target(image, area);
-    const Rect client{0, 0, widget.width(), widget.height()};
+    const qreal ratio = widget.devicePixelRatioF();
+    PrepareAreaImage(image, drawn, ratio);
+    ImagePaintTarget target(image, drawn);
     Rect unusedPrintRect;
-    if (!painter.DrawDisplay(target, view, client, unusedPrintRect)) {
+    if (!painter.DrawDisplay(target, view, Rect{0, 0, client.width(), client.height()},
+                             unusedPrintRect)) {
         return;
     }
     target.EndPaint();
+    const QRect shown = area & client;
+    const QRectF source((shown.topLeft() - drawn.topLeft()) * ratio, shown.size() * ratio);
     QPainter screen(&widget);
-    screen.drawImage(area.topLeft(), image);
+    screen.drawImage(QRectF(shown), image, source);
 }
 
 void PrintDisplay(QPrinter& printer, DisplayPainter& painter, const ViewState& view) {

@@ -237,7 +237,7 @@ void QtDrawingSurface::Polyline(std::span<const Point> points) {
     const bool thinSolid = pen.style == PenSolid && pen.width <= 1;
     const std::size_t n = points.size();
     const QColor color = ToQColor(pen.color);
-    const std::int32_t deviceHeight = painter.device() ? painter.device()->height() : 0;
+    const QRect reach = DeviceReach();
     std::size_t first = 0;
     while (first < n) {
         std::size_t last = first;
@@ -257,8 +257,8 @@ void QtDrawingSurface::Polyline(std::span<const Point> points) {
                 bottom = std::max(bottom, points[k].y);
             }
             // Held just outside the device, so that wild values cannot overflow the height.
-            top = std::max(top, -1);
-            bottom = std::min(bottom, deviceHeight);
+            top = std::max(top, reach.top() - 1);
+            bottom = std::min(bottom, reach.top() + reach.height());
             if (top <= bottom) {
                 painter.fillRect(QRect(points[first].x, top, 1, bottom - top + 1), color);
             }
@@ -399,12 +399,14 @@ void QtDrawingSurface::DrawEdge(const Rect& rect, EdgeForm form) {
     ring(cells.adjusted(1, 1, -1, -1), edgeColors.darkShadow, edgeColors.light);
 }
 
-Rect QtDrawingSurface::GetClipBox() const {
+QRect QtDrawingSurface::DeviceReach() const {
     const QPaintDevice* device = painter.device();
-    // The device's pixels in the painter's own coordinates: a painter moved to draw a part of
-    // the window into a smaller image, or scaled for a high-density screen, reaches only these.
     const QRect pixels(0, 0, device ? device->width() : 0, device ? device->height() : 0);
-    const QRect reach = painter.deviceTransform().inverted().mapRect(pixels);
+    return painter.deviceTransform().inverted().mapRect(pixels);
+}
+
+Rect QtDrawingSurface::GetClipBox() const {
+    const QRect reach = DeviceReach();
     const Rect bounds{reach.left(), reach.top(), reach.left() + reach.width(),
                       reach.top() + reach.height()};
     Rect area = bounds;

@@ -63,6 +63,9 @@ class QtDrawingSurface : public DrawingSurface {
     QFont ToQFont(const Font& font);
 
   private:
+    // The device's pixels in the painter's own coordinates: a painter moved to draw a part of
+    // the window into a smaller image, or scaled for a high-density screen, reaches only these.
+    QRect DeviceReach() const;
     void ApplyPen();
     void DrawTextCell(const QString& text, QPoint topLeft, double angleDegrees);
     // Fills the cells of a shape too thin to have an inside, as the outline would.
