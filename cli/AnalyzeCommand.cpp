@@ -33,6 +33,9 @@ int RunAnalyzeCommand(const std::vector<std::string>& arguments, std::FILE* out,
                                 "analyze reads exactly one recording", out, err)) {
         return *exitCode;
     }
+    if (const int exitCode = RefuseUnwritablePicture(pictureLine.picture, err); exitCode != 0) {
+        return exitCode;
+    }
     const std::string& path = parsed.positional.front();
 
     SoundFileReader reader;

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QString>
+#include <filesystem>
 #include <memory>
 
 #include "CliUsage.h"
@@ -13,10 +14,12 @@ namespace sonotime {
 namespace {
 
 // Fonts need a GUI application; a command line has no screen, so it draws off-screen. The
-// application lives for the drawing only, unless one exists already.
+// application lives for the drawing only, unless one exists already. Qt's own warnings (a
+// missing runtime folder, a painter that could not begin) are kept off the error stream: a
+// failure is reported once, in the command's own words.
 class GuiForDrawing {
   public:
-    GuiForDrawing() {
+    GuiForDrawing() : previousHandler(qInstallMessageHandler(DropWarnings)) {
         if (QCoreApplication::instance() != nullptr) {
             return;
         }
@@ -25,8 +28,21 @@ class GuiForDrawing {
         }
         application = std::make_unique<QGuiApplication>(argc, argv);
     }
+    ~GuiForDrawing() {
+        application.reset();
+        qInstallMessageHandler(previousHandler);
+    }
+    GuiForDrawing(const GuiForDrawing&) = delete;
+    GuiForDrawing& operator=(const GuiForDrawing&) = delete;
 
   private:
+    static void DropWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) {
+            std::fprintf(stderr, "%s: %s\n", CliName, qPrintable(message));
+        }
+    }
+
+    QtMessageHandler previousHandler;
     int argc = 1;
     char name[16] = "sonotime-cli";
     char* argv[2] = {name, nullptr};
@@ -34,6 +50,24 @@ class GuiForDrawing {
 };
 
 }  // namespace
+
+int RefuseUnwritablePicture(const PictureOptions& picture, std::FILE* err) {
+    if (picture.path.empty()) {
+        return 0;
+    }
+    const std::filesystem::path path(picture.path);
+    const std::filesystem::path folder =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::error_code error;
+    const std::string start = "Cannot write \"" + picture.path + "\": ";
+    if (!std::filesystem::is_directory(folder, error)) {
+        return ReportFailure(err, start + "the folder \"" + folder.string() + "\" does not exist.");
+    }
+    if (std::filesystem::is_directory(path, error)) {
+        return ReportFailure(err, start + "it is a folder.");
+    }
+    return 0;
+}
 
 int WritePicture(const MeasurementEngine& engine, const AcquisitionSettings& settings,
                  const PictureOptions& picture, std::FILE* err) {

@@ -46,6 +46,9 @@ int RunRecordCommand(const std::vector<std::string>& arguments, std::FILE* out, 
                                 "not '" +
                                     parsed.positional.front() + "'");
     }
+    if (const int exitCode = RefuseUnwritablePicture(pictureLine.picture, err); exitCode != 0) {
+        return exitCode;
+    }
     const MeasurementOptions& options = parsed.options;
 
     AcquisitionSettings settings;
