@@ -3,11 +3,14 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineF>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPoint>
 #include <QPolygon>
 #include <QRect>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -147,8 +150,15 @@ void QtDrawingSurface::ApplyPen() {
         if (!pattern.isEmpty()) {
             q.setDashPattern(pattern);
         }
+    } else if (width <= 3) {
+        // Wide pens are solid, whatever style they were asked with. At two or three units a
+        // round end covers the same cells as a square one, and the square end lets Qt draw
+        // the line with its fast rasterizer instead of stroking curves: the crossing plots'
+        // lines and squares cost a tenth.
+        q.setCapStyle(Qt::SquareCap);
+        q.setJoinStyle(Qt::MiterJoin);
     } else {
-        // Wide pens are solid with round ends and joins, whatever style they were asked with.
+        // Wider pens are solid with round ends and joins.
         q.setCapStyle(Qt::RoundCap);
         q.setJoinStyle(Qt::RoundJoin);
     }
@@ -223,12 +233,118 @@ void QtDrawingSurface::LineTo(std::int32_t x, std::int32_t y) {
     position = {x, y};
 }
 
+namespace {
+
+// The pixels of a plain 32-bit image that a painter is drawing on, for the thin solid lines of
+// a long signal: writing a column of cells straight into the image costs a fraction of a call
+// through the painter, and a paint at ten frames a second makes thousands of them. Only when
+// the painter draws opaquely on such an image, moved by whole units at most and clipped to at
+// most one rectangle; otherwise the painter draws as usual.
+class DirectPixels {
+  public:
+    static std::optional<DirectPixels> For(QPainter& painter, const QColor& color) {
+        if (!painter.isActive() || painter.paintEngine() == nullptr ||
+            painter.paintEngine()->type() != QPaintEngine::Raster ||
+            painter.device()->devType() != QInternal::Image ||
+            painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+            painter.opacity() != 1.0) {
+            return std::nullopt;
+        }
+        auto* image = static_cast<QImage*>(painter.device());
+        const QImage::Format format = image->format();
+        if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+             format != QImage::Format_ARGB32_Premultiplied) ||
+            !image->isDetached()) {
+            return std::nullopt;
+        }
+        const QTransform transform = painter.deviceTransform();
+        if (transform.type() > QTransform::TxTranslate ||
+            transform.dx() != std::round(transform.dx()) ||
+            transform.dy() != std::round(transform.dy())) {
+            return std::nullopt;
+        }
+        DirectPixels pixels;
+        pixels.dx = static_cast<int>(transform.dx());
+        pixels.dy = static_cast<int>(transform.dy());
+        pixels.clip = image->rect();
+        if (painter.hasClipping()) {
+            const QRegion region = painter.clipRegion();
+            if (region.rectCount() > 1) {
+                return std::nullopt;
+            }
+            pixels.clip &= region.boundingRect().translated(pixels.dx, pixels.dy);
+        }
+        pixels.bits = image->bits();
+        pixels.stride = image->bytesPerLine();
+        pixels.pixel = color.rgb();
+        return pixels;
+    }
+
+    // The cells from (x, top) to (x, bottom), both included, in the painter's coordinates.
+    void Column(int x, int top, int bottom) {
+        x += dx;
+        top = std::max(top + dy, clip.top());
+        bottom = std::min(bottom + dy, clip.bottom());
+        if (x < clip.left() || x > clip.right()) {
+            return;
+        }
+        for (int y = top; y <= bottom; ++y) {
+            reinterpret_cast<QRgb*>(bits + y * stride)[x] = pixel;
+        }
+    }
+
+    // A thin line that moves at most one column, its start cell drawn and its end cell not, as
+    // the painter draws it: a vertical run of cells, or two half runs side by side. Returns
+    // false for a longer line, which the painter draws.
+    bool ShortLine(QPoint from, QPoint to) {
+        const int a = from.y();
+        const int b = to.y();
+        const int step = to.x() - from.x();
+        if (step == 0) {
+            if (b > a) {
+                Column(from.x(), a, b - 1);
+            } else if (b < a) {
+                Column(from.x(), b + 1, a);
+            }
+            return true;
+        }
+        if (step != 1) {
+            return false;
+        }
+        if (std::abs(b - a) <= 1) {
+            Column(from.x(), a, a);  // a flat line: only its start cell
+        } else if (b > a) {
+            const int half = (b - a) / 2;
+            Column(from.x(), a, a + half - 1);
+            Column(to.x(), a + half, b - 1);
+        } else {
+            const int half = (a - b) / 2;
+            Column(from.x(), a - half + 1, a);
+            Column(to.x(), b + 1, a - half);
+        }
+        return true;
+    }
+
+  private:
+    DirectPixels() = default;
+
+    uchar* bits = nullptr;
+    qsizetype stride = 0;
+    int dx = 0;
+    int dy = 0;
+    QRect clip;
+    QRgb pixel = 0;
+};
+
+}  // namespace
+
 void QtDrawingSurface::Polyline(std::span<const Point> points) {
     if (points.size() < 2) {
         return;
     }
     polylineBuffer.clear();
     polylineBuffer.reserve(static_cast<qsizetype>(points.size()));
+    spanEnds.clear();
     // A long signal puts many points into each column of pixels, and the lines between them
     // cover exactly the cells from the lowest to the highest point of the column. With a thin
     // solid pen such a run is drawn as that span of cells, and the polyline only keeps the
@@ -237,6 +353,10 @@ void QtDrawingSurface::Polyline(std::span<const Point> points) {
     const bool thinSolid = pen.style == PenSolid && pen.width <= 1;
     const std::size_t n = points.size();
     const QColor color = ToQColor(pen.color);
+    std::optional<DirectPixels> direct;
+    if (thinSolid) {
+        direct = DirectPixels::For(painter, color);
+    }
     const QRect reach = DeviceReach();
     std::size_t first = 0;
     while (first < n) {
@@ -260,10 +380,16 @@ void QtDrawingSurface::Polyline(std::span<const Point> points) {
             top = std::max(top, reach.top() - 1);
             bottom = std::min(bottom, reach.top() + reach.height());
             if (top <= bottom) {
-                painter.fillRect(QRect(points[first].x, top, 1, bottom - top + 1), color);
+                if (direct) {
+                    direct->Column(points[first].x, top, bottom);
+                } else {
+                    painter.fillRect(QRect(points[first].x, top, 1, bottom - top + 1), color);
+                }
             }
             polylineBuffer.append(QPoint(points[first].x, points[first].y));
             polylineBuffer.append(QPoint(points[last].x, points[last].y));
+            // The line inside the run lies within its span.
+            spanEnds.push_back(polylineBuffer.size() - 1);
         }
         first = last + 1;
     }
@@ -274,10 +400,18 @@ void QtDrawingSurface::Polyline(std::span<const Point> points) {
     // Thin lines are drawn one by one, each from its start up to its end cell, which the next
     // line then starts with. Qt's own joints, in a polyline or a batch of lines, drop or add a
     // cell where a line turns.
+    auto spanEnd = spanEnds.begin();
     for (qsizetype k = 1; k < polylineBuffer.size(); ++k) {
-        if (polylineBuffer[k] != polylineBuffer[k - 1]) {
-            painter.drawLine(ThinLine(polylineBuffer[k - 1], polylineBuffer[k]));
+        if (spanEnd != spanEnds.end() && *spanEnd == k) {
+            ++spanEnd;
+            continue;
         }
+        const QPoint from = polylineBuffer[k - 1];
+        const QPoint to = polylineBuffer[k];
+        if (from == to || (direct && direct->ShortLine(from, to))) {
+            continue;
+        }
+        painter.drawLine(ThinLine(from, to));
     }
 }
 

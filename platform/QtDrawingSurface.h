@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "DrawingSurface.h"
 
@@ -84,6 +85,7 @@ class QtDrawingSurface : public DrawingSurface {
     Point position;
     std::optional<Rect> clip;
     QList<QPoint> polylineBuffer;
+    std::vector<qsizetype> spanEnds;  // polyline points that end a line inside a filled span
 };
 
 QColor ToQColor(Color color);

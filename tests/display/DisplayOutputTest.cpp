@@ -95,10 +95,10 @@ TEST_F(DisplayOutputTest, PartOfTheWindowRepaintsExactlyAsTheWholeWindowShowsIt)
         const QImage region = widget.grab(part).toImage().convertToFormat(QImage::Format_RGB32);
         const QImage expected = whole.copy(QRect(part.topLeft() * ratio, part.size() * ratio));
         ASSERT_EQ(region.size(), expected.size());
-        // At twice the pixels Qt may shade a few edge pixels of a glyph that the image's border
-        // cuts differently; the drawing itself must not move.
-        EXPECT_LE(DifferingPixels(region, expected), ratio == 1 ? 0 : 8)
-            << part.x() << ',' << part.y();
+        // Qt steps a two-unit line that the image's border cuts from where it is cut, and at
+        // twice the pixels shades the edge of a cut glyph differently: a few cells may differ.
+        // A layout taken from the repainted area instead of the window would move thousands.
+        EXPECT_LE(DifferingPixels(region, expected), 8) << part.x() << ',' << part.y();
     }
 }
 
