@@ -12,7 +12,11 @@
 #include <QRect>
 #include <QRegion>
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -177,8 +181,16 @@ Brush QtDrawingSurface::SelectBrush(const Brush& newBrush) {
     return previous;
 }
 
+const QFontMetrics& QtDrawingSurface::Metrics() {
+    if (!metrics) {
+        metrics.emplace(qfont, painter.device());
+    }
+    return *metrics;
+}
+
 Font QtDrawingSurface::SelectFont(const Font& newFont) {
     Font previous = std::exchange(font, newFont);
+    metrics.reset();
     qfont = ToQFont(font);
     painter.setFont(qfont);
     return previous;
@@ -226,13 +238,6 @@ QLineF ThinLine(QPoint from, QPoint to) {
 
 }  // namespace
 
-void QtDrawingSurface::LineTo(std::int32_t x, std::int32_t y) {
-    if (position.x != x || position.y != y) {
-        painter.drawLine(ThinLine(QPoint(position.x, position.y), QPoint(x, y)));
-    }
-    position = {x, y};
-}
-
 namespace {
 
 // The pixels of a plain 32-bit image that a painter is drawing on, for the thin solid lines of
@@ -242,7 +247,9 @@ namespace {
 // most one rectangle; otherwise the painter draws as usual.
 class DirectPixels {
   public:
-    static std::optional<DirectPixels> For(QPainter& painter, const QColor& color) {
+    // gatherColumns: room for the columns of a long signal (see Column).
+    static std::optional<DirectPixels> For(QPainter& painter, const QColor& color,
+                                           bool gatherColumns) {
         if (!painter.isActive() || painter.paintEngine() == nullptr ||
             painter.paintEngine()->type() != QPaintEngine::Raster ||
             painter.device()->devType() != QInternal::Image ||
@@ -274,6 +281,13 @@ class DirectPixels {
             }
             pixels.clip &= region.boundingRect().translated(pixels.dx, pixels.dy);
         }
+        if (pixels.clip.isEmpty()) {
+            return std::nullopt;
+        }
+        if (gatherColumns) {
+            pixels.tops.assign(static_cast<std::size_t>(pixels.clip.width()), EmptyTop);
+            pixels.bottoms.assign(static_cast<std::size_t>(pixels.clip.width()), EmptyBottom);
+        }
         pixels.bits = image->bits();
         pixels.stride = image->bytesPerLine();
         pixels.pixel = color.rgb();
@@ -281,16 +295,74 @@ class DirectPixels {
     }
 
     // The cells from (x, top) to (x, bottom), both included, in the painter's coordinates.
+    // Cells of one column that touch are gathered and written row by row at Flush: a tall
+    // column written cell by cell touches a new line of memory at every cell.
     void Column(int x, int top, int bottom) {
         x += dx;
         top = std::max(top + dy, clip.top());
         bottom = std::min(bottom + dy, clip.bottom());
-        if (x < clip.left() || x > clip.right()) {
+        if (x < clip.left() || x > clip.right() || top > bottom) {
             return;
         }
-        for (int y = top; y <= bottom; ++y) {
-            reinterpret_cast<QRgb*>(bits + y * stride)[x] = pixel;
+        const auto column = static_cast<std::size_t>(x - clip.left());
+        int& spanTop = tops[column];
+        int& spanBottom = bottoms[column];
+        if (spanTop > spanBottom) {
+            spanTop = top;
+            spanBottom = bottom;
+        } else if (top <= spanBottom + 1 && bottom >= spanTop - 1) {
+            spanTop = std::min(spanTop, top);
+            spanBottom = std::max(spanBottom, bottom);
+        } else {
+            WriteColumn(x, spanTop, spanBottom);
+            spanTop = top;
+            spanBottom = bottom;
         }
+        firstColumn = std::min(firstColumn, x);
+        lastColumn = std::max(lastColumn, x);
+        topRow = std::min(topRow, spanTop);
+        bottomRow = std::max(bottomRow, spanBottom);
+    }
+
+    // Writes the gathered columns, one row of the image after the other, without a branch in
+    // the inner loop: a signal's columns start and end at random rows.
+    void Flush() {
+        const int offset = clip.left();
+        const int* columnTops = tops.data() + (firstColumn - offset);
+        const int* columnBottoms = bottoms.data() + (firstColumn - offset);
+        const int count = lastColumn - firstColumn + 1;
+        for (int y = topRow; y <= bottomRow; ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride) + firstColumn;
+            int i = 0;
+#if defined(__SSE2__)
+            // Four cells at a time: a cell keeps its colour where its column lies outside.
+            const __m128i row = _mm_set1_epi32(y);
+            const __m128i ink = _mm_set1_epi32(static_cast<int>(pixel));
+            for (; i + 4 <= count; i += 4) {
+                const __m128i columnTop =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnTops + i));
+                const __m128i columnBottom =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnBottoms + i));
+                const __m128i outside = _mm_or_si128(_mm_cmpgt_epi32(columnTop, row),
+                                                     _mm_cmpgt_epi32(row, columnBottom));
+                auto* cells = reinterpret_cast<__m128i*>(line + i);
+                const __m128i old = _mm_loadu_si128(cells);
+                _mm_storeu_si128(cells, _mm_or_si128(_mm_and_si128(outside, old),
+                                                     _mm_andnot_si128(outside, ink)));
+            }
+#endif
+            for (; i < count; ++i) {
+                const QRgb inside =
+                    0u - static_cast<QRgb>((columnTops[i] <= y) & (y <= columnBottoms[i]));
+                line[i] = (line[i] & ~inside) | (pixel & inside);
+            }
+        }
+        for (int i = firstColumn - offset; i <= lastColumn - offset && count > 0; ++i) {
+            tops[static_cast<std::size_t>(i)] = EmptyTop;
+            bottoms[static_cast<std::size_t>(i)] = EmptyBottom;
+        }
+        firstColumn = topRow = std::numeric_limits<int>::max();
+        lastColumn = bottomRow = std::numeric_limits<int>::min();
     }
 
     // A thin line that moves at most one column, its start cell drawn and its end cell not, as
@@ -325,9 +397,70 @@ class DirectPixels {
         return true;
     }
 
+    // A line of a two- or three-unit pen with square ends, both end points included: a square
+    // of the pen's width at every cell of the thin line between them.
+    void WideLine(QPoint from, QPoint to, int width) {
+        const int back = width / 2;
+        int x = from.x();
+        int y = from.y();
+        const int stepX = to.x() > x ? 1 : -1;
+        const int stepY = to.y() > y ? 1 : -1;
+        const int runX = std::abs(to.x() - x);
+        const int runY = -std::abs(to.y() - y);
+        int error = runX + runY;
+        for (;;) {
+            for (int row = y - back; row < y - back + width; ++row) {
+                Row(row, x - back, x - back + width - 1);
+            }
+            if (x == to.x() && y == to.y()) {
+                break;
+            }
+            const int twice = 2 * error;
+            if (twice >= runY) {
+                error += runY;
+                x += stepX;
+            }
+            if (twice <= runX) {
+                error += runX;
+                y += stepY;
+            }
+        }
+    }
+
   private:
+    // The cells from (left, y) to (right, y), both included, in the painter's coordinates.
+    void Row(int y, int left, int right) {
+        y += dy;
+        left = std::max(left + dx, clip.left());
+        right = std::min(right + dx, clip.right());
+        if (y < clip.top() || y > clip.bottom()) {
+            return;
+        }
+        auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+        for (int x = left; x <= right; ++x) {
+            line[x] = pixel;
+        }
+    }
+
+    // An empty column: no row lies between its top and its bottom.
+    static constexpr int EmptyTop = std::numeric_limits<int>::max();
+    static constexpr int EmptyBottom = std::numeric_limits<int>::min();
+
     DirectPixels() = default;
 
+    void WriteColumn(int x, int top, int bottom) {
+        for (int y = top; y <= bottom; ++y) {
+            reinterpret_cast<QRgb*>(bits + y * stride)[x] = pixel;
+        }
+    }
+
+    // The gathered cells of each column of the clip, from its left.
+    std::vector<int> tops;
+    std::vector<int> bottoms;
+    int firstColumn = std::numeric_limits<int>::max();
+    int lastColumn = std::numeric_limits<int>::min();
+    int topRow = std::numeric_limits<int>::max();
+    int bottomRow = std::numeric_limits<int>::min();
     uchar* bits = nullptr;
     qsizetype stride = 0;
     int dx = 0;
@@ -337,6 +470,24 @@ class DirectPixels {
 };
 
 }  // namespace
+
+void QtDrawingSurface::LineTo(std::int32_t x, std::int32_t y) {
+    const QPoint from(position.x, position.y);
+    const QPoint to(x, y);
+    position = {x, y};
+    if (from == to) {
+        return;
+    }
+    // A plot's lines of two or three units, hundreds a paint, are written into the image: Qt
+    // sets up its stroker for every single one.
+    if (pen.width >= 2 && pen.width <= 3 && pen.style != PenNull) {
+        if (auto direct = DirectPixels::For(painter, ToQColor(pen.color), false)) {
+            direct->WideLine(from, to, pen.width);
+            return;
+        }
+    }
+    painter.drawLine(ThinLine(from, to));
+}
 
 void QtDrawingSurface::Polyline(std::span<const Point> points) {
     if (points.size() < 2) {
@@ -355,7 +506,7 @@ void QtDrawingSurface::Polyline(std::span<const Point> points) {
     const QColor color = ToQColor(pen.color);
     std::optional<DirectPixels> direct;
     if (thinSolid) {
-        direct = DirectPixels::For(painter, color);
+        direct = DirectPixels::For(painter, color, true);
     }
     const QRect reach = DeviceReach();
     std::size_t first = 0;
@@ -400,7 +551,9 @@ void QtDrawingSurface::Polyline(std::span<const Point> points) {
     // Thin lines are drawn one by one, each from its start up to its end cell, which the next
     // line then starts with. Qt's own joints, in a polyline or a batch of lines, drop or add a
     // cell where a line turns.
+    // The painter's lines wait until the cells written straight are in the image.
     auto spanEnd = spanEnds.begin();
+    longLines.clear();
     for (qsizetype k = 1; k < polylineBuffer.size(); ++k) {
         if (spanEnd != spanEnds.end() && *spanEnd == k) {
             ++spanEnd;
@@ -411,7 +564,13 @@ void QtDrawingSurface::Polyline(std::span<const Point> points) {
         if (from == to || (direct && direct->ShortLine(from, to))) {
             continue;
         }
-        painter.drawLine(ThinLine(from, to));
+        longLines.push_back(k);
+    }
+    if (direct) {
+        direct->Flush();
+    }
+    for (const qsizetype k : longLines) {
+        painter.drawLine(ThinLine(polylineBuffer[k - 1], polylineBuffer[k]));
     }
 }
 
@@ -429,6 +588,21 @@ void QtDrawingSurface::Rectangle(std::int32_t left, std::int32_t top, std::int32
                                  std::int32_t bottom) {
     const QRect cells = Cells(left, top, right, bottom);
     if (DrawThinShape(cells)) {
+        return;
+    }
+    if (pen.style != PenNull && pen.width == 2) {
+        // The squares of a plot's points: the outline of a two-unit pen runs centred on the
+        // rectangle from (left, top) to (right - 1, bottom - 1) and so covers the cells from
+        // left - 1 to right - 1, the brush the cells inside it. Two fills give those cells
+        // without stroking a path, which for hundreds of squares a paint matters.
+        painter.fillRect(
+            QRect(cells.left() - 1, cells.top() - 1, cells.width() + 1, cells.height() + 1),
+            ToQColor(pen.color));
+        const QRect inside(cells.left() + 1, cells.top() + 1, cells.width() - 3,
+                           cells.height() - 3);
+        if (!inside.isEmpty()) {
+            painter.fillRect(inside, ToQColor(brush.color));
+        }
         return;
     }
     // A stroked QRect covers one cell more than its size: the outline ends at right - 1.
@@ -466,7 +640,7 @@ void QtDrawingSurface::FillSolidRect(const Rect& rect, Color color) {
 }
 
 void QtDrawingSurface::DrawTextCell(const QString& text, QPoint topLeft, double angleDegrees) {
-    const QFontMetrics metrics(qfont, painter.device());
+    const QFontMetrics& metrics = Metrics();
     painter.save();
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.translate(topLeft);
@@ -508,7 +682,7 @@ void QtDrawingSurface::DrawText(std::string_view text, const Rect& rect, std::ui
 }
 
 Size QtDrawingSurface::GetTextExtent(std::string_view text) {
-    const QFontMetrics metrics(qfont, painter.device());
+    const QFontMetrics& metrics = Metrics();
     return {metrics.horizontalAdvance(ToQString(text)), metrics.ascent() + metrics.descent()};
 }
 
