@@ -47,6 +47,17 @@ ViewState ViewOf(std::int64_t variant) {
     return view;
 }
 
+// One paint, as the window makes it; its own function so that a profiler can count it alone.
+[[gnu::noinline]] bool PaintOnce(DisplayPainter& painter, const ViewState& view, QImage& image,
+                                 const QRect& area) {
+    ImagePaintTarget target(image, area);
+    Rect unused;
+    const bool drawn =
+        painter.DrawDisplay(target, view, Rect{0, 0, area.width(), area.height()}, unused);
+    target.EndPaint();
+    return drawn;
+}
+
 void PaintDisplay(benchmark::State& state) {
     MeasurementEngine engine(1000);
     AcquisitionSettings settings;
@@ -63,11 +74,10 @@ void PaintDisplay(benchmark::State& state) {
                                 .c_str());
         return;
     }
+    // A running window has painted before: fonts and glyphs are loaded.
+    PaintOnce(painter, view, image, area);
     for (auto _ : state) {
-        ImagePaintTarget target(image, area);
-        Rect unused;
-        benchmark::DoNotOptimize(painter.DrawDisplay(target, view, Rect{0, 0, 1920, 1080}, unused));
-        target.EndPaint();
+        benchmark::DoNotOptimize(PaintOnce(painter, view, image, area));
         benchmark::ClobberMemory();
     }
 }

@@ -397,32 +397,45 @@ class DirectPixels {
         return true;
     }
 
-    // A line of a two- or three-unit pen with square ends, both end points included: a square
-    // of the pen's width at every cell of the thin line between them.
+    // A line of a two- or three-unit pen with square ends, both end points included: the
+    // cells of a square of the pen's width moved along the thin line between them, written
+    // as one run of cells a row (or a column, for a line that runs flatter than steep).
     void WideLine(QPoint from, QPoint to, int width) {
+        const bool steep = std::abs(to.y() - from.y()) >= std::abs(to.x() - from.x());
+        // Along the major axis from the smaller end; p is the major, q the minor coordinate.
+        int p0 = steep ? from.y() : from.x();
+        int q0 = steep ? from.x() : from.y();
+        int p1 = steep ? to.y() : to.x();
+        int q1 = steep ? to.x() : to.y();
+        if (p1 < p0) {
+            std::swap(p0, p1);
+            std::swap(q0, q1);
+        }
+        const int length = p1 - p0;
         const int back = width / 2;
-        int x = from.x();
-        int y = from.y();
-        const int stepX = to.x() > x ? 1 : -1;
-        const int stepY = to.y() > y ? 1 : -1;
-        const int runX = std::abs(to.x() - x);
-        const int runY = -std::abs(to.y() - y);
-        int error = runX + runY;
-        for (;;) {
-            for (int row = y - back; row < y - back + width; ++row) {
-                Row(row, x - back, x - back + width - 1);
+        // The minor coordinate of the thin line's cell k, rounded to the nearest cell.
+        auto minorAt = [&](int k) {
+            k = std::clamp(k, 0, length);
+            if (length == 0) {
+                return q0;
             }
-            if (x == to.x() && y == to.y()) {
-                break;
-            }
-            const int twice = 2 * error;
-            if (twice >= runY) {
-                error += runY;
-                x += stepX;
-            }
-            if (twice <= runX) {
-                error += runX;
-                y += stepY;
+            const long long rise = static_cast<long long>(q1 - q0) * 2 * k + length;
+            return q0 + static_cast<int>(rise >= 0 ? rise / (2 * length)
+                                                   : -((-rise + 2 * length - 1) / (2 * length)));
+        };
+        // Cell p of the major axis is covered by the squares of cells k - back .. k - back +
+        // width - 1, whose minor coordinates run monotonically between the window's ends.
+        for (int p = p0 - back; p <= p1 - back + width - 1; ++p) {
+            const int first = p - p0 + back - width + 1;
+            const int last = p - p0 + back;
+            const int a = minorAt(first);
+            const int b = minorAt(last);
+            const int low = std::min(a, b) - back;
+            const int high = std::max(a, b) - back + width - 1;
+            if (steep) {
+                Row(p, low, high);
+            } else {
+                ColumnCells(p, low, high);
             }
         }
     }
@@ -440,6 +453,16 @@ class DirectPixels {
         for (int x = left; x <= right; ++x) {
             line[x] = pixel;
         }
+    }
+
+    // The cells from (x, top) to (x, bottom), both included, in the painter's coordinates,
+    // written at once.
+    void ColumnCells(int x, int top, int bottom) {
+        x += dx;
+        if (x < clip.left() || x > clip.right()) {
+            return;
+        }
+        WriteColumn(x, std::max(top + dy, clip.top()), std::min(bottom + dy, clip.bottom()));
     }
 
     // An empty column: no row lies between its top and its bottom.
