@@ -413,25 +413,28 @@ class DirectPixels {
         }
         const int length = p1 - p0;
         const int back = width / 2;
-        // The minor coordinate of the thin line's cell k, rounded to the nearest cell.
-        auto minorAt = [&](int k) {
-            k = std::clamp(k, 0, length);
-            if (length == 0) {
-                return q0;
+        // The thin line's cells walked with Bresenham's steps; cell p of the major axis is
+        // covered by the squares of the last `width` cells, whose minor coordinates run
+        // monotonically, so the first and the last of them bound the run.
+        const int minorStep = q1 >= q0 ? 1 : -1;
+        const int minorRun = std::abs(q1 - q0);
+        int error = 2 * minorRun - length;
+        int q = q0;
+        int recent[4] = {q0, q0, q0, q0};  // minor coordinates of the last cells, by k mod 4
+        for (int k = 0; k <= length + width - 1; ++k) {
+            if (k <= length) {
+                recent[k % 4] = q;
+                if (error > 0) {
+                    q += minorStep;
+                    error -= 2 * length;
+                }
+                error += 2 * minorRun;
             }
-            const long long rise = static_cast<long long>(q1 - q0) * 2 * k + length;
-            return q0 + static_cast<int>(rise >= 0 ? rise / (2 * length)
-                                                   : -((-rise + 2 * length - 1) / (2 * length)));
-        };
-        // Cell p of the major axis is covered by the squares of cells k - back .. k - back +
-        // width - 1, whose minor coordinates run monotonically between the window's ends.
-        for (int p = p0 - back; p <= p1 - back + width - 1; ++p) {
-            const int first = p - p0 + back - width + 1;
-            const int last = p - p0 + back;
-            const int a = minorAt(first);
-            const int b = minorAt(last);
-            const int low = std::min(a, b) - back;
-            const int high = std::max(a, b) - back + width - 1;
+            const int oldest = recent[std::max(0, k - width + 1) % 4];
+            const int newest = recent[std::min(k, length) % 4];
+            const int low = std::min(oldest, newest) - back;
+            const int high = std::max(oldest, newest) - back + width - 1;
+            const int p = p0 + k - back;
             if (steep) {
                 Row(p, low, high);
             } else {
