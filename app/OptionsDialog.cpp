@@ -1,12 +1,368 @@
 #include "OptionsDialog.h"
 
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShowEvent>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <system_error>
+
 namespace sonotime {
 
-bool RunOptionsDialog(QWidget* parent, AcquisitionSettings& settings, MeasurementEngine& engine) {
-    (void)parent;
-    (void)settings;
-    (void)engine;
+namespace {
+
+constexpr std::int32_t LowestSampleRate = 11025;
+
+// Dialog geometry is given in dialog units: a quarter of the font's average character width
+// horizontally and an eighth of its height vertically, so the dialog grows with its font.
+class DialogUnits {
+  public:
+    explicit DialogUnits(const QFont& font) {
+        const QFontMetrics metrics(font);
+        const QString alphabet =
+            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        baseX = (metrics.horizontalAdvance(alphabet) / 26 + 1) / 2;
+        baseY = metrics.height();
+    }
+    int X(int units) const { return (units * baseX + 2) / 4; }
+    int Y(int units) const { return (units * baseY + 4) / 8; }
+    QRect Rect(int x, int y, int width, int height) const {
+        return QRect(X(x), Y(y), X(width), Y(height));
+    }
+
+  private:
+    int baseX = 6;
+    int baseY = 13;
+};
+
+// The byte text of a control without surrounding blanks and with one leading plus sign
+// removed; anything beyond Latin-1 becomes '?' and so fails to parse.
+QByteArray NumberText(const QLineEdit* edit) {
+    QByteArray text = edit->text().trimmed().toLatin1();
+    if (text.startsWith('+') && !text.startsWith("+-") && !text.startsWith("++")) {
+        text.remove(0, 1);
+    }
+    return text;
+}
+
+// A decimal integer, or nothing. A number too large for 32 bits saturates, so that it fails
+// the range check as the out-of-range number it is rather than as "not an integer".
+std::optional<std::int32_t> ParseInteger(const QByteArray& text) {
+    const char* begin = text.constData();
+    const char* end = begin + text.size();
+    std::int64_t value = 0;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (stop != end || (error != std::errc() && error != std::errc::result_out_of_range)) {
+        return std::nullopt;
+    }
+    if (error == std::errc::result_out_of_range) {
+        value = text.startsWith('-') ? std::numeric_limits<std::int64_t>::min()
+                                     : std::numeric_limits<std::int64_t>::max();
+    }
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+enum class RealParse { Number, NotANumber, Unrepresentable };
+
+// A finite decimal real with the full stop; "inf" and "nan" are not numbers a user means.
+RealParse ParseReal(const QByteArray& text, double& value) {
+    const char* begin = text.constData();
+    const char* end = begin + text.size();
+    double parsed = 0.0;
+    const auto [stop, error] = std::from_chars(begin, end, parsed, std::chars_format::general);
+    if (stop != end || begin == end) {
+        return RealParse::NotANumber;
+    }
+    if (error == std::errc::result_out_of_range) {
+        return RealParse::Unrepresentable;
+    }
+    if (error != std::errc() || !std::isfinite(parsed)) {
+        return RealParse::NotANumber;
+    }
+    value = parsed;
+    return RealParse::Number;
+}
+
+// "%.*g" with precision 15 in the C locale: 0.1 shows as 0.1, -1 as -1.
+QString FormatReal(double value) {
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+// "%.1lf" in the C locale.
+QString FormatOneDecimal(double value) {
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+// The product in 32-bit arithmetic. Values that failed their range check may be large, so it
+// wraps around as unsigned arithmetic does instead of overflowing.
+std::int32_t WrappingProduct(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+
+void SetQuotient(QLineEdit* edit, std::int32_t rate, std::int32_t divisor) {
+    if (divisor == 0) {
+        edit->clear();
+        return;
+    }
+    // rate is positive, so rate / divisor cannot overflow, not even for the lowest divisor.
+    edit->setText(FormatOneDecimal(static_cast<double>(rate / divisor)));
+}
+
+// Sets a flag for the duration of a scope and restores what it held before.
+class FlagScope {
+  public:
+    explicit FlagScope(bool& flag) : flag(flag), previous(flag) { flag = true; }
+    ~FlagScope() { flag = previous; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+  private:
+    bool& flag;
+    bool previous;
+};
+
+}  // namespace
+
+std::function<void(QWidget*, const QString&)> OptionsDialog::showMessage = [](QWidget* parent,
+                                                                              const QString& text) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Sonotime"), text, QMessageBox::Ok,
+                    parent);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+};
+
+OptionsDialog::OptionsDialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    setWindowTitle(QStringLiteral("Options Dialog"));
+    setObjectName(QStringLiteral("optionsDialog"));
+    CreateControls();
+
+    connect(rateList, &QComboBox::currentIndexChanged, this, [this] { OnSamplingChanged(); });
+    connect(decimationEdit, &QLineEdit::textChanged, this, [this] { OnSamplingChanged(); });
+    connect(averagesEdit, &QLineEdit::textChanged, this, [this] { OnSamplingChanged(); });
+    connect(okButton, &QPushButton::clicked, this, &OptionsDialog::accept);
+    connect(cancelButton, &QPushButton::clicked, this, &OptionsDialog::reject);
+}
+
+void OptionsDialog::CreateControls() {
+    const DialogUnits units(font());
+    setFixedSize(units.X(226), units.Y(126));
+
+    // Group boxes first, so that the controls drawn over their frames lie above them.
+    auto addGroup = [&](const char* title, QRect area) {
+        auto* group = new QGroupBox(QString::fromLatin1(title), this);
+        group->setGeometry(area);
+        group->setFocusPolicy(Qt::NoFocus);
+    };
+    addGroup("Sampling parameters", units.Rect(6, 0, 216, 66));
+    addGroup("For processed data", units.Rect(114, 6, 102, 54));
+    addGroup("Level crossing detector", units.Rect(6, 66, 132, 54));
+
+    // Every label sits on the row of the control it names; it takes that control's height
+    // so that its text lines up with the control's, and it never clips its text, even with a
+    // font wider than the one the units assume.
+    auto addLabel = [&](const char* text, QRect area) {
+        auto* label = new QLabel(QString::fromLatin1(text), this);
+        area.setWidth(std::max(area.width(), label->sizeHint().width()));
+        area.setHeight(units.Y(14));
+        label->setGeometry(area);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    };
+    auto addEdit = [&](const char* name, QRect area, bool readOnly) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setGeometry(area);
+        edit->setReadOnly(readOnly);
+        edit->setFrame(true);
+        return edit;
+    };
+
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    okButton->setGeometry(units.Rect(156, 72, 50, 14));
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton->setGeometry(units.Rect(156, 96, 50, 14));
+
+    addLabel("Sample rate", units.Rect(12, 12, 39, 8));
+    rateList = new QComboBox(this);
+    rateList->setObjectName(QStringLiteral("rateList"));
+    rateList->setEditable(false);
+    rateList->setGeometry(units.Rect(66, 12, 42, 14));
+    for (int k = 0; k < RateCount; ++k) {
+        rateList->addItem(QString::number(SampleRateForIndex(k)));
+    }
+    addLabel("Decimation", units.Rect(12, 30, 36, 8));
+    decimationEdit = addEdit("decimationEdit", units.Rect(66, 30, 42, 14), false);
+    addLabel("Averages", units.Rect(12, 48, 32, 8));
+    averagesEdit = addEdit("averagesEdit", units.Rect(66, 48, 42, 14), false);
+
+    addLabel("Frequency", units.Rect(120, 19, 35, 8));
+    frequencyEdit = addEdit("frequencyEdit", units.Rect(156, 19, 42, 14), true);
+    addLabel("Hz", units.Rect(204, 19, 9, 8));
+    addLabel("Data rate", units.Rect(120, 39, 32, 8));
+    dataRateEdit = addEdit("dataRateEdit", units.Rect(156, 39, 42, 14), true);
+    addLabel("Hz", units.Rect(204, 39, 9, 8));
+
+    addLabel("Threshold", units.Rect(12, 78, 32, 8));
+    thresholdEdit = addEdit("thresholdEdit", units.Rect(66, 78, 66, 14), false);
+    addLabel("Hystheresis", units.Rect(12, 97, 38, 8));
+    hysteresisEdit = addEdit("hysteresisEdit", units.Rect(66, 97, 66, 14), false);
+
+    setTabOrder(okButton, cancelButton);
+    setTabOrder(cancelButton, rateList);
+    setTabOrder(rateList, decimationEdit);
+    setTabOrder(decimationEdit, averagesEdit);
+    setTabOrder(averagesEdit, thresholdEdit);
+    setTabOrder(thresholdEdit, hysteresisEdit);
+    setTabOrder(hysteresisEdit, dataRateEdit);
+    setTabOrder(dataRateEdit, frequencyEdit);
+}
+
+std::int32_t OptionsDialog::RateIndexForSampleRate(std::int32_t sampleRate) {
+    return std::clamp(sampleRate / LowestSampleRate - 1, 0, RateCount - 1);
+}
+
+std::int32_t OptionsDialog::SampleRateForIndex(std::int32_t rateIndex) {
+    return LowestSampleRate << std::clamp(rateIndex, 0, RateCount - 1);
+}
+
+void OptionsDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!initialised) {
+        initialised = true;
+        OnInitDialog();
+    }
+}
+
+void OptionsDialog::OnInitDialog() {
+    DoDataExchange(false);
+    UpdateDerivedFields();
+    okButton->setFocus(Qt::OtherFocusReason);
+}
+
+bool OptionsDialog::DoDataExchange(bool saveAndValidate) {
+    const FlagScope scope(exchanging);
+    if (!saveAndValidate) {
+        rateList->setCurrentIndex(std::clamp(rateIndex, 0, RateCount - 1));
+        decimationEdit->setText(QString::number(decimation));
+        averagesEdit->setText(QString::number(averages));
+        thresholdEdit->setText(FormatReal(threshold));
+        hysteresisEdit->setText(FormatReal(hysteresis));
+        return true;
+    }
+    rateIndex = rateList->currentIndex();
+    return ReadInteger(decimationEdit, decimation, AcquisitionSettings::MinDecimation,
+                       AcquisitionSettings::MaxDecimation) &&
+           ReadInteger(averagesEdit, averages, AcquisitionSettings::MinAverages,
+                       AcquisitionSettings::MaxAverages) &&
+           ReadReal(thresholdEdit, threshold, MinThreshold, MaxThreshold) &&
+           ReadReal(hysteresisEdit, hysteresis, MinHysteresis, MaxHysteresis);
+}
+
+bool OptionsDialog::ReadInteger(QLineEdit* edit, std::int32_t& field, std::int32_t min,
+                                std::int32_t max) {
+    const std::optional<std::int32_t> value = ParseInteger(NumberText(edit));
+    if (!value) {
+        Fail(edit, QStringLiteral("Please enter an integer."));
+        return false;
+    }
+    field = *value;
+    if (field < min || field > max) {
+        Fail(edit, QStringLiteral("Please enter an integer between %1 and %2.")
+                       .arg(QString::number(min), QString::number(max)));
+        return false;
+    }
+    return true;
+}
+
+bool OptionsDialog::ReadReal(QLineEdit* edit, double& field, double min, double max) {
+    double value = 0.0;
+    switch (ParseReal(NumberText(edit), value)) {
+        case RealParse::NotANumber:
+            Fail(edit, QStringLiteral("Please enter a number."));
+            return false;
+        case RealParse::Unrepresentable:
+            // Beyond what a double holds, hence beyond the range; the field keeps its value.
+            break;
+        case RealParse::Number:
+            field = value;
+            if (field >= min && field <= max) {
+                return true;
+            }
+            break;
+    }
+    Fail(edit, QStringLiteral("Please enter a number between %1 and %2.")
+                   .arg(FormatReal(min), FormatReal(max)));
     return false;
+}
+
+void OptionsDialog::Fail(QLineEdit* edit, const QString& message) {
+    showMessage(this, message);
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+}
+
+void OptionsDialog::OnSamplingChanged() {
+    if (exchanging) {
+        return;
+    }
+    DoDataExchange(true);
+    UpdateDerivedFields();
+}
+
+void OptionsDialog::UpdateDerivedFields() {
+    const std::int32_t rate = SampleRateForIndex(rateIndex);
+    SetQuotient(frequencyEdit, rate, decimation);
+    SetQuotient(dataRateEdit, rate, WrappingProduct(decimation, averages));
+}
+
+void OptionsDialog::accept() {
+    if (DoDataExchange(true)) {
+        QDialog::accept();
+    }
+}
+
+bool RunOptionsDialog(QWidget* parent, AcquisitionSettings& settings, MeasurementEngine& engine) {
+    OptionsDialog dialog(parent);
+    dialog.averages = settings.averages;
+    dialog.decimation = settings.decimation;
+    dialog.rateIndex = OptionsDialog::RateIndexForSampleRate(settings.sampleRate);
+    {
+        const auto lock = engine.Lock();
+        dialog.threshold = engine.threshold;
+        dialog.hysteresis = engine.hysteresis;
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    // A measurement may be running: the detector takes the new level with its next value,
+    // while the sampling parameters wait for the next start.
+    const auto lock = engine.Lock();
+    settings.averages = dialog.averages;
+    settings.decimation = dialog.decimation;
+    settings.sampleRate = OptionsDialog::SampleRateForIndex(dialog.rateIndex);
+    engine.threshold = dialog.threshold;
+    engine.hysteresis = dialog.hysteresis;
+    return true;
 }
 
 }  // namespace sonotime

@@ -1,11 +1,97 @@
 #pragma once
 
+#include <QDialog>
+#include <cstdint>
+#include <functional>
+
 #include "AcquisitionSettings.h"
 #include "MeasurementEngine.h"
 
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QShowEvent;
+class QString;
 class QWidget;
 
 namespace sonotime {
+
+// The "Options Dialog": the sampling parameters (sample rate, decimation, averages) and the
+// level-crossing detector's threshold and hysteresis, with the carrier frequency and the rate of
+// processed values derived from the sampling parameters while the user edits.
+//
+// The five fields are copies; the dialog reads them into its controls when it is shown and
+// writes the controls back into them, validated, on OK and on every change of the sampling
+// parameters. Numbers always use the full stop, whatever the user's locale.
+class OptionsDialog : public QDialog {
+    Q_OBJECT
+
+  public:
+    static constexpr double MinThreshold = -1.0;
+    static constexpr double MaxThreshold = 20000.0;
+    static constexpr double MinHysteresis = 0.0;
+    static constexpr double MaxHysteresis = 10000.0;
+    static constexpr int RateCount = 3;  // 11025, 22050 and 44100 frames per second
+
+    explicit OptionsDialog(QWidget* parent = nullptr);
+
+    // List entry k stands for 11025 x 2^k frames per second; rates above 44100 select the
+    // last entry, rates below 11025 the first.
+    static std::int32_t RateIndexForSampleRate(std::int32_t sampleRate);
+    static std::int32_t SampleRateForIndex(std::int32_t rateIndex);
+
+    // Shows a validation message, modal with one OK button. Tests replace it to read the text
+    // without entering a modal loop.
+    static std::function<void(QWidget* parent, const QString& text)> showMessage;
+
+    // With saveAndValidate false the fields are written into the controls. Otherwise the
+    // controls are read into the fields in the order list, decimation, averages, threshold,
+    // hysteresis; the first field that is not a number or lies outside its range stops the
+    // exchange with its message, gets the focus with its whole text selected, and false is
+    // returned. Fields read before it keep their new values, and so does a number outside
+    // its range.
+    bool DoDataExchange(bool saveAndValidate);
+    // Validates the whole dialog, then recomputes the derived fields whatever the outcome.
+    void OnSamplingChanged();
+    // Frequency = rate / decimation and data rate = rate / (decimation x averages), in
+    // integers; a field whose divisor is 0 is left empty.
+    void UpdateDerivedFields();
+
+    std::int32_t rateIndex = 1;
+    std::int32_t decimation = 10;
+    std::int32_t averages = 1;
+    double threshold = 0.0;
+    double hysteresis = 0.0;
+
+  public slots:
+    // Closes with OK only when every field passes its check.
+    void accept() override;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void CreateControls();
+    void OnInitDialog();
+    bool ReadInteger(QLineEdit* edit, std::int32_t& field, std::int32_t min, std::int32_t max);
+    bool ReadReal(QLineEdit* edit, double& field, double min, double max);
+    void Fail(QLineEdit* edit, const QString& message);
+
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QComboBox* rateList = nullptr;
+    QLineEdit* decimationEdit = nullptr;
+    QLineEdit* averagesEdit = nullptr;
+    QLineEdit* thresholdEdit = nullptr;
+    QLineEdit* hysteresisEdit = nullptr;
+    QLineEdit* frequencyEdit = nullptr;
+    QLineEdit* dataRateEdit = nullptr;
+
+    // Writing into the controls must not start a validation, nor may a message box shown in
+    // the middle of one start another.
+    bool exchanging = false;
+    bool initialised = false;
+};
 
 // The "Options" command: shows the options dialog with the current sampling parameters and
 // detector settings and writes them back only when it is closed with OK. Returns true then.

@@ -6,6 +6,7 @@
 #include "MeasurementOptions.h"
 #include "MeasurementSession.h"
 #include "PictureOutput.h"
+#include "ResultOutput.h"
 #include "SoundFileReader.h"
 
 namespace sonotime {
@@ -74,7 +75,7 @@ int RunAnalyzeCommand(const std::vector<std::string>& arguments, std::FILE* out,
         return ReportFileError(err, path, reader.Error());
     }
 
-    if (const int exitCode = PrintTable(engine, parsed.options.table, out, err); exitCode != 0) {
+    if (const int exitCode = PrintResults(engine, parsed.options, out, err); exitCode != 0) {
         return exitCode;
     }
     return WritePicture(engine, settings, pictureLine.picture, err);

@@ -1,5 +1,7 @@
 #include "MeasurementOptions.h"
 
+#include "ResultOutput.h"
+
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -66,6 +68,28 @@ ValueSetter OneOf(std::map<std::string, T> choices, const char* names,
     };
 }
 
+// A layout of the engine's data, or results computed from the crossings.
+ValueSetter TableChoice() {
+    return [](const std::string& text, MeasurementOptions& options) -> std::string {
+        static const std::map<std::string, ExportLayout> layouts = {
+            {"crossings", ExportLayout::CrossingTable},
+            {"history", ExportLayout::History},
+            {"capture", ExportLayout::TriggeredCapture},
+            {"mean", ExportLayout::Mean}};
+        static const std::map<std::string, ResultTable> results = {
+            {"stats", ResultTable::Statistics}, {"picket", ResultTable::PicketFence}};
+        if (const auto layout = layouts.find(text); layout != layouts.end()) {
+            options.table = layout->second;
+            options.results = ResultTable::None;
+        } else if (const auto result = results.find(text); result != results.end()) {
+            options.results = result->second;
+        } else {
+            return "one of crossings, history, capture, mean, stats, picket";
+        }
+        return {};
+    };
+}
+
 const std::map<std::string, ValueSetter>& ValueOptions() {
     static const std::map<std::string, ValueSetter> options = {
         {"--mode", OneOf<ProcessingMode>({{"raw", ProcessingMode::Raw},
@@ -85,12 +109,17 @@ const std::map<std::string, ValueSetter>& ValueOptions() {
         {"--flag-length",
          NumberWhere([](double v) { return v > 0; }, "a number of metres greater than 0",
                      &MeasurementOptions::flagLength)},
-        {"--table",
-         OneOf<ExportLayout>({{"crossings", ExportLayout::CrossingTable},
-                              {"history", ExportLayout::History},
-                              {"capture", ExportLayout::TriggeredCapture},
-                              {"mean", ExportLayout::Mean}},
-                             "crossings, history, capture, mean", &MeasurementOptions::table)},
+        {"--table", TableChoice()},
+        {"--format", OneOf<TableFormat>({{"tsv", TableFormat::Tsv},
+                                         {"csv", TableFormat::Csv},
+                                         {"csv-semicolon", TableFormat::CsvSemicolon}},
+                                        "tsv, csv, csv-semicolon", &MeasurementOptions::format)},
+        {"--pendulum-length",
+         NumberWhere([](double v) { return v > 0; }, "a number of metres greater than 0",
+                     &MeasurementOptions::pendulumLength)},
+        {"--stripe-spacing",
+         NumberWhere([](double v) { return v > 0; }, "a number of metres greater than 0",
+                     &MeasurementOptions::stripeSpacing)},
     };
     return options;
 }
@@ -116,10 +145,21 @@ ValueSetter Source() {
     };
 }
 
+ValueSetter KeepPath() {
+    return [](const std::string& text, MeasurementOptions& options) -> std::string {
+        if (text.empty()) {
+            return "the path of the WAV file to write";
+        }
+        options.keepPath = text;
+        return {};
+    };
+}
+
 const std::map<std::string, ValueSetter>& LiveValueOptions() {
     static const std::map<std::string, ValueSetter> options = {
         {"--rate", SampleRate()},
         {"--source", Source()},
+        {"--keep", KeepPath()},
     };
     return options;
 }
@@ -199,6 +239,9 @@ ParsedCommandLine ParseMeasurementOptions(const std::vector<std::string>& argume
             return parsed;
         }
     }
+    if (!parsed.help) {
+        parsed.error = CheckResultOptions(parsed.options);
+    }
     return parsed;
 }
 
@@ -213,8 +256,17 @@ const char* MeasurementOptionsHelp() {
            "  --triggered                      stop recording crossings when the captured window "
            "is full\n"
            "  --invert                         amplitude sign -1\n"
-           "  --table crossings|history|capture|mean                           (default "
-           "crossings)\n";
+           "  --table crossings|history|capture|mean|stats|picket              (default "
+           "crossings)\n"
+           "                                   stats: N, mean, deviation, standard error, minimum\n"
+           "                                   and maximum of the intervals and the speeds;\n"
+           "                                   picket: a striped card's velocities and their line\n"
+           "  --pendulum-length L              with stats: g = 4 pi^2 L / T^2 from the mean "
+           "period\n"
+           "                                   T (small-angle formula), L in metres, > 0\n"
+           "  --stripe-spacing S               with picket: metres from stripe to stripe, > 0\n"
+           "  --format tsv|csv|csv-semicolon   tab-separated; CSV with full stops; CSV with\n"
+           "                                   semicolons and decimal commas  (default tsv)\n";
 }
 
 const char* LiveOptionsHelp() {
@@ -223,7 +275,9 @@ const char* LiveOptionsHelp() {
            "  --source default|demo|FILE       the sound card's default input, the simulated "
            "gate,\n"
            "                                   or a recording replayed in real time (default "
-           "default)\n";
+           "default)\n"
+           "  --keep FILE.wav                  keep the run's sound in FILE.wav, written as it "
+           "comes\n";
 }
 
 }  // namespace sonotime

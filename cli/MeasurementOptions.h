@@ -7,8 +7,12 @@
 #include "AcquisitionSettings.h"
 #include "ExportText.h"
 #include "MeasurementEngine.h"
+#include "TableFormat.h"
 
 namespace sonotime {
+
+// Results computed from the crossing tables, printed in place of a layout.
+enum class ResultTable { None, Statistics, PicketFence };
 
 // The options that say how a measurement is reduced, detected and printed.
 struct MeasurementOptions {
@@ -26,6 +30,14 @@ struct MeasurementOptions {
     // default (44100, or a recording's own rate), and where the sound comes from.
     std::optional<int> sampleRate;
     std::string source = "default";
+    // What is computed from the crossings and how tables are written; a length
+    // of 0 means the option was not given.
+    ResultTable results = ResultTable::None;
+    TableFormat format = TableFormat::Tsv;
+    double pendulumLength = 0.0;  // metres
+    double stripeSpacing = 0.0;   // metres
+    // Only for `record`: the WAV file that keeps the run's sound, empty for none.
+    std::string keepPath;
 
     // Copies the options into the settings and the engine, as the program does
     // before a start.

@@ -2,13 +2,16 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 
 #include "AudioSource.h"
 #include "CliUsage.h"
+#include "KeptRecording.h"
 #include "LiveMeasurement.h"
 #include "MeasurementOptions.h"
 #include "PictureOutput.h"
 #include "RecordingDevice.h"
+#include "ResultOutput.h"
 
 namespace sonotime {
 namespace {
@@ -23,6 +26,14 @@ std::optional<double> ParseSeconds(const std::string& text) {
         return std::nullopt;
     }
     return value;
+}
+
+// Writing the kept recording over the recording being replayed would destroy
+// the source of the run.
+bool KeepsOverTheSource(const MeasurementOptions& options) {
+    std::error_code code;
+    return AudioSource::IsRecording(options.source) &&
+           std::filesystem::equivalent(options.source, options.keepPath, code);
 }
 
 }  // namespace
@@ -60,12 +71,30 @@ int RunRecordCommand(const std::vector<std::string>& arguments, std::FILE* out, 
             settings.sampleRate = rate;
         }
     }
+    if (!options.keepPath.empty() && KeepsOverTheSource(options)) {
+        return ReportUsageError(err, "--keep must not name the recording given with --source");
+    }
     MeasurementEngine engine(1000);
     options.ApplyTo(settings, engine);
     const auto device = AudioSource::Open(options.source, settings);
+    // Declared before the run so that it outlives the capture thread.
+    KeptRecording kept;
     LiveMeasurement live(engine, settings);
+    if (!options.keepPath.empty()) {
+        if (!kept.Create(options.keepPath, settings.sampleRate)) {
+            return ReportFailure(
+                err, "cannot create the kept recording " + options.keepPath + ": " + kept.Error());
+        }
+        live.SetFrameSink(&kept);
+    }
     const auto frameLimit = static_cast<std::int64_t>(std::ceil(*seconds * settings.sampleRate));
     if (const DeviceStatus status = live.StartMeasurement(*device, {}, frameLimit); !status.Ok()) {
+        if (!options.keepPath.empty()) {
+            // Nothing was measured, so nothing is kept.
+            kept.Finish();
+            std::error_code ignored;
+            std::filesystem::remove(options.keepPath, ignored);
+        }
         return ReportFailure(err, status.error);
     }
     if (!live.Warning().empty()) {
@@ -77,6 +106,10 @@ int RunRecordCommand(const std::vector<std::string>& arguments, std::FILE* out, 
                           std::chrono::seconds(10);
     const bool ended = live.WaitUntilEnded(patience);
     live.StopMeasurement();
+    kept.Finish();
+    if (const std::string keptWarning = kept.Warning(); !keptWarning.empty()) {
+        std::fprintf(err, "%s: warning: %s\n", CliName, keptWarning.c_str());
+    }
     if (!ended) {
         return ReportFailure(err, device->Name() + " delivered only " +
                                       std::to_string(live.FramesReduced() / settings.sampleRate) +
@@ -96,7 +129,7 @@ int RunRecordCommand(const std::vector<std::string>& arguments, std::FILE* out, 
                      device->Name().c_str(), static_cast<long long>(live.DeviceOverflows()));
     }
 
-    if (const int exitCode = PrintTable(engine, options.table, out, err); exitCode != 0) {
+    if (const int exitCode = PrintResults(engine, options, out, err); exitCode != 0) {
         return exitCode;
     }
     return WritePicture(engine, settings, pictureLine.picture, err);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AcquisitionSettings.h"
-#include "CrossingTables.h"
+#include "CrossingSnapshot.h"
 #include "DisplaySnapshot.h"
 #include "Geometry.h"
 #include "MeasurementEngine.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AcquisitionSettings.h"
-#include "CrossingTables.h"
+#include "CrossingSnapshot.h"
 #include "EngineWindow.h"
 #include "MeasurementEngine.h"
 #include "ViewState.h"
@@ -19,7 +19,7 @@ struct DisplaySnapshot {
     bool triggeredMode = false;
     ProcessingMode processingMode = ProcessingMode::Raw;
     EngineWindow chart;  // the chart's values and crossing marks
-    CrossingTables crossings;
+    CrossingSnapshot crossings;
 
     // Copies what the view's display needs. Returns false, having copied nothing more, when the
     // history is empty.

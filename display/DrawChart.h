@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CrossingTables.h"
+#include "CrossingSnapshot.h"
 #include "DisplaySnapshot.h"
 #include "DisplayStyle.h"
 #include "DrawingSurface.h"

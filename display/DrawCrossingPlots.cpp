@@ -9,7 +9,7 @@ namespace sonotime {
 namespace {
 
 void DrawCrossingPlot(DrawingSurface& surface, const Rect& rect, const DisplayStyle& style,
-                      const CrossingTables& tables, const double* yValues, const char* yTitle,
+                      const CrossingSnapshot& tables, const double* yValues, const char* yTitle,
                       CrossingPlotPoints& points) {
     // One point per interval: the newest instant has no interval yet, and the newest speed
     // waits for it too, so that both plots cover the same passages.
@@ -44,7 +44,7 @@ void DrawCrossingPlot(DrawingSurface& surface, const Rect& rect, const DisplaySt
 }  // namespace
 
 void DrawCrossingPlots(DrawingSurface& surface, const Rect& lower, const DisplayStyle& style,
-                       const ViewState& view, const CrossingTables& tables,
+                       const ViewState& view, const CrossingSnapshot& tables,
                        CrossingPlotPoints& points) {
     Rect differencesRect = lower;
     Rect speedsRect = lower;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CrossingTables.h"
+#include "CrossingSnapshot.h"
 #include "DisplayStyle.h"
 #include "DrawingSurface.h"
 #include "ViewState.h"
@@ -12,7 +12,7 @@ namespace sonotime {
 // Values that are missing (not finite) are left out of the plot and its mean. `points` is the
 // caller's room for the points, so that a paint allocates nothing.
 void DrawCrossingPlots(DrawingSurface& surface, const Rect& lower, const DisplayStyle& style,
-                       const ViewState& view, const CrossingTables& tables,
+                       const ViewState& view, const CrossingSnapshot& tables,
                        CrossingPlotPoints& points);
 
 }  // namespace sonotime

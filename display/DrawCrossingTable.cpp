@@ -36,7 +36,7 @@ void DrawValueCell(DrawingSurface& surface, const Cell& cell, EdgeForm edge, dou
 }  // namespace
 
 Rect DrawCrossingTable(DrawingSurface& surface, Rect rect, EdgeForm edge, const ViewState& view,
-                       const CrossingTables& tables) {
+                       const CrossingSnapshot& tables) {
     const std::int32_t width = rect.Width();
     const std::int32_t height = rect.Height();
     const int columns =

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CrossingTables.h"
+#include "CrossingSnapshot.h"
 #include "DrawingSurface.h"
 #include "ViewState.h"
 
@@ -10,6 +10,6 @@ namespace sonotime {
 // fit, one row each, in the columns the view shows. Returns `rect` with its right edge moved left
 // by the table's width and the gap to the chart.
 Rect DrawCrossingTable(DrawingSurface& surface, Rect rect, EdgeForm edge, const ViewState& view,
-                       const CrossingTables& tables);
+                       const CrossingSnapshot& tables);
 
 }  // namespace sonotime

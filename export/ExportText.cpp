@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "MeasurementEngine.h"
 
@@ -16,6 +17,11 @@ class TextWriter {
     TextWriter& Fixed4(double value) { return Append(value, std::chars_format::fixed, 4); }
     TextWriter& General(double value, int precision = 6) {
         return Append(value, std::chars_format::general, precision);
+    }
+    // A quantity without a value (NaN, a passage whose exit was lost) is an empty
+    // cell, one space, like the other empty cells.
+    TextWriter& GeneralOrBlank(double value) {
+        return std::isfinite(value) ? General(value) : Text(" ");
     }
     TextWriter& Integer(int value) {
         char buffer[16];
@@ -52,9 +58,12 @@ void WriteCrossingTable(const MeasurementEngine& engine, TextWriter& out) {
         // Only the last row can lack an interval, and a speed while the object is
         // still in the beam; an empty cell holds one space.
         if (i < engine.risingCount - 1) {
-            out.Text("\t").Fixed4(engine.risingIntervals[i]).Text("\t").General(engine.speeds[i]);
+            out.Text("\t")
+                .Fixed4(engine.risingIntervals[i])
+                .Text("\t")
+                .GeneralOrBlank(engine.speeds[i]);
         } else if (i < engine.fallingCount) {
-            out.Text("\t \t").General(engine.speeds[i]);
+            out.Text("\t \t").GeneralOrBlank(engine.speeds[i]);
         } else {
             out.Text("\t \t ");
         }

@@ -103,6 +103,9 @@ void LiveMeasurement::CaptureCallback(const CaptureNotification& notification) {
         // itself nothing more goes into the engine.
         if (endReason.load() == EndReason::None) {
             session.ProcessBuffer(buffers.Frames(notification.buffer));
+            if (frameSink != nullptr) {
+                frameSink->KeepFrames(buffers.Frames(notification.buffer));
+            }
             const std::int64_t reduced =
                 framesReduced.fetch_add(buffers.FramesPerBuffer()) + buffers.FramesPerBuffer();
             if (frameLimit > 0 && reduced >= frameLimit) {

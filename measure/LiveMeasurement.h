@@ -10,6 +10,7 @@
 
 #include "AudioDevice.h"
 #include "CaptureBuffers.h"
+#include "FrameSink.h"
 #include "MeasurementSession.h"
 
 namespace sonotime {
@@ -72,6 +73,11 @@ class LiveMeasurement {
     std::int64_t FramesReduced() const { return framesReduced.load(); }
     const MeasurementSession& Session() const { return session; }
 
+    // Keeping the run's sound: while set, every buffer that goes into the engine is
+    // also handed to `sink` on the capture thread, after its reduction. Set or clear
+    // it only while no run is active.
+    void SetFrameSink(FrameSink* sink) { frameSink = sink; }
+
     // Without a buffer for this long (plus two buffers' duration) the device is
     // taken to have failed.
     static constexpr std::chrono::milliseconds StallTimeout{2000};
@@ -93,6 +99,7 @@ class LiveMeasurement {
     Callbacks callbacks;
     std::int64_t frameLimit = 0;
     std::chrono::milliseconds stallLimit{0};
+    FrameSink* frameSink = nullptr;
 
     std::thread captureThread;
     std::atomic<bool> stopRequested{false};

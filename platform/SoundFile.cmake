@@ -4,3 +4,8 @@ pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 add_library(sonotime_platform_soundfile ${CMAKE_CURRENT_LIST_DIR}/SoundFileReader.cpp)
 target_include_directories(sonotime_platform_soundfile PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(sonotime_platform_soundfile PUBLIC PkgConfig::SNDFILE)
+
+# The live run's sound kept in a WAV file, written beside the capture thread.
+add_library(sonotime_platform_keep ${CMAKE_CURRENT_LIST_DIR}/KeptRecording.cpp)
+target_include_directories(sonotime_platform_keep PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(sonotime_platform_keep PUBLIC sonotime_measure PkgConfig::SNDFILE)

@@ -15,7 +15,7 @@ class CrossingTableTest : public DisplayFixture {
   protected:
     Rect Draw(const ViewState& view, Rect rect, EdgeForm edge = EdgeForm::Sunken) {
         surface = RecordingSurface(rect);
-        CrossingTables tables;
+        CrossingSnapshot tables;
         tables.CopyFrom(engine);
         return DrawCrossingTable(surface, rect, edge, view, tables);
     }

@@ -160,8 +160,10 @@ TEST_F(DisplayOutputTest, PrintedPageShowsTheDisplayCentredInItsBox) {
         EXPECT_NEAR(box.center().y(), page.height() / 2.0, 2) << orientation;
         // Flat monochrome edges: the left side is one black line from top to bottom.
         EXPECT_EQ(qGray(page.pixel(box.left(), box.center().y())), 0);
-        if (orientation == QPageLayout::Portrait) {
-            page.save(QString::fromLocal8Bit(qgetenv("SONOTIME_KEEP_PAGE")), "PNG");
+        // SONOTIME_KEEP_PAGE=file.png keeps the portrait page for a look.
+        if (orientation == QPageLayout::Portrait &&
+            qEnvironmentVariableIsSet("SONOTIME_KEEP_PAGE")) {
+            page.save(qEnvironmentVariable("SONOTIME_KEEP_PAGE"), "PNG");
         }
     }
 }

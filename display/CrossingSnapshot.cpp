@@ -1,10 +1,10 @@
-#include "CrossingTables.h"
+#include "CrossingSnapshot.h"
 
 #include <algorithm>
 
 namespace sonotime {
 
-void CrossingTables::CopyFrom(const MeasurementEngine& engine) {
+void CrossingSnapshot::CopyFrom(const MeasurementEngine& engine) {
     risingCount = std::clamp(engine.risingCount, 0, MeasurementEngine::MaxCrossings);
     fallingCount = std::clamp(engine.fallingCount, 0, risingCount);
     std::copy_n(engine.risingTimes.begin(), risingCount, risingTimes.begin());

@@ -9,7 +9,7 @@ namespace sonotime {
 // A copy of the engine's crossing tables taken under its lock, so that a paint draws rows that
 // agree with each other while the capture path goes on adding crossings. A speed or exit time
 // that the engine could not determine is a NaN and stays one here.
-struct CrossingTables {
+struct CrossingSnapshot {
     std::array<double, MeasurementEngine::MaxCrossings> risingTimes{};
     std::array<double, MeasurementEngine::MaxCrossings> risingIntervals{};
     std::array<double, MeasurementEngine::MaxCrossings> speeds{};

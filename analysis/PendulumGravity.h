@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+
+#include "SampleStatistics.h"
+
+namespace sonotime {
+
+// g from a pendulum of length L and its period T, by the small-angle formula
+// g = 4 pi^2 L / T^2; the standard error of the mean period carries over as
+// sigma_g = 2 g sigma_T / T.
+struct PendulumGravity {
+    std::optional<double> value;          // m/s^2
+    std::optional<double> standardError;  // m/s^2, from two periods on
+    std::optional<double> period;         // the T used, in seconds
+
+    // `intervals` are the times between recorded entries: whole periods when only
+    // every other passage was recorded (`intervalsArePeriods`), otherwise half
+    // periods, so T is twice their mean.
+    static PendulumGravity From(double length, const SampleStatistics& intervals,
+                                bool intervalsArePeriods);
+};
+
+}  // namespace sonotime

@@ -1,0 +1,242 @@
+#include "CommandTable.h"
+
+#include <algorithm>
+#include <array>
+
+#include "CommandIds.h"
+#include "MainWindow.h"
+#include "SonotimeView.h"
+
+namespace sonotime {
+namespace {
+
+using namespace command;
+
+bool Idle(const CommandState& s) {
+    return !s.running;
+}
+bool Running(const CommandState& s) {
+    return s.running;
+}
+bool Never(const CommandState&) {
+    return false;
+}
+bool HasData(const CommandState& s) {
+    return s.hasData;
+}
+
+bool Inverted(const CommandState& s) {
+    return s.amplitudeInverted;
+}
+bool Pendulum(const CommandState& s) {
+    return s.view.pendulumChecked;
+}
+bool ModeRaw(const CommandState& s) {
+    return s.processingMode == ProcessingMode::Raw;
+}
+bool ModeAverage(const CommandState& s) {
+    return s.processingMode == ProcessingMode::Average;
+}
+bool ModeFourier(const CommandState& s) {
+    return s.processingMode == ProcessingMode::FourierAmplitude;
+}
+bool ModeFm(const CommandState& s) {
+    return s.processingMode == ProcessingMode::FmDemodulation;
+}
+bool ShowsChart(const CommandState& s) {
+    return s.view.displayMode == DisplayMode::Chart;
+}
+bool ShowsMeter(const CommandState& s) {
+    return s.view.displayMode == DisplayMode::Meter;
+}
+bool ShowsLevelCrossing(const CommandState& s) {
+    return s.view.displayMode == DisplayMode::LevelCrossing;
+}
+bool TimeInstantsShown(const CommandState& s) {
+    return s.view.showTimeInstants;
+}
+bool TimeDifferencesShown(const CommandState& s) {
+    return s.view.showTimeDifferences;
+}
+bool ObjectSpeedShown(const CommandState& s) {
+    return s.view.showObjectSpeed;
+}
+bool ToolbarShown(const CommandState& s) {
+    return s.toolbarVisible;
+}
+bool StatusBarShown(const CommandState& s) {
+    return s.statusBarVisible;
+}
+
+const CommandRow Rows[] = {
+    // File
+    {FileNew, "&New\tCtrl+N", "Create a new document", "New", "", "Ctrl+N", "",
+     [](MainWindow& w) { w.OnFileNew(); }},
+    {FileOpen, "&Open...\tCtrl+O", "Open an existing document", "Open", "", "Ctrl+O", "",
+     [](MainWindow& w) { w.OnFileOpen(); }},
+    {FileSave, "&Save\tCtrl+S", "Save the active document", "Save", "save", "Ctrl+S", "",
+     [](MainWindow& w) { w.OnFileSave(); }},
+    {FileSaveAs, "Save &As...", "Save the active document with a new name", "Save As", "", "", "",
+     [](MainWindow& w) { w.OnFileSaveAs(); }},
+    {FilePrint, "&Print...\tCtrl+P", "Print the active document", "Print", "print", "Ctrl+P", "",
+     [](MainWindow& w) { w.OnFilePrint(); }},
+    {FilePrintPreview, "Print Pre&view", "Display full pages", "Print Preview", "", "", "",
+     [](MainWindow& w) { w.OnFilePrintPreview(); }},
+    {FilePrintSetup, "P&rint Setup...", "Change the printer and printing options", "Print Setup",
+     "", "", "", [](MainWindow& w) { w.OnFilePrintSetup(); }},
+    {RecentFile, "Recent File", "Open this document", "", "", "", "", nullptr, Never},
+    {AppExit, "E&xit", "Quit the application; prompts to save documents", "Exit", "", "", "",
+     [](MainWindow& w) { w.OnAppExit(); }},
+
+    // Measuremet
+    {Start, "Start", "Start measurement", "Start measurement", "start", "", "",
+     [](MainWindow& w) { w.View().OnStart(); }, Idle},
+    {TriggeredStart, "Triggered start", "Start measurement in triggered mode", "Triggered mode",
+     "triggered-start", "", "", [](MainWindow& w) { w.View().OnTriggeredStart(); }, Idle},
+    {Stop, "Stop", "Stop measurement", "Stop measurement", "stop", "", "",
+     [](MainWindow& w) { w.View().OnStop(); }, Running},
+    {Options, "Options", "Set options", "Options", "options", "", "",
+     [](MainWindow& w) { w.View().OnOptions(); }},
+    {InvertAmplitude, "Invert amplitude", "Invert amplitude", "Invert amplitude", "invert", "", "",
+     [](MainWindow& w) { w.View().OnInvertAmplitude(); }, nullptr, Inverted},
+    {PendulumMode, "Pendulum mode", "Toggle pendulum mode", "Pendulum mode", "pendulum", "", "",
+     [](MainWindow& w) { w.View().OnPendulumMode(); }, nullptr, Pendulum},
+    {RawData, "Raw data", "Measure raw data", "Raw data", "raw", "", "",
+     [](MainWindow& w) { w.View().SetProcessingMode(ProcessingMode::Raw); }, Idle, ModeRaw},
+    {MeasureAverages, "Measure averages", "Measure average", "Average", "average", "", "",
+     [](MainWindow& w) { w.View().SetProcessingMode(ProcessingMode::Average); }, Idle, ModeAverage},
+    {command::FourierAmplitude, "Fourier amplitude", "Measure Foirier amplitude",
+     "Fourier amplitude", "fourier", "", "",
+     [](MainWindow& w) { w.View().SetProcessingMode(ProcessingMode::FourierAmplitude); }, Idle,
+     ModeFourier},
+    {command::FmDemodulation, "FM demodulation", "Frequency demodulation", "Frequency demodulation",
+     "fm", "", "",
+     [](MainWindow& w) { w.View().SetProcessingMode(ProcessingMode::FmDemodulation); }, Idle,
+     ModeFm},
+
+    // Edit
+    {EditCopy, "&Copy\tCtrl+C", "Copy the selection and put it on the Clipboard", "Copy", "copy",
+     "Ctrl+C", "Ctrl+Ins", [](MainWindow& w) { w.View().CopyToClipboard(); }, HasData},
+    {ClearData, "Clear data", "Clear data", "Clear data", "clear", "", "",
+     [](MainWindow& w) { w.View().OnClearData(); }},
+    {command::AutoThreshold, "Auto adjust threshold", "Automtic threshold", "Auto threshold",
+     "auto-threshold", "", "", [](MainWindow& w) { w.View().OnAutoThreshold(); }},
+
+    // View
+    {ViewChart, "Chart", "View chart", "Chart", "chart", "", "",
+     [](MainWindow& w) { w.View().SetDisplayMode(DisplayMode::Chart); }, nullptr, ShowsChart},
+    {ViewMeter, "Meter", "View numerical display", "Numerical display", "meter", "", "",
+     [](MainWindow& w) { w.View().SetDisplayMode(DisplayMode::Meter); }, nullptr, ShowsMeter},
+    {ViewLevelCrossing, "Level crossing", "View level crossings", "Level crossings",
+     "level-crossing", "", "",
+     [](MainWindow& w) { w.View().SetDisplayMode(DisplayMode::LevelCrossing); }, nullptr,
+     ShowsLevelCrossing},
+    {TimeInstants, "Time instants", "Show crossing time instants", "Time instants", "time-instants",
+     "", "", [](MainWindow& w) { w.View().OnTimeInstants(); }, nullptr, TimeInstantsShown},
+    {TimeDifferences, "Time differences", "Show time differences", "Time differences",
+     "time-differences", "", "", [](MainWindow& w) { w.View().OnTimeDifferences(); }, nullptr,
+     TimeDifferencesShown},
+    {ObjectSpeed, "Object speed", "Show object speed", "Object speed", "object-speed", "", "",
+     [](MainWindow& w) { w.View().OnObjectSpeed(); }, nullptr, ObjectSpeedShown},
+    {ViewToolbar, "&Toolbar", "Show or hide the toolbar", "Toggle ToolBar", "", "", "",
+     [](MainWindow& w) { w.OnViewToolbar(); }, nullptr, ToolbarShown},
+    {ViewStatusBar, "&Status Bar", "Show or hide the status bar", "Toggle StatusBar", "", "", "",
+     [](MainWindow& w) { w.OnViewStatusBar(); }, nullptr, StatusBarShown},
+
+    // Help
+    {AppAbout, "&About Sonotime...", "Display program information, version number and copyright",
+     "About", "about", "", "", [](MainWindow& w) { w.OnAppAbout(); }},
+
+    // Toolbar button 2: drawn, never enabled, handled by nothing.
+    {SaveAsText, "", "", "", "txt-list", "", "", nullptr, Never},
+
+    // Keys that are bound but do nothing.
+    {EditUndo, "", "", "", "", "Ctrl+Z", "Alt+Backspace"},
+    {EditCut, "", "", "", "", "Ctrl+X", "Shift+Del"},
+    {EditPaste, "", "", "", "", "Ctrl+V", "Shift+Ins"},
+    {NextPane, "", "", "", "", "F6", ""},
+    {PrevPane, "", "", "", "", "Shift+F6", ""},
+};
+
+constexpr std::array FileItems{FileNew,   FileOpen,   FileSave,         FileSaveAs,
+                               Separator, FilePrint,  FilePrintPreview, FilePrintSetup,
+                               Separator, RecentFile, Separator,        AppExit};
+constexpr std::array MeasurementItems{Start,
+                                      TriggeredStart,
+                                      Stop,
+                                      Separator,
+                                      Options,
+                                      InvertAmplitude,
+                                      PendulumMode,
+                                      Separator,
+                                      RawData,
+                                      MeasureAverages,
+                                      command::FourierAmplitude,
+                                      command::FmDemodulation};
+constexpr std::array EditItems{EditCopy, ClearData, command::AutoThreshold};
+constexpr std::array ViewItems{ViewChart,    ViewMeter,       ViewLevelCrossing, Separator,
+                               TimeInstants, TimeDifferences, ObjectSpeed,       Separator,
+                               ViewToolbar,  ViewStatusBar};
+constexpr std::array HelpItems{AppAbout};
+
+const std::array<MenuLayout, 5> Menus = {{
+    {"&File", FileItems},
+    {"Measuremet", MeasurementItems},
+    {"&Edit", EditItems},
+    {"&View", ViewItems},
+    {"&Help", HelpItems},
+}};
+
+constexpr std::array ToolbarButtons{FileSave,
+                                    SaveAsText,
+                                    Separator,
+                                    EditCopy,
+                                    Separator,
+                                    Options,
+                                    InvertAmplitude,
+                                    Separator,
+                                    RawData,
+                                    MeasureAverages,
+                                    command::FourierAmplitude,
+                                    command::FmDemodulation,
+                                    Separator,
+                                    Start,
+                                    TriggeredStart,
+                                    Stop,
+                                    command::AutoThreshold,
+                                    ClearData,
+                                    Separator,
+                                    ViewChart,
+                                    ViewLevelCrossing,
+                                    ViewMeter,
+                                    Separator,
+                                    PendulumMode,
+                                    TimeInstants,
+                                    TimeDifferences,
+                                    ObjectSpeed,
+                                    Separator,
+                                    FilePrint,
+                                    AppAbout};
+
+}  // namespace
+
+std::span<const CommandRow> CommandTable() {
+    return Rows;
+}
+
+const CommandRow* FindCommand(int id) {
+    const auto rows = CommandTable();
+    const auto row =
+        std::find_if(rows.begin(), rows.end(), [id](const CommandRow& r) { return r.id == id; });
+    return row == rows.end() ? nullptr : &*row;
+}
+
+std::span<const MenuLayout> MenuBarLayout() {
+    return Menus;
+}
+
+std::span<const int> ToolbarLayout() {
+    return ToolbarButtons;
+}
+
+}  // namespace sonotime

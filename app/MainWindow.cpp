@@ -1,0 +1,411 @@
+#include "MainWindow.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSessionManager>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include "AboutDialog.h"
+#include "CommandIds.h"
+#include "CommandTable.h"
+#include "LockKeyState.h"
+#include "SonotimeView.h"
+#include "UserPrompts.h"
+
+namespace sonotime {
+namespace {
+
+const char* const ProgramName = "Sonotime";
+const char* const CloseGuardMessage = "Please stop the measurement before closing the application.";
+
+// The lock-key indicators and the toolbar follow changes nobody tells the window about (a key
+// pressed in another program) at this pace; the eye needs no more.
+constexpr int IdleRefreshMilliseconds = 500;
+
+QIcon ToolbarIcon(const char* name) {
+    const QString path = QStringLiteral(":/icons/toolbar/%1.svg").arg(QString::fromLatin1(name));
+    return QFile::exists(path) ? QIcon(path) : QIcon();
+}
+
+QList<QKeySequence> ShortcutsOf(const CommandRow& row) {
+    QList<QKeySequence> keys;
+    for (const char* text : {row.shortcut, row.otherShortcut}) {
+        if (*text != '\0') {
+            keys.append(QKeySequence(QString::fromLatin1(text), QKeySequence::PortableText));
+        }
+    }
+    return keys;
+}
+
+QLabel* MakeIndicator(const char* text, QWidget* parent) {
+    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    label->setObjectName(QString::fromLatin1(text));
+    label->setAlignment(Qt::AlignCenter);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 8);
+    // Dimmed until the window system says the key is on.
+    label->setEnabled(false);
+    return label;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(MeasurementEngine& engine, AcquisitionSettings& settings, std::string source,
+                       QWidget* parent)
+    : QMainWindow(parent), settings(settings) {
+    recentFiles.Load();
+    for (const CommandRow& row : CommandTable()) {
+        actions.insert(row.id, MakeAction(row));
+    }
+    BuildMenus();
+    BuildToolbar();
+    BuildStatusBar();
+    // The view's construction gives the settings and the detector their defaults.
+    view = new SonotimeView(engine, settings, std::move(source), this);
+    setCentralWidget(view);
+
+    RebuildRecentFileItems();
+    UpdateTitle();
+    UpdateCommandStates();
+
+    connect(view, &SonotimeView::runStateChanged, this, &MainWindow::UpdateCommandStates);
+    connect(view, &SonotimeView::dataArrived, this, &MainWindow::UpdateCommandStates);
+    connect(view, &SonotimeView::statusNote, this, &MainWindow::ShowStatusNote);
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &MainWindow::OnSessionCloseRequest);
+
+    auto* idleRefresh = new QTimer(this);
+    connect(idleRefresh, &QTimer::timeout, this, [this] {
+        UpdateLockKeyIndicators();
+        UpdateCommandStates();
+    });
+    idleRefresh->start(IdleRefreshMilliseconds);
+}
+
+MainWindow::~MainWindow() = default;
+
+QAction* MainWindow::MakeAction(const CommandRow& row) {
+    auto* action = new QAction(QString::fromLatin1(row.text), this);
+    action->setObjectName(QStringLiteral("command%1").arg(row.id));
+    action->setData(row.id);
+    action->setStatusTip(QString::fromLatin1(row.prompt));
+    action->setToolTip(QString::fromLatin1(row.tip));
+    action->setIconText(QString::fromLatin1(row.tip));
+    if (*row.icon != '\0') {
+        action->setIcon(ToolbarIcon(row.icon));
+    }
+    action->setShortcuts(ShortcutsOf(row));
+    action->setCheckable(row.checked != nullptr);
+    // Menus show the item text's own shortcut; the icon belongs to the toolbar only.
+    action->setIconVisibleInMenu(false);
+    const int id = row.id;
+    connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
+    // Keys of commands on no menu or button must still reach the window.
+    addAction(action);
+    return action;
+}
+
+void MainWindow::BuildMenus() {
+    for (const MenuLayout& layout : MenuBarLayout()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromLatin1(layout.title));
+        for (const int id : layout.items) {
+            if (id == Separator) {
+                menu->addSeparator();
+            } else {
+                menu->addAction(actions.value(id));
+            }
+        }
+        // The rules run before the menu opens.
+        connect(menu, &QMenu::aboutToShow, this, &MainWindow::UpdateCommandStates);
+        if (fileMenu == nullptr) {
+            fileMenu = menu;
+            connect(menu, &QMenu::aboutToShow, this, &MainWindow::RebuildRecentFileItems);
+        }
+    }
+}
+
+void MainWindow::BuildToolbar() {
+    toolbar = new QToolBar(QStringLiteral("Toolbar"), this);
+    toolbar->setObjectName(QStringLiteral("toolbar"));
+    toolbar->setMovable(true);
+    toolbar->setFloatable(true);
+    toolbar->setAllowedAreas(Qt::AllToolBarAreas);
+    toolbar->setIconSize(QSize(16, 16));
+    toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (const int id : ToolbarLayout()) {
+        if (id == Separator) {
+            toolbar->addSeparator();
+        } else {
+            toolbar->addAction(actions.value(id));
+        }
+    }
+    addToolBar(Qt::TopToolBarArea, toolbar);
+}
+
+void MainWindow::BuildStatusBar() {
+    QStatusBar* bar = statusBar();
+    // A prompt (a temporary message) hides this while an item or button is highlighted.
+    readyText = new QLabel(QStringLiteral("Ready"), bar);
+    readyText->setObjectName(QStringLiteral("readyText"));
+    bar->addWidget(readyText, 1);
+
+    noteText = new QLabel(bar);
+    noteText->setObjectName(QStringLiteral("noteText"));
+    noteText->hide();
+    bar->addPermanentWidget(noteText);
+    lossText = new QLabel(bar);
+    lossText->setObjectName(QStringLiteral("lossText"));
+    lossText->hide();
+    bar->addPermanentWidget(lossText);
+
+    capsIndicator = MakeIndicator("CAP", bar);
+    numIndicator = MakeIndicator("NUM", bar);
+    scrollIndicator = MakeIndicator("SCRL", bar);
+    bar->addPermanentWidget(capsIndicator);
+    bar->addPermanentWidget(numIndicator);
+    bar->addPermanentWidget(scrollIndicator);
+    UpdateLockKeyIndicators();
+}
+
+void MainWindow::ExecuteCommand(int id) {
+    const CommandRow* row = FindCommand(id);
+    if (row == nullptr || row->handler == nullptr) {
+        return;
+    }
+    // The rule is asked again here: the state may have changed since the action was last
+    // updated, and a disabled command never reaches its handler.
+    if (!row->IsEnabled(Snapshot())) {
+        UpdateCommandStates();
+        return;
+    }
+    row->handler(*this);
+    UpdateCommandStates();
+}
+
+CommandState MainWindow::Snapshot() const {
+    CommandState state;
+    state.running = settings.running.load();
+    state.processingMode = settings.processingMode;
+    state.amplitudeInverted = settings.amplitudeSign.load() < 0;
+    state.view = view->State();
+    state.hasData = view->HasData();
+    state.toolbarVisible = toolbar != nullptr && !toolbar->isHidden();
+    state.statusBarVisible = !statusBar()->isHidden();
+    return state;
+}
+
+void MainWindow::UpdateCommandStates() {
+    const CommandState state = Snapshot();
+    for (const CommandRow& row : CommandTable()) {
+        QAction* action = actions.value(row.id);
+        action->setEnabled(row.IsEnabled(state));
+        if (action->isCheckable()) {
+            action->setChecked(row.IsChecked(state));
+        }
+    }
+}
+
+bool MainWindow::CanCloseFrame() {
+    if (settings.running.load()) {
+        UserPrompts::Current().showMessage(this, QString::fromLatin1(CloseGuardMessage));
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (CanCloseFrame()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::OnSessionCloseRequest(QSessionManager& manager) {
+    if (!settings.running.load()) {
+        return;
+    }
+    if (manager.allowsInteraction()) {
+        UserPrompts::Current().showMessage(this, QString::fromLatin1(CloseGuardMessage));
+        manager.release();
+    }
+    manager.cancel();
+}
+
+QString MainWindow::TryOpenDocument(const QString& path) {
+    const QString error = document.OnOpenDocument(path);
+    if (error.isEmpty()) {
+        recentFiles.Add(document.PathName());
+        RebuildRecentFileItems();
+        UpdateTitle();
+    }
+    return error;
+}
+
+bool MainWindow::OpenDocument(const QString& path) {
+    const QString error = TryOpenDocument(path);
+    if (!error.isEmpty()) {
+        UserPrompts::Current().showMessage(this, error);
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::OnFileNew() {
+    document.OnNewDocument();
+    UpdateTitle();
+    view->RepaintErasing();
+}
+
+void MainWindow::OnFileOpen() {
+    const QString path = UserPrompts::Current().chooseFileToOpen(this);
+    if (!path.isEmpty()) {
+        OpenDocument(path);
+    }
+}
+
+void MainWindow::OnFileSave() {
+    if (document.PathName().isEmpty()) {
+        OnFileSaveAs();
+    } else {
+        SaveDocumentAs(document.PathName());
+    }
+}
+
+void MainWindow::OnFileSaveAs() {
+    const QString suggested = document.PathName().isEmpty()
+                                  ? QDir::current().filePath(document.Title())
+                                  : document.PathName();
+    const QString path = UserPrompts::Current().chooseFileToSave(this, suggested);
+    if (!path.isEmpty()) {
+        SaveDocumentAs(path);
+    }
+}
+
+bool MainWindow::SaveDocumentAs(const QString& path) {
+    const QString error = document.OnSaveDocument(path);
+    if (!error.isEmpty()) {
+        UserPrompts::Current().showMessage(this, error);
+        return false;
+    }
+    recentFiles.Add(document.PathName());
+    RebuildRecentFileItems();
+    UpdateTitle();
+    return true;
+}
+
+void MainWindow::RebuildRecentFileItems() {
+    QAction* placeholder = actions.value(command::RecentFile);
+    for (QAction* item : recentFileItems) {
+        fileMenu->removeAction(item);
+        item->deleteLater();
+    }
+    recentFileItems.clear();
+    const QStringList& files = recentFiles.Files();
+    // "Recent File" stands grayed in the menu only while the list is empty.
+    placeholder->setVisible(files.isEmpty());
+    for (int i = 0; i < files.size(); ++i) {
+        const QString path = files[i];
+        auto* item = new QAction(
+            QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(path)), fileMenu);
+        item->setStatusTip(placeholder->statusTip());
+        connect(item, &QAction::triggered, this, [this, path] { OpenRecentFile(path); });
+        fileMenu->insertAction(placeholder, item);
+        recentFileItems.append(item);
+    }
+}
+
+void MainWindow::OpenRecentFile(const QString& path) {
+    if (!QFile::exists(path)) {
+        recentFiles.Remove(path);
+        RebuildRecentFileItems();
+        UserPrompts::Current().showMessage(
+            this, QStringLiteral("Cannot open %1: the file no longer exists. It has been removed "
+                                 "from the list of recent files.")
+                      .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    OpenDocument(path);
+}
+
+void MainWindow::UpdateTitle() {
+    setWindowTitle(QStringLiteral("%1 - %2").arg(document.Title(), QLatin1String(ProgramName)));
+}
+
+QPrinter& MainWindow::Printer() {
+    if (!printer) {
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    }
+    return *printer;
+}
+
+void MainWindow::OnFilePrint() {
+    QPrintDialog dialog(&Printer(), this);
+    if (dialog.exec() == QDialog::Accepted) {
+        view->Print(Printer());
+    }
+}
+
+void MainWindow::OnFilePrintPreview() {
+    QPrintPreviewDialog preview(&Printer(), this);
+    // Qt's default size leaves no room for the page.
+    preview.resize(size() * 4 / 5);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* page) { view->Print(*page); });
+    preview.exec();
+}
+
+void MainWindow::OnFilePrintSetup() {
+    QPageSetupDialog dialog(&Printer(), this);
+    dialog.exec();
+}
+
+void MainWindow::OnAppExit() {
+    close();
+}
+
+void MainWindow::OnAppAbout() {
+    AboutDialog about(this);
+    about.exec();
+}
+
+void MainWindow::OnViewToolbar() {
+    toolbar->setVisible(toolbar->isHidden());
+}
+
+void MainWindow::OnViewStatusBar() {
+    statusBar()->setVisible(statusBar()->isHidden());
+}
+
+void MainWindow::ShowLossStatus(const QString& text) {
+    lossText->setText(text);
+    lossText->setVisible(!text.isEmpty());
+}
+
+void MainWindow::ShowStatusNote(const QString& text) {
+    noteText->setText(text);
+    noteText->setVisible(!text.isEmpty());
+}
+
+QString MainWindow::StatusNote() const {
+    return noteText->text();
+}
+
+void MainWindow::UpdateLockKeyIndicators() {
+    const std::optional<LockKeyState> keys = LockKeyState::Query();
+    capsIndicator->setEnabled(keys && keys->capsLock);
+    numIndicator->setEnabled(keys && keys->numLock);
+    scrollIndicator->setEnabled(keys && keys->scrollLock);
+}
+
+}  // namespace sonotime

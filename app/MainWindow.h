@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <memory>
+#include <string>
+
+#include "AcquisitionSettings.h"
+#include "CommandState.h"
+#include "MeasurementEngine.h"
+#include "RecentFileList.h"
+#include "SonotimeDocument.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPrinter;
+class QSessionManager;
+class QToolBar;
+
+namespace sonotime {
+
+struct CommandRow;
+class SonotimeView;
+
+// The main window: menus, toolbar and keys made from the command table, the status bar, the
+// document's file commands, printing and the close guard. It wires; the view does the
+// measurement.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    MainWindow(MeasurementEngine& engine, AcquisitionSettings& settings, std::string source,
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    SonotimeView& View() { return *view; }
+    SonotimeDocument& Document() { return document; }
+    const RecentFileList& RecentFiles() const { return recentFiles; }
+    QToolBar& Toolbar() { return *toolbar; }
+    // The action of command `id` (menu item, button and keys share it), or null.
+    QAction* Action(int id) const { return actions.value(id, nullptr); }
+
+    // Runs command `id` the way a menu, a button or a key does: only if its rule enables it now.
+    void ExecuteCommand(int id);
+    // The state the rules read, as it is now.
+    CommandState Snapshot() const;
+    // Applies every enable and check rule to the actions.
+    void UpdateCommandStates();
+
+    // The close guard: false, after saying why, while a measurement runs.
+    bool CanCloseFrame();
+    // Opens `path` as the document; a failure is reported and changes nothing.
+    bool OpenDocument(const QString& path);
+    // Why `path` could not be opened, or empty after opening it. Reports nothing.
+    QString TryOpenDocument(const QString& path);
+
+    // A permanent note in the status bar about input lost during the run (empty hides it).
+    void ShowLossStatus(const QString& text);
+    // The status bar's note about the run (why it ended, a carrier problem); empty hides it.
+    QString StatusNote() const;
+
+    // Handlers of the window's own commands.
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    void OnFilePrintSetup();
+    void OnAppExit();
+    void OnAppAbout();
+    void OnViewToolbar();
+    void OnViewStatusBar();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    QAction* MakeAction(const CommandRow& row);
+    void BuildMenus();
+    void BuildToolbar();
+    void BuildStatusBar();
+    void RebuildRecentFileItems();
+    void OpenRecentFile(const QString& path);
+    bool SaveDocumentAs(const QString& path);
+    void UpdateTitle();
+    void UpdateLockKeyIndicators();
+    void ShowStatusNote(const QString& text);
+    void OnSessionCloseRequest(QSessionManager& manager);
+    QPrinter& Printer();
+
+    AcquisitionSettings& settings;
+    SonotimeDocument document;
+    RecentFileList recentFiles;
+    SonotimeView* view = nullptr;
+    QToolBar* toolbar = nullptr;
+    QHash<int, QAction*> actions;
+    QMenu* fileMenu = nullptr;
+    QList<QAction*> recentFileItems;
+    QLabel* readyText = nullptr;
+    QLabel* noteText = nullptr;
+    QLabel* lossText = nullptr;
+    QLabel* capsIndicator = nullptr;
+    QLabel* numIndicator = nullptr;
+    QLabel* scrollIndicator = nullptr;
+    // Made on first use: finding the printers takes time the start-up should not spend.
+    std::unique_ptr<QPrinter> printer;
+};
+
+}  // namespace sonotime

@@ -1,0 +1,60 @@
+#include "SonotimeApp.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+
+#include "AudioSource.h"
+#include "MainWindow.h"
+#include "RecentFileList.h"
+#include "RecordingDevice.h"
+
+namespace sonotime {
+namespace {
+
+const char* const ProgramIcon = ":/icons/sonotime.svg";
+
+// A recording plays at its own rate; the program measures at that rate if it is one the sound
+// card path offers. A recording that cannot be read is reported when a measurement starts.
+void AdoptRecordingRate(const std::string& source, AcquisitionSettings& settings) {
+    if (!AudioSource::IsRecording(source)) {
+        return;
+    }
+    const int rate = RecordingDevice::SampleRateOf(source);
+    if (rate == 11025 || rate == 22050 || rate == 44100) {
+        settings.sampleRate = rate;
+    }
+}
+
+}  // namespace
+
+SonotimeApp::SonotimeApp(MeasurementEngine& engine, AcquisitionSettings& settings)
+    : engine(engine), settings(settings) {}
+
+SonotimeApp::~SonotimeApp() = default;
+
+bool SonotimeApp::InitInstance(const CommandLine& commandLine, QString& error) {
+    // The per-user store keeps only the recent-file list, under these names.
+    QCoreApplication::setOrganizationName(QString::fromLatin1(RecentFileList::Organisation));
+    QCoreApplication::setApplicationName(QString::fromLatin1(RecentFileList::Application));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+    if (QFile::exists(QString::fromLatin1(ProgramIcon))) {
+        QApplication::setWindowIcon(QIcon(QString::fromLatin1(ProgramIcon)));
+    }
+
+    // The window makes the document and the view, whose construction gives the settings and
+    // the detector their defaults.
+    mainFrame = std::make_unique<MainWindow>(engine, settings, commandLine.source);
+    AdoptRecordingRate(commandLine.source, settings);
+    if (!commandLine.document.isEmpty()) {
+        error = mainFrame->TryOpenDocument(commandLine.document);
+        if (!error.isEmpty()) {
+            mainFrame.reset();
+            return false;
+        }
+    }
+    mainFrame->showMaximized();
+    return true;
+}
+
+}  // namespace sonotime

@@ -1,0 +1,238 @@
+#include "SonotimeView.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "AudioSource.h"
+#include "CrossThreadSignal.h"
+#include "DisplayOutput.h"
+#include "ExportText.h"
+#include "OptionsDialog.h"
+#include "UserPrompts.h"
+
+namespace sonotime {
+namespace {
+
+// The view's background, which an erasing repaint shows where the display draws nothing.
+constexpr QRgb BackgroundColour = 0xFFFFFFFF;
+
+// The data behind what the view shows, as "Copy" exports it.
+ExportLayout LayoutFor(const ViewState& view) {
+    switch (view.displayMode) {
+        case DisplayMode::LevelCrossing:
+            return view.AnyColumn() ? ExportLayout::CrossingTable : ExportLayout::TriggeredCapture;
+        case DisplayMode::Meter:
+            return ExportLayout::Mean;
+        case DisplayMode::Chart:
+            break;
+    }
+    return ExportLayout::History;
+}
+
+// The detector's defaults for a teacher's first measurement.
+constexpr double DefaultThreshold = 0.1;
+constexpr double DefaultHysteresis = 0.01;
+constexpr double DefaultFlagLength = 0.022;  // metres
+
+}  // namespace
+
+SonotimeView::SonotimeView(MeasurementEngine& engine, AcquisitionSettings& settings,
+                           std::string source, QWidget* parent)
+    : QWidget(parent),
+      engine(engine),
+      settings(settings),
+      source(std::move(source)),
+      painter(engine, settings),
+      live(engine, settings) {
+    settings.sampleRate = AcquisitionSettings::DefaultSampleRate;
+    settings.decimation = AcquisitionSettings::DefaultDecimation;
+    settings.averages = AcquisitionSettings::DefaultAverages;
+    settings.processingMode = ProcessingMode::Raw;
+    settings.amplitudeSign = 1.0;
+    settings.running = false;
+    viewState = ViewState{};
+    {
+        auto lock = engine.Lock();
+        engine.threshold = DefaultThreshold;
+        engine.hysteresis = DefaultHysteresis;
+        engine.distance = DefaultFlagLength;
+        engine.triggeredMode = false;
+    }
+
+    // The paint fills what it draws; only an erasing repaint clears the rest.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAutoFillBackground(false);
+
+    repaintRequest = new CrossThreadSignal(this);
+    runEndRequest = new CrossThreadSignal(this);
+    connect(repaintRequest, &CrossThreadSignal::raised, this, &SonotimeView::OnCaptureRepaint);
+    connect(runEndRequest, &CrossThreadSignal::raised, this, &SonotimeView::OnRunEnded);
+}
+
+SonotimeView::~SonotimeView() {
+    live.StopMeasurement();
+}
+
+bool SonotimeView::HasData() const {
+    auto lock = engine.Lock();
+    return engine.fillCount > 0;
+}
+
+void SonotimeView::OnOptions() {
+    RunOptionsDialog(this, settings, engine);
+}
+
+void SonotimeView::OnInvertAmplitude() {
+    settings.InvertAmplitude();
+}
+
+void SonotimeView::OnPendulumMode() {
+    viewState.pendulumChecked = !viewState.pendulumChecked;
+    auto lock = engine.Lock();
+    engine.SetPendulumMode(viewState.pendulumChecked);
+}
+
+void SonotimeView::SetProcessingMode(ProcessingMode mode) {
+    // The capture path copies the mode when a run starts; the command is disabled during one.
+    settings.processingMode = mode;
+}
+
+void SonotimeView::CopyToClipboard() {
+    if (!HasData()) {
+        return;
+    }
+    std::string text = BuildExportText(engine, LayoutFor(viewState), "\r\n");
+    text += ' ';
+    PutTextOnClipboard(text);
+}
+
+void SonotimeView::OnClearData() {
+    {
+        auto lock = engine.Lock();
+        engine.Reset();
+    }
+    RepaintErasing();
+}
+
+void SonotimeView::OnAutoThreshold() {
+    {
+        auto lock = engine.Lock();
+        engine.AutoThreshold();
+    }
+    RepaintErasing();
+}
+
+void SonotimeView::SetDisplayMode(DisplayMode mode) {
+    viewState.displayMode = mode;
+    RepaintErasing();
+}
+
+void SonotimeView::OnTimeInstants() {
+    viewState.showTimeInstants = !viewState.showTimeInstants;
+    RepaintErasing();
+}
+
+void SonotimeView::OnTimeDifferences() {
+    viewState.showTimeDifferences = !viewState.showTimeDifferences;
+    RepaintErasing();
+}
+
+void SonotimeView::OnObjectSpeed() {
+    viewState.showObjectSpeed = !viewState.showObjectSpeed;
+    RepaintErasing();
+}
+
+bool SonotimeView::StartMeasurement(bool triggered) {
+    StopMeasurement();
+    {
+        auto lock = engine.Lock();
+        engine.triggeredMode = triggered;
+    }
+    device = AudioSource::Open(source, settings);
+    LiveMeasurement::Callbacks callbacks;
+    // Both run on the capture thread: they only raise a flag for this thread.
+    callbacks.repaint = [signal = repaintRequest] { signal->Raise(); };
+    callbacks.runEnded = [signal = runEndRequest] { signal->Raise(); };
+    const DeviceStatus status = live.StartMeasurement(*device, std::move(callbacks));
+    if (!status.Ok()) {
+        device.reset();
+        Q_EMIT runStateChanged();
+        Q_EMIT statusNote(QString());
+        UserPrompts::Current().showMessage(this, QStringLiteral("The measurement cannot start: %1.")
+                                                     .arg(QString::fromStdString(status.error)));
+        return false;
+    }
+    Q_EMIT statusNote(
+        live.Warning().empty()
+            ? QString()
+            : QStringLiteral("No carrier output: %1").arg(QString::fromStdString(live.Warning())));
+    Q_EMIT runStateChanged();
+    // The start cleared the engine: what was shown belongs to the previous run.
+    RepaintErasing();
+    return true;
+}
+
+void SonotimeView::StopMeasurement() {
+    if (device == nullptr) {
+        return;
+    }
+    live.StopMeasurement();
+    device.reset();
+    Q_EMIT runStateChanged();
+}
+
+void SonotimeView::RepaintErasing() {
+    eraseBeforePaint = true;
+    update();
+}
+
+void SonotimeView::Print(QPrinter& printer) {
+    PrintDisplay(printer, painter, viewState);
+}
+
+void SonotimeView::paintEvent(QPaintEvent* event) {
+    if (eraseBeforePaint) {
+        QPainter background(this);
+        background.fillRect(event->rect(), QColor::fromRgb(BackgroundColour));
+        eraseBeforePaint = false;
+    }
+    PaintDisplayOnWidget(*this, event->rect(), painter, viewState);
+    if (!paintedOnce) {
+        paintedOnce = true;
+        Q_EMIT firstPainted();
+    }
+}
+
+void SonotimeView::resizeEvent(QResizeEvent* event) {
+    // Areas the view has not covered before hold nothing to keep.
+    eraseBeforePaint = true;
+    QWidget::resizeEvent(event);
+}
+
+void SonotimeView::OnCaptureRepaint() {
+    update();
+    Q_EMIT dataArrived();
+}
+
+void SonotimeView::OnRunEnded() {
+    // A stale request: the user stopped that run already, or a new one runs.
+    if (device == nullptr || live.IsRunning()) {
+        return;
+    }
+    const LiveMeasurement::EndReason reason = live.EndedBecause();
+    const std::string failure = live.Failure();
+    const std::string deviceName = device->Name();
+    StopMeasurement();
+    update();
+    if (!failure.empty()) {
+        const QString text =
+            QStringLiteral("The measurement stopped: %1.").arg(QString::fromStdString(failure));
+        Q_EMIT statusNote(text);
+        UserPrompts::Current().showMessage(this, text);
+    } else if (reason == LiveMeasurement::EndReason::InputEnded) {
+        Q_EMIT statusNote(QStringLiteral("The measurement stopped: %1 has ended.")
+                              .arg(QString::fromStdString(deviceName)));
+    }
+}
+
+}  // namespace sonotime

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "AcquisitionSettings.h"
+#include "AudioDevice.h"
+#include "DisplayPainter.h"
+#include "LiveMeasurement.h"
+#include "MeasurementEngine.h"
+#include "ViewState.h"
+
+class QPrinter;
+
+namespace sonotime {
+
+class CrossThreadSignal;
+
+// The view: what is shown (ViewState), the drawing of it, and the measurement commands. It runs
+// measurements from the chosen source through LiveMeasurement and turns the capture thread's
+// repaint requests into updates on the user-interface thread.
+class SonotimeView : public QWidget {
+    Q_OBJECT
+
+  public:
+    // Gives the settings, the view state and the engine's detector their defaults. `source` is
+    // where measurements take their sound from ("default", "demo" or a recording's path).
+    SonotimeView(MeasurementEngine& engine, AcquisitionSettings& settings, std::string source,
+                 QWidget* parent = nullptr);
+    ~SonotimeView() override;
+
+    const ViewState& State() const { return viewState; }
+    const std::string& Source() const { return source; }
+    bool HasData() const;
+
+    // The commands.
+    void OnStart() { StartMeasurement(false); }
+    void OnTriggeredStart() { StartMeasurement(true); }
+    void OnStop() { StopMeasurement(); }
+    void OnOptions();
+    void OnInvertAmplitude();
+    void OnPendulumMode();
+    void SetProcessingMode(ProcessingMode mode);
+    void CopyToClipboard();
+    void OnClearData();
+    void OnAutoThreshold();
+    void SetDisplayMode(DisplayMode mode);
+    void OnTimeInstants();
+    void OnTimeDifferences();
+    void OnObjectSpeed();
+
+    // Sets the engine's triggered mode and starts a run on a fresh device of the source. A source
+    // that cannot be opened or started is reported in a message box; the view stays idle.
+    bool StartMeasurement(bool triggered);
+    void StopMeasurement();
+
+    // Redraws the whole view with the background erased first.
+    void RepaintErasing();
+    // One printed page of the display on `printer`.
+    void Print(QPrinter& printer);
+
+  Q_SIGNALS:
+    // A measurement started, stopped or ended by itself: the commands' rules change.
+    void runStateChanged();
+    // New values may have arrived (the capture thread asked for a repaint).
+    void dataArrived();
+    // A note for the status bar: why a run ended, or a problem that did not stop it; empty clears.
+    void statusNote(const QString& text);
+    // The first paint of the view; the window is on the screen.
+    void firstPainted();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void OnCaptureRepaint();
+    void OnRunEnded();
+
+    MeasurementEngine& engine;
+    AcquisitionSettings& settings;
+    const std::string source;
+    ViewState viewState;
+    DisplayPainter painter;
+    CrossThreadSignal* repaintRequest = nullptr;
+    CrossThreadSignal* runEndRequest = nullptr;
+    // Declared before `live`, which stops using it when destroyed.
+    std::unique_ptr<AudioDevice> device;
+    LiveMeasurement live;
+    bool eraseBeforePaint = true;
+    bool paintedOnce = false;
+};
+
+}  // namespace sonotime

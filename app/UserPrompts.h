@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace sonotime {
+
+// The places where the window waits for the user outside its own widgets: message boxes and the
+// file dialogs. They go through here so that a test can answer them without blocking.
+struct UserPrompts {
+    // A modal message box with one OK button.
+    std::function<void(QWidget* parent, const QString& text)> showMessage;
+    // The file to open, or empty when the user cancels.
+    std::function<QString(QWidget* parent)> chooseFileToOpen;
+    // The file to save under, or empty when the user cancels.
+    std::function<QString(QWidget* parent, const QString& suggestedName)> chooseFileToSave;
+
+    // The prompts in use: Qt's message box and file dialogs unless replaced.
+    static UserPrompts& Current();
+    static UserPrompts QtDialogs();
+};
+
+}  // namespace sonotime

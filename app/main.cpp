@@ -1,0 +1,49 @@
+#include <QApplication>
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#include "AcquisitionSettings.h"
+#include "CommandLine.h"
+#include "MainWindow.h"
+#include "MeasurementEngine.h"
+#include "SonotimeApp.h"
+#include "SonotimeView.h"
+
+namespace {
+
+// With this variable set the program quits as soon as its window has painted once: the time
+// from the command line to a shown window can then be measured.
+const char* const ExitWhenShownVariable = "SONOTIME_EXIT_WHEN_SHOWN";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    sonotime::CommandLine commandLine;
+    {
+        // Parsed before any window system is needed, so --help works without a display.
+        QCoreApplication parsing(argc, argv);
+        if (const auto exitCode =
+                commandLine.Parse(QCoreApplication::arguments(), stdout, stderr)) {
+            return *exitCode;
+        }
+    }
+
+    QApplication application(argc, argv);
+#ifdef SONOTIME_HAVE_RESOURCES
+    Q_INIT_RESOURCE(sonotime);
+#endif
+    sonotime::MeasurementEngine engine(1000);
+    sonotime::AcquisitionSettings settings;
+    sonotime::SonotimeApp app(engine, settings);
+    QString error;
+    if (!app.InitInstance(commandLine, error)) {
+        std::fprintf(stderr, "sonotime: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+    if (std::getenv(ExitWhenShownVariable) != nullptr) {
+        QObject::connect(&app.MainFrame()->View(), &sonotime::SonotimeView::firstPainted,
+                         &application, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+    return application.exec();
+}

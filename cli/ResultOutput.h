@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace sonotime {
+
+class MeasurementEngine;
+struct MeasurementOptions;
+
+// The options that only make sense together: empty, or what is missing.
+std::string CheckResultOptions(const MeasurementOptions& options);
+
+// Prints what the options ask for: a layout of the engine's data or results
+// computed from its crossings, in the chosen format. Returns the exit code: 0,
+// or 1 when standard output cannot take it.
+int PrintResults(const MeasurementEngine& engine, const MeasurementOptions& options, std::FILE* out,
+                 std::FILE* err);
+
+}  // namespace sonotime

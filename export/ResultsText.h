@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "CrossingTables.h"
+#include "TableFormat.h"
+
+namespace sonotime {
+
+// One line per quantity (intervals, which are periods in pendulum mode; speeds)
+// with N, mean, sample standard deviation, standard error of the mean, minimum
+// and maximum. With a pendulum length (metres) a further line gives g from the
+// mean period and its standard error; its name says whether the period is the
+// mean interval (pendulum mode) or twice it (every passage recorded).
+std::string BuildStatisticsTable(const CrossingTables& tables, std::optional<double> pendulumLength,
+                                 TableFormat format);
+
+// A picket fence: one row per pair of successive entries (middle time, interval,
+// velocity), then after an empty line the acceleration from the line v(t) and the
+// line's velocity at t = 0, each with its standard error.
+std::string BuildPicketTable(const CrossingTables& tables, double stripeSpacing,
+                             TableFormat format);
+
+}  // namespace sonotime

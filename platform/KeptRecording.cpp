@@ -1,0 +1,130 @@
+#include "KeptRecording.h"
+
+#include <sndfile.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "AudioDevice.h"
+
+namespace sonotime {
+namespace {
+
+constexpr int ChunkFrames = 8192;
+// The writer looks for new frames this often; the capture delivers about ten
+// buffers a second, so it keeps up with room to spare.
+constexpr std::chrono::milliseconds WriterPoll{10};
+
+}  // namespace
+
+KeptRecording::~KeptRecording() {
+    Finish();
+}
+
+bool KeptRecording::Create(const std::string& newPath, int newSampleRate, double ringSeconds) {
+    Finish();
+    path = newPath;
+    sampleRate = newSampleRate;
+    error.clear();
+    writeFailure.clear();
+    ending = Ending::None;
+    framesWritten = 0;
+    stopRequested = false;
+
+    std::error_code code;
+    if (std::filesystem::is_directory(path, code)) {
+        error = "is a directory";
+        return false;
+    }
+    SF_INFO info{};
+    info.samplerate = sampleRate;
+    info.channels = AudioFormat::Channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    errno = 0;
+    file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) {
+        // The system's reason is clearer than libsndfile's "System error" around it.
+        const int systemError = errno;
+        error = systemError != 0 ? std::strerror(systemError) : sf_strerror(nullptr);
+        return false;
+    }
+    // The header follows every write, so whatever ends the program, the file
+    // reads as the frames written so far.
+    sf_command(file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+
+    const auto ringFrames = static_cast<std::size_t>(std::ceil(ringSeconds * sampleRate));
+    ring.Allocate(ringFrames * AudioFormat::Channels);
+    chunk.assign(static_cast<std::size_t>(ChunkFrames) * AudioFormat::Channels, 0);
+    writer = std::thread([this] { WriterMain(); });
+    return true;
+}
+
+void KeptRecording::KeepFrames(std::span<const std::int16_t> interleavedFrames) {
+    if (ending.load(std::memory_order_relaxed) != Ending::None || file == nullptr) {
+        return;
+    }
+    // Frames that do not fit are not skipped: a file with a gap would give wrong
+    // times when it is analysed, so the keeping ends here instead.
+    if (!ring.Push(interleavedFrames)) {
+        Ending none = Ending::None;
+        ending.compare_exchange_strong(none, Ending::WriterBehind);
+    }
+}
+
+void KeptRecording::WriterMain() {
+    for (;;) {
+        const bool stopping = stopRequested.load(std::memory_order_acquire);
+        const std::size_t samples = ring.Pop(chunk);
+        if (samples == 0) {
+            if (stopping) {
+                return;
+            }
+            std::this_thread::sleep_for(WriterPoll);
+            continue;
+        }
+        const auto frames = static_cast<sf_count_t>(samples / AudioFormat::Channels);
+        errno = 0;
+        const sf_count_t written = sf_writef_short(file, chunk.data(), frames);
+        if (written > 0) {
+            framesWritten.fetch_add(written);
+        }
+        if (written != frames) {
+            const int systemError = errno;
+            writeFailure = systemError != 0 ? std::strerror(systemError) : sf_strerror(file);
+            ending = Ending::WriteFailed;
+            return;
+        }
+    }
+}
+
+void KeptRecording::Finish() {
+    if (writer.joinable()) {
+        stopRequested = true;
+        writer.join();
+    }
+    if (file != nullptr) {
+        sf_close(file);
+        file = nullptr;
+    }
+}
+
+std::string KeptRecording::Warning() const {
+    const Ending why = ending.load();
+    if (why == Ending::None) {
+        return {};
+    }
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f",
+                  sampleRate > 0 ? static_cast<double>(framesWritten.load()) / sampleRate : 0.0);
+    const std::string cause = why == Ending::WriteFailed
+                                  ? "writing it failed (" + writeFailure + ")"
+                                  : "writing it fell behind the capture";
+    return "the kept recording " + path + " holds only the first " + seconds +
+           " s of the run: " + cause;
+}
+
+}  // namespace sonotime

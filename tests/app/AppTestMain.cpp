@@ -1,0 +1,36 @@
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "AppTestSuites.h"
+
+// Runs one suite named on the command line (or all of them), with settings kept in a folder of
+// their own so that the user's recent-file list is never touched.
+int main(int argc, char** argv) {
+    QTemporaryDir configHome;
+    qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
+    QApplication application(argc, argv);
+#ifdef SONOTIME_HAVE_RESOURCES
+    Q_INIT_RESOURCE(sonotime);
+#endif
+
+    const char* only = argc > 1 ? argv[1] : nullptr;
+    int failures = 0;
+    int ran = 0;
+    for (const auto& [name, make] : sonotime::testing::AppTestSuites()) {
+        if (only != nullptr && std::strcmp(only, name) != 0) {
+            continue;
+        }
+        const std::unique_ptr<QObject> suite = make();
+        failures += QTest::qExec(suite.get(), QStringList{QString::fromLatin1(argv[0])});
+        ++ran;
+    }
+    if (ran == 0) {
+        std::fprintf(stderr, "no test suite named %s\n", only);
+        return 1;
+    }
+    return failures == 0 ? 0 : 1;
+}

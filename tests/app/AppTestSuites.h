@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace sonotime::testing {
+
+using SuiteFactory = std::function<std::unique_ptr<QObject>()>;
+
+std::unique_ptr<QObject> MakeCommandTableTest();
+std::unique_ptr<QObject> MakeCommandLineTest();
+std::unique_ptr<QObject> MakeCrossThreadSignalTest();
+std::unique_ptr<QObject> MakeMainWindowTest();
+
+inline std::vector<std::pair<const char*, SuiteFactory>> AppTestSuites() {
+    return {{"CommandTableTest", MakeCommandTableTest},
+            {"CommandLineTest", MakeCommandLineTest},
+            {"CrossThreadSignalTest", MakeCrossThreadSignalTest},
+            {"MainWindowTest", MakeMainWindowTest}};
+}
+
+}  // namespace sonotime::testing

@@ -1,0 +1,148 @@
+#include <QTest>
+#include <set>
+
+#include "AppTestSuites.h"
+#include "CommandIds.h"
+#include "CommandTable.h"
+
+namespace sonotime::testing {
+namespace {
+
+using namespace command;
+
+class CommandTableTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    // Idle and running differ only in the start, stop and mode commands; "Copy" needs data;
+    // button 2 and the recent-file placeholder are never enabled.
+    void EnableRulesFollowTheRunState() {
+        const std::set<int> idleOnly{Start,
+                                     TriggeredStart,
+                                     RawData,
+                                     MeasureAverages,
+                                     command::FourierAmplitude,
+                                     command::FmDemodulation};
+        const std::set<int> never{SaveAsText, RecentFile};
+        for (const bool hasData : {false, true}) {
+            for (const bool running : {false, true}) {
+                CommandState state;
+                state.running = running;
+                state.hasData = hasData;
+                for (const CommandRow& row : CommandTable()) {
+                    bool expected = true;
+                    if (never.count(row.id) != 0) {
+                        expected = false;
+                    } else if (idleOnly.count(row.id) != 0) {
+                        expected = !running;
+                    } else if (row.id == Stop) {
+                        expected = running;
+                    } else if (row.id == EditCopy) {
+                        expected = hasData;
+                    }
+                    QVERIFY2(row.IsEnabled(state) == expected,
+                             qPrintable(QStringLiteral("command %1 running %2 data %3")
+                                            .arg(row.id)
+                                            .arg(running)
+                                            .arg(hasData)));
+                }
+            }
+        }
+    }
+
+    // Each mode and display command checks one value of one field, so exactly one is checked,
+    // also while the mode commands are disabled during a run.
+    void ModeAndDisplayChecksAreExclusive() {
+        const int modeIds[] = {RawData, MeasureAverages, command::FourierAmplitude,
+                               command::FmDemodulation};
+        const ProcessingMode modes[] = {ProcessingMode::Raw, ProcessingMode::Average,
+                                        ProcessingMode::FourierAmplitude,
+                                        ProcessingMode::FmDemodulation};
+        for (int m = 0; m < 4; ++m) {
+            CommandState state;
+            state.running = true;
+            state.processingMode = modes[m];
+            for (int id = 0; id < 4; ++id) {
+                QCOMPARE(FindCommand(modeIds[id])->IsChecked(state), id == m);
+            }
+        }
+        const int displayIds[] = {ViewMeter, ViewChart, ViewLevelCrossing};
+        for (int d = 0; d < 3; ++d) {
+            CommandState state;
+            state.view.displayMode = static_cast<DisplayMode>(d);
+            for (int id = 0; id < 3; ++id) {
+                QCOMPARE(FindCommand(displayIds[id])->IsChecked(state), id == d);
+            }
+        }
+    }
+
+    void MenusAndToolbarUseTheTable() {
+        QStringList titles;
+        for (const MenuLayout& menu : MenuBarLayout()) {
+            titles << QString::fromLatin1(menu.title);
+            for (const int id : menu.items) {
+                QVERIFY(id == Separator || FindCommand(id) != nullptr);
+            }
+        }
+        QCOMPARE(titles, (QStringList{"&File", "Measuremet", "&Edit", "&View", "&Help"}));
+
+        const std::vector<int> toolbar(ToolbarLayout().begin(), ToolbarLayout().end());
+        const std::vector<int> expected{FileSave,
+                                        SaveAsText,
+                                        Separator,
+                                        EditCopy,
+                                        Separator,
+                                        Options,
+                                        InvertAmplitude,
+                                        Separator,
+                                        RawData,
+                                        MeasureAverages,
+                                        command::FourierAmplitude,
+                                        command::FmDemodulation,
+                                        Separator,
+                                        Start,
+                                        TriggeredStart,
+                                        Stop,
+                                        command::AutoThreshold,
+                                        ClearData,
+                                        Separator,
+                                        ViewChart,
+                                        ViewLevelCrossing,
+                                        ViewMeter,
+                                        Separator,
+                                        PendulumMode,
+                                        TimeInstants,
+                                        TimeDifferences,
+                                        ObjectSpeed,
+                                        Separator,
+                                        FilePrint,
+                                        AppAbout};
+        QVERIFY(toolbar == expected);
+        for (const int id : toolbar) {
+            QVERIFY(id == Separator || *FindCommand(id)->icon != '\0');
+        }
+    }
+
+    // The texts the user knows, spelling included.
+    void TextsStandAsTheUserKnowsThem() {
+        QCOMPARE(FindCommand(command::FourierAmplitude)->prompt, "Measure Foirier amplitude");
+        QCOMPARE(FindCommand(command::AutoThreshold)->prompt, "Automtic threshold");
+        QCOMPARE(FindCommand(EditCopy)->text, "&Copy\tCtrl+C");
+        QCOMPARE(FindCommand(EditCopy)->otherShortcut, "Ctrl+Ins");
+        QCOMPARE(FindCommand(AppExit)->prompt, "Quit the application; prompts to save documents");
+        for (const int keyOnly : {EditUndo, EditCut, EditPaste, NextPane, PrevPane}) {
+            QVERIFY(FindCommand(keyOnly)->handler == nullptr);
+            QVERIFY(*FindCommand(keyOnly)->shortcut != '\0');
+        }
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<QObject> MakeCommandTableTest() {
+    return std::make_unique<CommandTableTest>();
+}
+
+}  // namespace sonotime::testing
+
+#include "CommandTableTest.moc"

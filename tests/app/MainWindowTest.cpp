@@ -1,0 +1,405 @@
+#include <QAction>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <memory>
+
+#include "AboutDialog.h"
+#include "AppTestSuites.h"
+#include "CommandIds.h"
+#include "GateRecording.h"
+#include "MainWindow.h"
+#include "SonotimeApp.h"
+#include "SonotimeView.h"
+#include "UserPrompts.h"
+
+namespace sonotime::testing {
+namespace {
+
+using namespace command;
+
+// A started program: its own engine and settings, the window made by the real start-up.
+struct RunningProgram {
+    MeasurementEngine engine{1000};
+    AcquisitionSettings settings;
+    SonotimeApp app{engine, settings};
+
+    explicit RunningProgram(const std::string& source = "demo") {
+        CommandLine commandLine;
+        commandLine.source = source;
+        QString error;
+        if (!app.InitInstance(commandLine, error)) {
+            qFatal("start-up failed: %s", qPrintable(error));
+        }
+    }
+    ~RunningProgram() { Window().View().StopMeasurement(); }
+
+    MainWindow& Window() { return *app.MainFrame(); }
+    QAction& Action(int id) { return *Window().Action(id); }
+    void Trigger(int id) { Action(id).trigger(); }
+    bool Running() const { return settings.running.load(); }
+};
+
+QStringList MenuTexts(QMenu* menu) {
+    QStringList texts;
+    for (QAction* action : menu->actions()) {
+        if (action->isVisible()) {
+            texts << action->text();
+        }
+    }
+    return texts;
+}
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    QStringList messages;
+    QString fileToOpen;
+    QString fileToSave;
+    int saveDialogs = 0;
+
+  private Q_SLOTS:
+    void init() {
+        messages.clear();
+        saveDialogs = 0;
+        UserPrompts& prompts = UserPrompts::Current();
+        prompts.showMessage = [this](QWidget*, const QString& text) { messages << text; };
+        prompts.chooseFileToOpen = [this](QWidget*) { return fileToOpen; };
+        prompts.chooseFileToSave = [this](QWidget*, const QString&) {
+            ++saveDialogs;
+            return fileToSave;
+        };
+    }
+
+    void StateRightAfterStartUp() {
+        RunningProgram program;
+        MainWindow& window = program.Window();
+        QCOMPARE(window.windowTitle(), QStringLiteral("Untitled - Sonotime"));
+        QVERIFY(window.windowState() & Qt::WindowMaximized);
+
+        for (const int id : {ViewChart, RawData}) {
+            QVERIFY2(program.Action(id).isChecked(), qPrintable(QString::number(id)));
+        }
+        for (const int id : {InvertAmplitude, PendulumMode, TimeInstants, TimeDifferences,
+                             ObjectSpeed, ViewMeter, ViewLevelCrossing, MeasureAverages}) {
+            QVERIFY2(!program.Action(id).isChecked(), qPrintable(QString::number(id)));
+        }
+        for (const int id : {Start, TriggeredStart, Options, RawData, MeasureAverages,
+                             command::FourierAmplitude, command::FmDemodulation}) {
+            QVERIFY2(program.Action(id).isEnabled(), qPrintable(QString::number(id)));
+        }
+        for (const int id : {Stop, EditCopy, SaveAsText}) {
+            QVERIFY2(!program.Action(id).isEnabled(), qPrintable(QString::number(id)));
+        }
+        {
+            auto lock = program.engine.Lock();
+            QCOMPARE(program.engine.threshold, 0.1);
+            QCOMPARE(program.engine.hysteresis, 0.01);
+            QCOMPARE(program.engine.distance, 0.022);
+            QVERIFY(!program.engine.triggeredMode);
+        }
+
+        QStringList titles;
+        for (QAction* menu : window.menuBar()->actions()) {
+            titles << menu->text();
+        }
+        QCOMPARE(titles, (QStringList{"&File", "Measuremet", "&Edit", "&View", "&Help"}));
+        QCOMPARE(MenuTexts(window.menuBar()->actions()[1]->menu()),
+                 (QStringList{"Start", "Triggered start", "Stop", "", "Options", "Invert amplitude",
+                              "Pendulum mode", "", "Raw data", "Measure averages",
+                              "Fourier amplitude", "FM demodulation"}));
+
+        QToolBar& toolbar = window.Toolbar();
+        QCOMPARE(window.toolBarArea(&toolbar), Qt::TopToolBarArea);
+        QCOMPARE(toolbar.allowedAreas(), Qt::AllToolBarAreas);
+        int buttons = 0;
+        int separators = 0;
+        for (QAction* action : toolbar.actions()) {
+            action->isSeparator() ? ++separators : ++buttons;
+        }
+        QCOMPARE(buttons, 23);
+        QCOMPARE(separators, 7);
+        QVERIFY(!toolbar.widgetForAction(&program.Action(SaveAsText))->isEnabled());
+        QCOMPARE(program.Action(Start).toolTip(), QStringLiteral("Start measurement"));
+
+        auto* ready = window.statusBar()->findChild<QLabel*>("readyText");
+        QVERIFY(ready != nullptr && ready->isVisible());
+        QCOMPARE(ready->text(), QStringLiteral("Ready"));
+        for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
+            auto* label = window.statusBar()->findChild<QLabel*>(indicator);
+            QVERIFY(label != nullptr && label->isVisible());
+            // The offscreen platform cannot tell the keys' state: dimmed.
+            QVERIFY(!label->isEnabled());
+        }
+
+        AboutDialog about(&window);
+        QCOMPARE(about.windowTitle(), QStringLiteral("About Sonotime"));
+        QCOMPARE(about.findChild<QLabel*>("versionText")->text(),
+                 QStringLiteral("Sonotime Version 1.0"));
+        QCOMPARE(about.findChild<QDialogButtonBox*>()->buttons().size(), 1);
+    }
+
+    // With the simulated gate running: the running rules, "Copy" with the first values, the
+    // data kept after "Stop" and gone after "Clear data".
+    void RunningRulesAndCopy() {
+        RunningProgram program("demo");
+        program.Trigger(Start);
+        QVERIFY(program.Running());
+        QVERIFY(program.Action(Stop).isEnabled());
+        for (const int id : {Start, TriggeredStart, RawData, MeasureAverages,
+                             command::FourierAmplitude, command::FmDemodulation}) {
+            QVERIFY2(!program.Action(id).isEnabled(), qPrintable(QString::number(id)));
+        }
+        QVERIFY(program.Action(RawData).isChecked());
+        for (const int id : {Options, InvertAmplitude, PendulumMode, ClearData,
+                             command::AutoThreshold, ViewMeter, TimeInstants, FileNew}) {
+            QVERIFY2(program.Action(id).isEnabled(), qPrintable(QString::number(id)));
+        }
+        // A disabled command does nothing, also when asked for directly.
+        program.Window().ExecuteCommand(MeasureAverages);
+        QCOMPARE(program.settings.processingMode, ProcessingMode::Raw);
+
+        QTRY_VERIFY_WITH_TIMEOUT(program.Action(EditCopy).isEnabled(), 5000);
+        QGuiApplication::clipboard()->clear();
+        program.Trigger(EditCopy);
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY(!copied.isEmpty());
+        QVERIFY(copied.endsWith("\r\n  "));
+
+        program.Trigger(Stop);
+        QVERIFY(!program.Running());
+        QVERIFY(program.Action(Start).isEnabled());
+        QVERIFY(!program.Action(Stop).isEnabled());
+        QVERIFY(program.Action(EditCopy).isEnabled());
+        program.Trigger(ClearData);
+        QVERIFY(!program.Action(EditCopy).isEnabled());
+    }
+
+    void TogglesAndTheirChecks() {
+        RunningProgram program;
+        program.Trigger(InvertAmplitude);
+        QCOMPARE(program.settings.amplitudeSign.load(), -1.0);
+        QVERIFY(program.Action(InvertAmplitude).isChecked());
+        program.Trigger(InvertAmplitude);
+        QCOMPARE(program.settings.amplitudeSign.load(), 1.0);
+        QVERIFY(!program.Action(InvertAmplitude).isChecked());
+
+        for (int toggle = 0; toggle < 3; ++toggle) {
+            program.Trigger(PendulumMode);
+            const bool engineMode = [&] {
+                auto lock = program.engine.Lock();
+                return program.engine.PendulumMode();
+            }();
+            QCOMPARE(program.Action(PendulumMode).isChecked(), engineMode);
+            QCOMPARE(program.Window().View().State().pendulumChecked, engineMode);
+        }
+
+        program.Trigger(ViewLevelCrossing);
+        program.Trigger(ViewMeter);
+        QVERIFY(program.Action(ViewMeter).isChecked());
+        QVERIFY(!program.Action(ViewLevelCrossing).isChecked());
+        QVERIFY(!program.Action(ViewChart).isChecked());
+        QCOMPARE(program.Window().View().State().displayMode, DisplayMode::Meter);
+
+        program.Trigger(TimeDifferences);
+        QVERIFY(program.Action(TimeDifferences).isChecked());
+        QVERIFY(program.Window().View().State().showTimeDifferences);
+        QVERIFY(!program.Action(TimeInstants).isChecked());
+
+        program.Trigger(command::FourierAmplitude);
+        QCOMPARE(program.settings.processingMode, ProcessingMode::FourierAmplitude);
+        QVERIFY(program.Action(command::FourierAmplitude).isChecked());
+        QVERIFY(!program.Action(RawData).isChecked());
+
+        program.Trigger(ViewToolbar);
+        QVERIFY(program.Window().Toolbar().isHidden());
+        QVERIFY(!program.Action(ViewToolbar).isChecked());
+        program.Trigger(ViewToolbar);
+        QVERIFY(!program.Window().Toolbar().isHidden());
+    }
+
+    void TriggeredStartThenStartRunsUntriggered() {
+        RunningProgram program;
+        program.Trigger(TriggeredStart);
+        QVERIFY(program.Running());
+        QVERIFY(program.engine.triggeredMode);
+        program.Trigger(Stop);
+        program.Trigger(Start);
+        QVERIFY(program.Running());
+        auto lock = program.engine.Lock();
+        QVERIFY(!program.engine.triggeredMode);
+    }
+
+    void CloseGuardRefusesWhileRunning() {
+        RunningProgram program;
+        MainWindow& window = program.Window();
+        program.Trigger(Start);
+        QVERIFY(!window.close());
+        program.Trigger(AppExit);
+        QVERIFY(window.isVisible());
+        QVERIFY(program.Running());
+        QCOMPARE(messages,
+                 QStringList(2, "Please stop the measurement before closing the application."));
+
+        program.Trigger(Stop);
+        QVERIFY(window.close());
+        QCOMPARE(messages.size(), 2);
+    }
+
+    void NewDuringARunLeavesItRunning() {
+        RunningProgram program;
+        program.Trigger(Start);
+        QTRY_VERIFY_WITH_TIMEOUT(program.Action(EditCopy).isEnabled(), 5000);
+        program.Trigger(FileNew);
+        QVERIFY(program.Running());
+        QCOMPARE(program.Window().windowTitle(), QStringLiteral("Untitled - Sonotime"));
+        QVERIFY(program.Action(EditCopy).isEnabled());
+    }
+
+    // Save creates the file empty; the title and the recent-file list follow; a recent file
+    // that has gone is reported and leaves the list.
+    void SaveOpenAndRecentFiles() {
+        QTemporaryDir folder;
+        fileToSave = folder.filePath("lab.sono");
+        {
+            QFile existing(fileToSave);
+            QVERIFY(existing.open(QIODevice::WriteOnly));
+            existing.write("earlier content");
+        }
+        RunningProgram program;
+        MainWindow& window = program.Window();
+        program.Trigger(FileSave);
+        QCOMPARE(saveDialogs, 1);
+        QCOMPARE(QFileInfo(fileToSave).size(), 0);
+        QCOMPARE(window.windowTitle(), QStringLiteral("lab.sono - Sonotime"));
+        program.Trigger(FileSave);  // the document has its name now: no dialog
+        QCOMPARE(saveDialogs, 1);
+
+        fileToOpen = folder.filePath("other.sono");
+        {
+            QFile other(fileToOpen);
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.write(QByteArray(1 << 20, 'x'));
+        }
+        int storedValues = 0;
+        {
+            auto lock = program.engine.Lock();
+            program.engine.SetCapacity(100);
+            for (int i = 0; i < 10; ++i) {
+                program.engine.AddValue(0.5);
+            }
+            storedValues = program.engine.fillCount;
+        }
+        program.Trigger(FileOpen);
+        QCOMPARE(window.windowTitle(), QStringLiteral("other.sono - Sonotime"));
+        // The document holds no data: opening one leaves the measurement alone.
+        QCOMPARE(program.engine.fillCount, storedValues);
+        QVERIFY(storedValues > 0);
+        QCOMPARE(window.RecentFiles().Files().mid(0, 2),
+                 (QStringList{QFileInfo(fileToOpen).absoluteFilePath(),
+                              QFileInfo(fileToSave).absoluteFilePath()}));
+        QSettings stored("Local AppWizard-Generated Applications", "Sonotime");
+        QCOMPARE(stored.value("Recent File List/File1").toString(),
+                 QFileInfo(fileToOpen).absoluteFilePath());
+
+        QVERIFY(QFile::remove(fileToOpen));
+        QMenu* fileMenu = window.menuBar()->actions()[0]->menu();
+        Q_EMIT fileMenu->aboutToShow();
+        QAction* first = nullptr;
+        for (QAction* action : fileMenu->actions()) {
+            if (action->text().startsWith("&1 ")) {
+                first = action;
+            }
+        }
+        QVERIFY(first != nullptr);
+        QCOMPARE(first->statusTip(), QStringLiteral("Open this document"));
+        first->trigger();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].contains("no longer exists"));
+        QVERIFY(!window.RecentFiles().Files().contains(QFileInfo(fileToOpen).absoluteFilePath()));
+        QCOMPARE(window.windowTitle(), QStringLiteral("other.sono - Sonotime"));
+
+        for (int i = 0; i < 5; ++i) {
+            fileToOpen = folder.filePath(QStringLiteral("file%1").arg(i));
+            QFile made(fileToOpen);
+            QVERIFY(made.open(QIODevice::WriteOnly));
+            made.close();
+            program.Trigger(FileOpen);
+        }
+        QCOMPARE(window.RecentFiles().Files().size(), 4);
+    }
+
+    void FailingSourceLeavesTheWindowIdle() {
+        const QString missing = "/nonexistent/folder/gate.wav";
+        RunningProgram program(missing.toStdString());
+        program.Trigger(Start);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].contains(missing), qPrintable(messages[0]));
+        QVERIFY(!program.Running());
+        QVERIFY(program.Action(Start).isEnabled());
+        QVERIFY(!program.Action(Stop).isEnabled());
+    }
+
+    void RecordingThatEndsReturnsToIdle() {
+        QTemporaryDir folder;
+        const QString recording = folder.filePath("gate.wav");
+        QCOMPARE(QString::fromStdString(WriteGateRecording(recording.toStdString(), 22050)),
+                 QString());
+        RunningProgram program(recording.toStdString());
+        program.Trigger(Start);
+        QVERIFY(program.Running());
+        QTRY_VERIFY_WITH_TIMEOUT(!program.Running() && program.Action(Start).isEnabled(), 10000);
+        QVERIFY(!program.Action(Stop).isEnabled());
+        QVERIFY2(program.Window().StatusNote().contains("ended"),
+                 qPrintable(program.Window().StatusNote()));
+        QVERIFY(messages.isEmpty());
+        QVERIFY(program.Action(EditCopy).isEnabled());
+    }
+
+    // Keys reach a command only while it is enabled; the keys without a command do nothing.
+    void KeysFollowTheRules() {
+        RunningProgram program;
+        MainWindow& window = program.Window();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QGuiApplication::clipboard()->setText("untouched");
+        QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+
+        program.Trigger(Start);
+        QTRY_VERIFY_WITH_TIMEOUT(program.Action(EditCopy).isEnabled(), 5000);
+        program.Trigger(Stop);
+        QTest::keyClick(&window, Qt::Key_Insert, Qt::ControlModifier);
+        QVERIFY(QGuiApplication::clipboard()->text() != QStringLiteral("untouched"));
+
+        for (const auto& [key, modifiers] : {std::pair{Qt::Key_Z, Qt::ControlModifier},
+                                             {Qt::Key_V, Qt::ControlModifier},
+                                             {Qt::Key_F6, Qt::NoModifier},
+                                             {Qt::Key_F6, Qt::ShiftModifier}}) {
+            QTest::keyClick(&window, key, modifiers);
+        }
+        QVERIFY(messages.isEmpty());
+        QVERIFY(window.isVisible());
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<QObject> MakeMainWindowTest() {
+    return std::make_unique<MainWindowTest>();
+}
+
+}  // namespace sonotime::testing
+
+#include "MainWindowTest.moc"

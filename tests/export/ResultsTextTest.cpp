@@ -1,0 +1,112 @@
+#include "ResultsText.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "EngineFixture.h"
+#include "ExportText.h"
+#include "FormattedExport.h"
+
+namespace sonotime {
+namespace {
+
+class ResultsTextTest : public EngineFixture {
+  protected:
+    // Three passages 20 ms apart, each 5 ms dark: speeds of 4.4 m/s.
+    void ThreePassages() {
+        FeedAfterReset({Low});
+        Passage(5, 15);
+        Passage(5, 15);
+        Passage(5, 15);
+    }
+    std::string Statistics(std::optional<double> length = {},
+                           TableFormat format = TableFormat::Tsv) {
+        return BuildStatisticsTable(CrossingTables::ReadFrom(engine), length, format);
+    }
+};
+
+constexpr const char* StatisticsTitle =
+    "quantity\tunit\tN\tmean\tstandard deviation\tstandard error\tminimum\tmaximum\n";
+
+TEST_F(ResultsTextTest, StatisticsOfIntervalsAndSpeeds) {
+    // Entries 20 and 30 ms apart, dark for 4, 5 and 10 ms: 5.5, 4.4 and 2.2 m/s.
+    FeedAfterReset({Low});
+    Passage(4, 16);
+    Passage(5, 25);
+    Passage(10, 10);
+    EXPECT_EQ(Statistics(), std::string(StatisticsTitle) +
+                                "interval\ts\t2\t0.025\t0.007071068\t0.005\t0.02\t0.03\n"
+                                "speed\tm/s\t3\t4.033333\t1.680278\t0.9701088\t2.2\t5.5\n");
+    // The two pairs' velocities 0.5 and 0.333 m/s at 10.5 and 35.5 ms: a line
+    // through two points, without an error.
+    EXPECT_EQ(BuildPicketTable(CrossingTables::ReadFrom(engine), 0.01, TableFormat::Tsv),
+              "N\tt (s)\tdt (s)\tv (m/s)\n"
+              "0\t0.010500\t0.020000\t0.5\n"
+              "1\t0.035500\t0.030000\t0.333333\n"
+              "\n"
+              "quantity\tunit\tvalue\tstandard error\n"
+              "a\tm/s^2\t-6.666667\t \n"
+              "v at t = 0\tm/s\t0.57\t \n");
+
+    // A speed without a value (NaN) does not count; one value has no spread.
+    engine.speeds[0] = std::numeric_limits<double>::quiet_NaN();
+    engine.speeds[1] = std::numeric_limits<double>::quiet_NaN();
+    const std::string csv = Statistics({}, TableFormat::Csv);
+    EXPECT_EQ(csv.substr(csv.find("speed")), "speed,m/s,1,2.2,,,2.2,2.2\n");
+}
+
+TEST_F(ResultsTextTest, WithoutCrossingsEveryQuantityIsEmpty) {
+    FeedAfterReset({Low, Low});
+    const std::string text = Statistics(1.0, TableFormat::Csv);
+    EXPECT_EQ(text,
+              "quantity,unit,N,mean,standard deviation,standard error,minimum,maximum\n"
+              "interval,s,0,,,,,\n"
+              "speed,m/s,0,,,,,\n"
+              "\"g (small angle, T = 2 x mean interval)\",m/s^2,0,,,,,\n");
+}
+
+TEST_F(ResultsTextTest, GravityLineSaysWhichPeriodWasUsed) {
+    engine.SetPendulumMode(true);
+    ThreePassages();  // passages 1 and 3 recorded: one period of 40 ms
+    Passage(5, 15);
+    Passage(5, 15);  // passage 5: a second period
+    const std::string text = Statistics(0.5, TableFormat::CsvSemicolon);
+    // g = 4 pi^2 0.5 / 0.04^2 = 12337.0055 m/s^2.
+    EXPECT_NE(text.find("period;s;2;0,04;"), std::string::npos) << text;
+    EXPECT_NE(text.find("g (small angle, T = mean period);m/s^2;2;12337,01;;"), std::string::npos)
+        << text;
+}
+
+TEST_F(ResultsTextTest, TabSeparatedLayoutsAreTheExportTextAndCsvHasUnits) {
+    ThreePassages();
+    Repeat(High, 2);  // a fourth entry, the object still in the beam
+    for (const ExportLayout layout : {ExportLayout::CrossingTable, ExportLayout::History,
+                                      ExportLayout::TriggeredCapture, ExportLayout::Mean}) {
+        EXPECT_EQ(BuildFormattedExport(engine, layout, TableFormat::Tsv, false),
+                  BuildExportText(engine, layout, "\n"));
+    }
+    EXPECT_EQ(BuildFormattedExport(engine, ExportLayout::CrossingTable, TableFormat::Csv, false),
+              "N,t (s),dt (s),v (m/s)\n"
+              "0,0.0005,0.0200,4.4\n"
+              "1,0.0205,0.0200,4.4\n"
+              "2,0.0405,0.0200,4.4\n"
+              "3,0.0605,,\n");
+    const std::string history =
+        BuildFormattedExport(engine, ExportLayout::History, TableFormat::CsvSemicolon, false);
+    EXPECT_EQ(history.substr(0, history.find('\n', history.find('\n') + 1) + 1),
+              "t (s);amplitude (full scale)\n0,0000;0\n");
+    // A speed without a value is an empty cell in every form.
+    engine.speeds[1] = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_NE(
+        BuildExportText(engine, ExportLayout::CrossingTable, "\n").find("\n1\t0.0205\t0.0200\t \n"),
+        std::string::npos);
+    EXPECT_NE(BuildFormattedExport(engine, ExportLayout::CrossingTable, TableFormat::Csv, false)
+                  .find("\n1,0.0205,0.0200,\n"),
+              std::string::npos);
+    EXPECT_EQ(BuildFormattedExport(engine, ExportLayout::Mean, TableFormat::Csv, true),
+              "mean frequency (Hz)\n0.04\n");
+}
+
+}  // namespace
+}  // namespace sonotime
