@@ -443,6 +443,21 @@ class DirectPixels {
         }
     }
 
+    // A thin level or upright line from its start cell up to, not including, its end cell.
+    void StraightLine(QPoint from, QPoint to) {
+        if (from.y() == to.y()) {
+            if (to.x() > from.x()) {
+                Row(from.y(), from.x(), to.x() - 1);
+            } else {
+                Row(from.y(), to.x() + 1, from.x());
+            }
+        } else if (to.y() > from.y()) {
+            ColumnCells(from.x(), from.y(), to.y() - 1);
+        } else {
+            ColumnCells(from.x(), to.y() + 1, from.y());
+        }
+    }
+
   private:
     // The cells from (left, y) to (right, y), both included, in the painter's coordinates.
     void Row(int y, int left, int right) {
@@ -504,11 +519,19 @@ void QtDrawingSurface::LineTo(std::int32_t x, std::int32_t y) {
     if (from == to) {
         return;
     }
-    // A plot's lines of two or three units, hundreds a paint, are written into the image: Qt
-    // sets up its stroker for every single one.
-    if (pen.width >= 2 && pen.width <= 3 && pen.style != PenNull) {
+    // A plot's lines of two or three units, hundreds a paint, and its grid and tick lines are
+    // written into the image: Qt sets up its stroker for every single one. A thin level or
+    // upright line covers its start cell and the cells up to its end cell, as Qt draws it.
+    const bool wide = pen.width >= 2 && pen.width <= 3 && pen.style != PenNull;
+    const bool thinStraight =
+        pen.width <= 1 && pen.style == PenSolid && (from.x() == to.x() || from.y() == to.y());
+    if (wide || thinStraight) {
         if (auto direct = DirectPixels::For(painter, ToQColor(pen.color), false)) {
-            direct->WideLine(from, to, pen.width);
+            if (wide) {
+                direct->WideLine(from, to, pen.width);
+            } else {
+                direct->StraightLine(from, to);
+            }
             return;
         }
     }
