@@ -7,7 +7,6 @@
 #include <QImage>
 #include <cmath>
 
-#include "DisplayOutput.h"
 #include "DisplayPainter.h"
 #include "ImagePaintTarget.h"
 
@@ -91,10 +90,8 @@ BENCHMARK(PaintDisplay)
 }  // namespace
 
 int main(int argc, char** argv) {
-    using sonotime::PrepareLargeDisplayText;
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    PrepareLargeDisplayText();
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -14,12 +14,6 @@
 
 namespace sonotime {
 
-void PrepareLargeDisplayText() {
-    if (qEnvironmentVariableIsEmpty("QT_MAX_CACHED_GLYPH_SIZE")) {
-        qputenv("QT_MAX_CACHED_GLYPH_SIZE", "1024");
-    }
-}
-
 void PaintDisplayOnWidget(QWidget& widget, const QRect& area, DisplayPainter& painter,
                           const ViewState& view) {
     const QRect client = widget.rect();

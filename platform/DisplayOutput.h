@@ -10,13 +10,6 @@ class QWidget;
 
 namespace sonotime {
 
-// Call once before the QApplication is made. The displays write their numbers in large fonts
-// (the crossing table's digits are some 80 pixels high on a full-HD screen, the meter's many
-// hundred); Qt keeps glyphs only up to 64 pixels in its cache and draws larger ones as curves
-// at every paint, several times slower. This raises that limit for the process, unless the
-// environment sets it already.
-void PrepareLargeDisplayText();
-
 // One paint of the view: the display is laid out from the widget's whole client rectangle,
 // drawn into an off-screen image of `area` (sharp on a HiDPI screen) and shown in one copy.
 // With an empty history nothing is drawn. Call from the widget's paintEvent.

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QLineF>
 #include <QPaintDevice>
@@ -688,6 +689,56 @@ void QtDrawingSurface::FillSolidRect(const Rect& rect, Color color) {
     painter.fillRect(Cells(rect.left, rect.top, rect.right, rect.bottom), ToQColor(color));
 }
 
+namespace {
+
+// Qt keeps the glyphs of fonts up to 64 pixels in a cache and fills the outlines of larger ones
+// at every text it draws: the crossing table's digits (some 80 pixels on a full-HD screen) and
+// the meter's (hundreds) would cost several milliseconds a paint. Their texts change seldom, so
+// each is drawn once into a picture and the picture copied at every paint.
+constexpr int LargestCachedGlyph = 64;
+
+struct LargeText {
+    QImage picture;
+    QPoint offset;  // of the picture's top left from the text cell's top left
+};
+
+const LargeText& LargeTextPicture(const QString& text, const QFont& font,
+                                  const QFontMetrics& metrics, const QColor& color, qreal ratio) {
+    static std::mutex mutex;
+    static QHash<QString, LargeText> pictures;
+    constexpr qsizetype MaxPictures = 256;
+    const QString key = QStringLiteral("%1|%2|%3|%4|")
+                            .arg(font.key())
+                            .arg(color.rgba())
+                            .arg(ratio)
+                            .arg(font.pixelSize()) +
+                        text;
+    std::lock_guard lock(mutex);
+    if (auto found = pictures.constFind(key); found != pictures.constEnd()) {
+        return *found;
+    }
+    if (pictures.size() >= MaxPictures) {
+        pictures.clear();
+    }
+    // Room for glyphs that reach beyond their advance or the font's ascent and descent.
+    const int margin = font.pixelSize() / 4 + 2;
+    const QSize size(metrics.horizontalAdvance(text) + 2 * margin,
+                     metrics.ascent() + metrics.descent() + 2 * margin);
+    LargeText large{QImage(size * ratio, QImage::Format_ARGB32_Premultiplied),
+                    QPoint(-margin, -margin)};
+    large.picture.setDevicePixelRatio(ratio);
+    large.picture.fill(Qt::transparent);
+    QPainter picture(&large.picture);
+    picture.setRenderHint(QPainter::TextAntialiasing, true);
+    picture.setFont(font);
+    picture.setPen(color);
+    picture.drawText(QPoint(margin, margin + metrics.ascent()), text);
+    picture.end();
+    return *pictures.insert(key, std::move(large));
+}
+
+}  // namespace
+
 void QtDrawingSurface::DrawTextCell(const QString& text, QPoint topLeft, double angleDegrees) {
     const QFontMetrics& metrics = Metrics();
     painter.save();
@@ -703,7 +754,14 @@ void QtDrawingSurface::DrawTextCell(const QString& text, QPoint topLeft, double 
             ToQColor(bkColor));
     }
     painter.setPen(ToQColor(textColor));
-    painter.drawText(QPoint(0, metrics.ascent()), text);
+    if (angleDegrees == 0 && qfont.pixelSize() > LargestCachedGlyph &&
+        painter.paintEngine()->type() == QPaintEngine::Raster) {
+        const LargeText& large = LargeTextPicture(text, qfont, metrics, ToQColor(textColor),
+                                                  painter.device()->devicePixelRatio());
+        painter.drawImage(large.offset, large.picture);
+    } else {
+        painter.drawText(QPoint(0, metrics.ascent()), text);
+    }
     painter.restore();
 }
 
