@@ -63,7 +63,7 @@ class OptionsDialog : public QDialog {
     double threshold = 0.0;
     double hysteresis = 0.0;
 
-  public slots:
+  public Q_SLOTS:
     // Closes with OK only when every field passes its check.
     void accept() override;
 

@@ -7,7 +7,7 @@
 #include "AudioSource.h"
 #include "MainWindow.h"
 #include "RecentFileList.h"
-#include "RecordingDevice.h"
+#include "SoundFileReader.h"
 
 namespace sonotime {
 namespace {
@@ -20,7 +20,11 @@ void AdoptRecordingRate(const std::string& source, AcquisitionSettings& settings
     if (!AudioSource::IsRecording(source)) {
         return;
     }
-    const int rate = RecordingDevice::SampleRateOf(source);
+    SoundFileReader reader;
+    if (!reader.Open(source)) {
+        return;
+    }
+    const int rate = reader.SampleRate();
     if (rate == 11025 || rate == 22050 || rate == 44100) {
         settings.sampleRate = rate;
     }

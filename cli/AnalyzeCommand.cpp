@@ -1,24 +1,42 @@
 #include "AnalyzeCommand.h"
 
+#include <span>
 #include <vector>
 
+#include "AutoThreshold.h"
 #include "CliUsage.h"
 #include "MeasurementOptions.h"
 #include "MeasurementSession.h"
 #include "PictureOutput.h"
+#include "RecordingRate.h"
+#include "RecordingStream.h"
 #include "ResultOutput.h"
 #include "SoundFileReader.h"
 
 namespace sonotime {
 namespace {
 
-// Sample rates outside this range make no sense for a light gate and would ask
-// for absurd buffer sizes.
-constexpr int MinFileSampleRate = 1000;
-constexpr int MaxFileSampleRate = 768000;
-
 int ReportFileError(std::FILE* err, const std::string& path, const std::string& reason) {
     return ReportFailure(err, path + ": " + reason);
+}
+
+// --auto-threshold: derives the detector's threshold and hysteresis from the
+// recording, says which on stderr and sets them. Returns 0, or the exit code of
+// a failure.
+int ApplyAutoThreshold(const std::string& path, const AcquisitionSettings& settings,
+                       MeasurementEngine& engine, std::FILE* err) {
+    std::string failure;
+    const auto derived = DeriveThreshold(path, settings, failure);
+    if (!derived) {
+        return ReportFileError(err, path, failure);
+    }
+    std::fprintf(err, "%s: automatic threshold %g, hysteresis %g (levels %g and %g)\n", CliName,
+                 derived->threshold, derived->hysteresis, derived->levels.low,
+                 derived->levels.high);
+    const auto lock = engine.Lock();
+    engine.threshold = derived->threshold;
+    engine.hysteresis = derived->hysteresis;
+    return 0;
 }
 
 }  // namespace
@@ -43,35 +61,29 @@ int RunAnalyzeCommand(const std::vector<std::string>& arguments, std::FILE* out,
     if (!reader.Open(path)) {
         return ReportFileError(err, path, reader.Error());
     }
-    if (reader.SampleRate() < MinFileSampleRate || reader.SampleRate() > MaxFileSampleRate) {
-        return ReportFileError(err, path,
-                               "sample rate " + std::to_string(reader.SampleRate()) +
-                                   " Hz is outside " + std::to_string(MinFileSampleRate) + " to " +
-                                   std::to_string(MaxFileSampleRate) + " Hz");
+    if (const std::string problem = RecordingSampleRateProblem(reader.SampleRate());
+        !problem.empty()) {
+        return ReportFileError(err, path, problem);
     }
 
     MeasurementEngine engine(1000);
     AcquisitionSettings settings;
     settings.sampleRate = reader.SampleRate();
     parsed.options.ApplyTo(settings, engine);
+    if (parsed.options.autoThreshold) {
+        if (const int failed = ApplyAutoThreshold(path, settings, engine, err)) {
+            return failed;
+        }
+    }
     MeasurementSession session(engine, settings);
     session.Start();
 
-    // The recording goes through in the buffers a live run would take, streamed,
-    // so memory does not grow with its length; a short last buffer is the tail.
-    const int framesPerBuffer = session.Run().framesPerBuffer;
-    std::vector<std::int16_t> buffer(2 * static_cast<std::size_t>(framesPerBuffer));
-    for (;;) {
-        const int frames = reader.ReadFrames(buffer);
-        if (frames > 0) {
-            session.ProcessBuffer(std::span(buffer).first(2 * static_cast<std::size_t>(frames)));
-        }
-        if (frames < framesPerBuffer) {
-            break;
-        }
-    }
+    // The recording goes through in the buffers a live run would take.
+    const bool read = StreamInBuffers(
+        reader, session.Run().framesPerBuffer,
+        [&](std::span<const std::int16_t> frames) { session.ProcessBuffer(frames); });
     session.Stop();
-    if (!reader.Error().empty()) {
+    if (!read) {
         return ReportFileError(err, path, reader.Error());
     }
 

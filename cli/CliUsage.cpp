@@ -20,11 +20,13 @@ void PrintUsage(std::FILE* stream) {
                  "\n"
                  "Options:\n%s"
                  "\n"
+                 "Options of analyze:\n%s"
+                 "\n"
                  "Options of record:\n%s"
                  "\n"
                  "Picture of the display (analyze and record):\n%s",
-                 CliName, CliName, CliName, MeasurementOptionsHelp(), LiveOptionsHelp(),
-                 PictureOptionsHelp());
+                 CliName, CliName, CliName, MeasurementOptionsHelp(), AnalysisOptionsHelp(),
+                 LiveOptionsHelp(), PictureOptionsHelp());
 }
 
 int ReportUsageError(std::FILE* err, const std::string& reason) {

@@ -106,9 +106,10 @@ const std::map<std::string, ValueSetter>& ValueOptions() {
                                     "a number from -1 to 20000", &MeasurementOptions::threshold)},
         {"--hysteresis", NumberWhere([](double v) { return v >= 0 && v <= 10000; },
                                      "a number from 0 to 10000", &MeasurementOptions::hysteresis)},
-        {"--flag-length",
-         NumberWhere([](double v) { return v > 0; }, "a number of metres greater than 0",
-                     &MeasurementOptions::flagLength)},
+        // A flag longer than a lab bench is a typing error.
+        {"--flag-length", NumberWhere([](double v) { return v > 0 && v <= 10; },
+                                      "a number of metres greater than 0 and at most 10",
+                                      &MeasurementOptions::flagLength)},
         {"--table", TableChoice()},
         {"--format", OneOf<TableFormat>({{"tsv", TableFormat::Tsv},
                                          {"csv", TableFormat::Csv},
@@ -179,6 +180,27 @@ const std::map<std::string, bool MeasurementOptions::*>& FlagOptions() {
     return flags;
 }
 
+const std::map<std::string, bool MeasurementOptions::*>& AnalysisFlagOptions() {
+    static const std::map<std::string, bool MeasurementOptions::*> flags = {
+        {"--auto-threshold", &MeasurementOptions::autoThreshold},
+    };
+    return flags;
+}
+
+// The flag `name` of `optionSet`, or null.
+bool MeasurementOptions::*FindFlag(const std::string& name, OptionSet optionSet) {
+    if (const auto flag = FlagOptions().find(name); flag != FlagOptions().end()) {
+        return flag->second;
+    }
+    if (optionSet == OptionSet::Analysis) {
+        if (const auto flag = AnalysisFlagOptions().find(name);
+            flag != AnalysisFlagOptions().end()) {
+            return flag->second;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void MeasurementOptions::ApplyTo(AcquisitionSettings& settings, MeasurementEngine& engine) const {
@@ -209,12 +231,12 @@ ParsedCommandLine ParseMeasurementOptions(const std::vector<std::string>& argume
         }
         const auto equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        if (const auto flag = FlagOptions().find(name); flag != FlagOptions().end()) {
+        if (const auto flag = FindFlag(name, optionSet)) {
             if (equals != std::string::npos) {
                 parsed.error = name + " takes no value";
                 return parsed;
             }
-            parsed.options.*(flag->second) = true;
+            parsed.options.*flag = true;
             continue;
         }
         const ValueSetter* setter = FindValueOption(ValueOptions(), name);
@@ -251,7 +273,7 @@ const char* MeasurementOptionsHelp() {
            "  --averages N                     1..100                          (default 1)\n"
            "  --threshold X                    -1..20000                       (default 0.1)\n"
            "  --hysteresis X                   0..10000                        (default 0.01)\n"
-           "  --flag-length M                  flag length in metres, > 0      (default 0.022)\n"
+           "  --flag-length M                  flag length (m), 0 < M <= 10    (default 0.022)\n"
            "  --pendulum                       record every other passage\n"
            "  --triggered                      stop recording crossings when the captured window "
            "is full\n"
@@ -267,6 +289,13 @@ const char* MeasurementOptionsHelp() {
            "  --stripe-spacing S               with picket: metres from stripe to stripe, > 0\n"
            "  --format tsv|csv|csv-semicolon   tab-separated; CSV with full stops; CSV with\n"
            "                                   semicolons and decimal commas  (default tsv)\n";
+}
+
+const char* AnalysisOptionsHelp() {
+    return "  --auto-threshold                 threshold midway between the two levels the\n"
+           "                                   signal sits at, hysteresis 5 % of their distance\n"
+           "                                   (both printed on stderr; in place of --threshold\n"
+           "                                   and --hysteresis)\n";
 }
 
 const char* LiveOptionsHelp() {

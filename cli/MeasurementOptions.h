@@ -26,6 +26,9 @@ struct MeasurementOptions {
     bool triggered = false;
     bool invert = false;
     ExportLayout table = ExportLayout::CrossingTable;
+    // Only for a recording (`analyze`): threshold and hysteresis derived from the
+    // two levels its signal sits at, in place of `threshold` and `hysteresis`.
+    bool autoThreshold = false;
     // Only for a live measurement (`record`): the capture rate, unset for the
     // default (44100, or a recording's own rate), and where the sound comes from.
     std::optional<int> sampleRate;
@@ -65,5 +68,6 @@ ParsedCommandLine ParseMeasurementOptions(const std::vector<std::string>& argume
 // The options' lines of the usage text.
 const char* MeasurementOptionsHelp();
 const char* LiveOptionsHelp();
+const char* AnalysisOptionsHelp();
 
 }  // namespace sonotime

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 
 #include "AudioSource.h"
 #include "CliUsage.h"
@@ -11,7 +12,9 @@
 #include "MeasurementOptions.h"
 #include "PictureOutput.h"
 #include "RecordingDevice.h"
+#include "RecordingRate.h"
 #include "ResultOutput.h"
+#include "SoundFileReader.h"
 
 namespace sonotime {
 namespace {
@@ -34,6 +37,29 @@ bool KeepsOverTheSource(const MeasurementOptions& options) {
     std::error_code code;
     return AudioSource::IsRecording(options.source) &&
            std::filesystem::equivalent(options.source, options.keepPath, code);
+}
+
+// Opens the recording to be replayed, once, and checks it before anything runs:
+// it plays at its own rate (unless --rate says otherwise, which the device then
+// refuses), and that rate must be one a measurement can be sized for.
+std::unique_ptr<AudioDevice> OpenCheckedRecording(const MeasurementOptions& options,
+                                                  AcquisitionSettings& settings,
+                                                  std::string& failure) {
+    const std::string& path = options.source;
+    auto reader = std::make_unique<SoundFileReader>();
+    if (!reader->Open(path)) {
+        failure = "cannot open the recording " + path + ": " + reader->Error();
+        return nullptr;
+    }
+    if (const std::string problem = RecordingSampleRateProblem(reader->SampleRate());
+        !problem.empty()) {
+        failure = "the recording " + path + ": " + problem;
+        return nullptr;
+    }
+    if (!options.sampleRate) {
+        settings.sampleRate = reader->SampleRate();
+    }
+    return std::make_unique<RecordingDevice>(path, std::move(reader));
 }
 
 }  // namespace
@@ -64,19 +90,21 @@ int RunRecordCommand(const std::vector<std::string>& arguments, std::FILE* out, 
 
     AcquisitionSettings settings;
     settings.sampleRate = options.sampleRate.value_or(AcquisitionSettings::DefaultSampleRate);
-    if (AudioSource::IsRecording(options.source) && !options.sampleRate) {
-        // A recording plays at its own rate; if it cannot be read, opening it
-        // below says why.
-        if (const int rate = RecordingDevice::SampleRateOf(options.source); rate > 0) {
-            settings.sampleRate = rate;
+    std::unique_ptr<AudioDevice> device;
+    if (AudioSource::IsRecording(options.source)) {
+        std::string failure;
+        device = OpenCheckedRecording(options, settings, failure);
+        if (!device) {
+            return ReportFailure(err, failure);
         }
+    } else {
+        device = AudioSource::Open(options.source, settings);
     }
     if (!options.keepPath.empty() && KeepsOverTheSource(options)) {
         return ReportUsageError(err, "--keep must not name the recording given with --source");
     }
     MeasurementEngine engine(1000);
     options.ApplyTo(settings, engine);
-    const auto device = AudioSource::Open(options.source, settings);
     // Declared before the run so that it outlives the capture thread.
     KeptRecording kept;
     LiveMeasurement live(engine, settings);

@@ -41,6 +41,12 @@ class TextWriter {
 
   private:
     TextWriter& Append(double value, std::chars_format format, int precision) {
+        // A value the engine marks as missing (NaN), or any other non-finite one,
+        // is an empty cell: one space, never "nan" or "inf".
+        if (!std::isfinite(value)) {
+            text.append(" ");
+            return *this;
+        }
         char buffer[400];
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
         text.append(buffer, result.ptr);
@@ -56,7 +62,8 @@ void WriteCrossingTable(const MeasurementEngine& engine, TextWriter& out) {
     for (int i = 0; i < engine.risingCount; ++i) {
         out.Integer(i).Text("\t").Fixed4(engine.risingTimes[i]);
         // Only the last row can lack an interval, and a speed while the object is
-        // still in the beam; an empty cell holds one space.
+        // still in the beam; an empty cell holds one space. A passage without a
+        // positive dark time has no speed either (NaN), which Append writes as such.
         if (i < engine.risingCount - 1) {
             out.Text("\t")
                 .Fixed4(engine.risingIntervals[i])

@@ -1,6 +1,8 @@
 #include "MeasurementEngine.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace sonotime {
 
@@ -138,13 +140,25 @@ void MeasurementEngine::OnHighValue(double y) {
     }
 }
 
+double MeasurementEngine::SpeedOver(double darkTime) const {
+    // With no dead band a one-sample pulse on the threshold leaves the beam at the
+    // moment it entered: a passage without a positive dark time has no speed, and
+    // NaN marks the cell as empty for the displays and the export.
+    constexpr double NoSpeed = std::numeric_limits<double>::quiet_NaN();
+    if (!(darkTime > 0)) {
+        return NoSpeed;
+    }
+    const double speed = distance / darkTime;
+    return std::isfinite(speed) ? speed : NoSpeed;
+}
+
 void MeasurementEngine::OnLowValue(double y) {
     if (isHigh) {
         // Only a passage whose entry was recorded gets an exit time and a speed.
         if (!skipPassage && fallingCount < risingCount) {
             const double t = CrossingTime(y);
             fallingTimes[fallingCount] = t;
-            speeds[fallingCount] = distance / (t - risingTimes[risingCount - 1]);
+            speeds[fallingCount] = SpeedOver(t - risingTimes[risingCount - 1]);
             ++fallingCount;
         }
         if (pendulumMode) {

@@ -66,7 +66,8 @@ class MeasurementEngine {
     std::vector<double> capturedTimes;
     int capturedCount = 0;
 
-    // Crossing tables: entry k of all four belongs to passage k.
+    // Crossing tables: entry k of all four belongs to passage k. A NaN in `speeds`
+    // or `fallingTimes` means the passage has no such value (an empty cell).
     std::array<double, MaxCrossings> risingTimes{};
     std::array<double, MaxCrossings> risingIntervals{};
     std::array<double, MaxCrossings> fallingTimes{};
@@ -80,6 +81,7 @@ class MeasurementEngine {
     void OnHighValue(double y);
     void OnLowValue(double y);
     double CrossingTime(double y) const;
+    double SpeedOver(double darkTime) const;
     void MoveAnchor(double y);
     int OldestSlot(int count) const;
     void CollectMarks(double startTime, double endTime, EngineWindow& window) const;

@@ -1,6 +1,8 @@
 #include "RunParameters.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "AcquisitionSettings.h"
 
@@ -23,13 +25,16 @@ RunParameters RunParameters::From(const AcquisitionSettings& settings) {
         run.framesPerBuffer = run.blockLength;
     }
 
-    if (run.processingMode == ProcessingMode::Raw) {
-        run.historyCapacity = 5 * run.sampleRate;
-        run.samplePeriod = 1.0 / run.sampleRate;
-    } else {
-        run.historyCapacity = 5 * run.carrierFrequency / run.averages;
-        run.samplePeriod = (1.0 / run.sampleRate) * run.blockLength;
-    }
+    // Five seconds of values, counted in 64 bits: at the highest rates five times
+    // the rate does not fit an int32. The engine clamps the capacity anyway.
+    const std::int64_t fiveSeconds = run.processingMode == ProcessingMode::Raw
+                                         ? std::int64_t{5} * run.sampleRate
+                                         : std::int64_t{5} * run.carrierFrequency / run.averages;
+    run.historyCapacity = static_cast<std::int32_t>(
+        std::min<std::int64_t>(fiveSeconds, std::numeric_limits<std::int32_t>::max()));
+    run.samplePeriod = run.processingMode == ProcessingMode::Raw
+                           ? 1.0 / run.sampleRate
+                           : (1.0 / run.sampleRate) * run.blockLength;
     return run;
 }
 

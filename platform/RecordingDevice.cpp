@@ -2,15 +2,15 @@
 
 namespace sonotime {
 
-int RecordingDevice::SampleRateOf(const std::string& path) {
-    SoundFileReader probe;
-    return probe.Open(path) ? probe.SampleRate() : 0;
-}
-
 DeviceStatus RecordingDevice::OpenSource(const AudioFormat& format) {
-    reader = std::make_unique<SoundFileReader>();
-    if (!reader->Open(path)) {
-        return DeviceStatus::Failure("cannot open the recording " + path + ": " + reader->Error());
+    if (openedReader) {
+        reader = std::move(openedReader);
+    } else {
+        reader = std::make_unique<SoundFileReader>();
+        if (!reader->Open(path)) {
+            return DeviceStatus::Failure("cannot open the recording " + path + ": " +
+                                         reader->Error());
+        }
     }
     if (reader->SampleRate() != format.sampleRate) {
         return DeviceStatus::Failure(

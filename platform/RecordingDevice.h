@@ -14,11 +14,15 @@ class RecordingDevice final : public PacedDevice {
   public:
     explicit RecordingDevice(std::string path, double speed = 1.0)
         : PacedDevice(speed), path(std::move(path)) {}
+    // Replays a recording its caller has already opened (to check it before the
+    // run) from its start, so the file is not opened a second time; later starts
+    // open it again by its path.
+    RecordingDevice(std::string path, std::unique_ptr<SoundFileReader> openedReader,
+                    double speed = 1.0)
+        : PacedDevice(speed), path(std::move(path)), openedReader(std::move(openedReader)) {}
     ~RecordingDevice() override { StopCapture(); }
 
     std::string Name() const override { return "the recording " + path; }
-    // The recording's own sample rate, or 0 if it cannot be read.
-    static int SampleRateOf(const std::string& path);
 
   protected:
     DeviceStatus OpenSource(const AudioFormat& format) override;
@@ -28,6 +32,7 @@ class RecordingDevice final : public PacedDevice {
 
   private:
     std::string path;
+    std::unique_ptr<SoundFileReader> openedReader;
     std::unique_ptr<SoundFileReader> reader;
 };
 

@@ -1,7 +1,10 @@
 # Recordings through libsndfile (no Qt).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
-add_library(sonotime_platform_soundfile ${CMAKE_CURRENT_LIST_DIR}/SoundFileReader.cpp)
+add_library(sonotime_platform_soundfile
+    ${CMAKE_CURRENT_LIST_DIR}/SoundFileReader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StandardErrorSilencer.cpp
+)
 target_include_directories(sonotime_platform_soundfile PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(sonotime_platform_soundfile PUBLIC PkgConfig::SNDFILE)
 

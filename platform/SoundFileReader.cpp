@@ -3,10 +3,35 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "StandardErrorSilencer.h"
+
 namespace sonotime {
+namespace {
+
+// libsndfile's private error numbers for a file it could not find or open. After
+// the checks in Open() the file is a regular one that can be read, so when the
+// library still answers with these, one of its decoders gave up on the contents
+// (an MPEG decoder does so for data that is no MPEG audio).
+constexpr int LibraryBadFileError = 7;
+constexpr int LibraryOpenFailedError = 9;
+
+// The reason why the sf_open call that has just returned failed.
+std::string OpenFailureReason(bool regularFile) {
+    const int errorNumber = sf_error(nullptr);
+    if (regularFile &&
+        (errorNumber == LibraryBadFileError || errorNumber == LibraryOpenFailedError)) {
+        return "its audio data cannot be decoded";
+    }
+    return sf_strerror(nullptr);
+}
+
+}  // namespace
 
 SoundFileReader::~SoundFileReader() {
     if (file != nullptr) {
@@ -28,10 +53,20 @@ bool SoundFileReader::Open(const std::string& path) {
         error = "is a directory, not a recording";
         return false;
     }
+    if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
+        std::fclose(probe);
+    } else {
+        error = std::strerror(errno);
+        return false;
+    }
     SF_INFO info{};
-    file = sf_open(path.c_str(), SFM_READ, &info);
+    {
+        const StandardErrorSilencer quiet;
+        file = sf_open(path.c_str(), SFM_READ, &info);
+    }
     if (file == nullptr) {
-        error = std::string("not a recording that can be read (") + sf_strerror(nullptr) + ")";
+        error = "not a recording that can be read (" +
+                OpenFailureReason(std::filesystem::is_regular_file(status)) + ")";
         return false;
     }
     if (info.channels < 1 || info.samplerate < 1) {
@@ -41,6 +76,9 @@ bool SoundFileReader::Open(const std::string& path) {
     sampleRate = info.samplerate;
     channels = info.channels;
     frames = info.frames;
+    decoderMayPrint = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_MPEG_LAYER_I ||
+                      (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_MPEG_LAYER_II ||
+                      (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_MPEG_LAYER_III;
     // Floating-point recordings are scaled to the full 16-bit range, clipped.
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     return true;
@@ -52,7 +90,13 @@ int SoundFileReader::ReadFrames(std::span<std::int16_t> interleavedFrames) {
     int done = 0;
     while (done < wanted) {
         const int chunk = std::min(wanted - done, framesPerRead);
-        const sf_count_t got = sf_readf_short(file, readBuffer, chunk);
+        sf_count_t got = 0;
+        if (decoderMayPrint) {
+            const StandardErrorSilencer quiet;
+            got = sf_readf_short(file, readBuffer, chunk);
+        } else {
+            got = sf_readf_short(file, readBuffer, chunk);
+        }
         if (got <= 0) {
             if (sf_error(file) != SF_ERR_NO_ERROR) {
                 error = sf_strerror(file);

@@ -36,6 +36,9 @@ class SoundFileReader {
     std::int32_t channels = 0;
     std::int64_t frames = 0;
     std::string error;
+    // The MPEG decoder prints its own notes about damaged data on stderr; the
+    // reasons that matter reach the user through Error().
+    bool decoderMayPrint = false;
     std::int16_t readBuffer[4096 * 8];  // one read's worth of file samples
 };
 

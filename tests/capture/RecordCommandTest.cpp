@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 #include "AnalyzeCommand.h"
 #include "CliRunner.h"
 #include "GateRecording.h"
+#include "RecordingWriter.h"
 
 namespace sonotime {
 namespace {
@@ -67,6 +69,38 @@ TEST_F(RecordCommandTest, ARecordingThatCannotBeReadIsReported) {
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.err,
               "sonotime-cli: cannot open the recording " + missing + ": no such file\n");
+}
+
+TEST_F(RecordCommandTest, ARecordingsSampleRateIsCheckedBeforeAnythingRuns) {
+    const struct {
+        std::uint32_t rate;
+        const char* problem;  // empty for a rate that is measured
+    } cases[] = {
+        {500000000, "sample rate 500000000 Hz is outside 1000 to 768000 Hz"},
+        {2147483647, "sample rate 2147483647 Hz is outside 1000 to 768000 Hz"},
+        {1, "sample rate 1 Hz is outside 1000 to 768000 Hz"},
+        {999, "sample rate 999 Hz is outside"},
+        {768000, ""},
+        {1000, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        const std::string path = (folder / ("rate" + std::to_string(c.rate) + ".wav")).string();
+        testing::WriteSilenceAtRate(path, c.rate, 2000);
+        const auto started = std::chrono::steady_clock::now();
+        const Outcome outcome = Record({"--source", path, "1"});
+        if (*c.problem != '\0') {
+            EXPECT_EQ(outcome.exitCode, 1);
+            EXPECT_EQ(
+                outcome.err.rfind("sonotime-cli: the recording " + path + ": " + c.problem, 0), 0u)
+                << outcome.err;
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        } else {
+            // The run is sized for the rate and ends with the recording.
+            EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+            EXPECT_EQ(outcome.out, "N\tt\tdt\tv\n");
+        }
+    }
 }
 
 TEST_F(RecordCommandTest, ARecordingReplayedLiveGivesTheTableAnalyzeGives) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -132,6 +133,106 @@ TEST_F(AnalyzeCommandTest, OptionsReachTheEngineAndTheProcessors) {
     EXPECT_EQ(capture[1], Format("%.4f", 4998 / Rate) + "\t0.5");
 }
 
+TEST_F(AnalyzeCommandTest, APulseWithoutDarkTimeKeepsItsRowButHasNoSpeed) {
+    // Without a dead band a one-sample pulse exactly on the threshold (0.5 is exact
+    // in 16 bits) enters and leaves the beam at the same instant; a longer pulse
+    // follows. Entries at stored values 998 and 1998, the second exit at 2007.
+    std::vector<std::int16_t> left(3000, 0);
+    left[1000] = 16384;
+    std::fill(left.begin() + 2000, left.begin() + 2010, std::int16_t{16384});
+    const std::string wav = PathOf("pulse.wav");
+    testing::WriteRecording(wav, left);
+    const CliOutcome outcome = Analyze({"--threshold", "0.5", "--hysteresis", "0", wav});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out,
+              "N\tt\tdt\tv\n"
+              "0\t" +
+                  Format("%.4f", 998 / Rate) + "\t" + Format("%.4f", 1000 / Rate) +
+                  "\t \n"
+                  "1\t" +
+                  Format("%.4f", 1998 / Rate) + "\t \t" + Format("%g", 0.022 / (9 / Rate)) + "\n");
+}
+
+// The crossing table's rows, split into their cells.
+std::vector<std::vector<std::string>> TableRows(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, line);  // the titles
+    while (std::getline(lines, line)) {
+        std::vector<std::string> cells;
+        std::istringstream fields(line);
+        for (std::string cell; std::getline(fields, cell, '\t');) {
+            cells.push_back(cell);
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+TEST_F(AnalyzeCommandTest,
+       AutoThresholdOnAnFmRecordingFindsThePassagesOfAThresholdBetweenTheTones) {
+    // 800 Hz while the beam is free, 1500 Hz while it is blocked, phase-continuous;
+    // silence at the start gives a few blocks the FM reduction reads as 0 Hz.
+    std::vector<std::int16_t> left(4410, 0);
+    double phase = 0.0;
+    for (int i = 0; i < 5 * 44100; ++i) {
+        const double second = std::fmod(i / Rate, 1.0);
+        const bool blocked = second >= 0.3 && second < 0.42;
+        phase += 2 * M_PI * (blocked ? 1500.0 : 800.0) / Rate;
+        left.push_back(static_cast<std::int16_t>(12000 * std::sin(phase)));
+    }
+    const std::string wav = PathOf("fm.wav");
+    testing::WriteRecording(wav, left);
+    const std::vector<std::string> fm = {"--mode", "fm", "--decimation", "441"};
+    auto arguments = fm;
+    arguments.insert(arguments.end(), {"--threshold", "1100", "--hysteresis", "20", wav});
+    const CliOutcome explicitThreshold = Analyze(arguments);
+    arguments = fm;
+    arguments.insert(arguments.end(), {"--auto-threshold", wav});
+    const CliOutcome automatic = Analyze(arguments);
+    ASSERT_EQ(automatic.exitCode, 0) << automatic.err;
+
+    const auto expected = TableRows(explicitThreshold.out);
+    const auto found = TableRows(automatic.out);
+    ASSERT_EQ(expected.size(), 5u);
+    ASSERT_EQ(found.size(), expected.size());
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        // The crossings are interpolated at a threshold 50 Hz higher: within a block.
+        EXPECT_NEAR(std::stod(found[k][1]), std::stod(expected[k][1]), 0.01) << k;
+        EXPECT_NEAR(std::stod(found[k][3]), std::stod(expected[k][3]), 0.02) << k;
+    }
+    // The first block blocked starts at 0.4 s; time counts from the third block
+    // (the first two values of a run are discarded).
+    EXPECT_NEAR(std::stod(found[0][1]), 0.4 - 0.02, 0.01);
+    // Both settings and the levels they come from are told on stderr.
+    EXPECT_EQ(automatic.err.rfind("sonotime-cli: automatic threshold 11", 0), 0u) << automatic.err;
+    EXPECT_NE(automatic.err.find("levels 8"), std::string::npos) << automatic.err;
+    EXPECT_EQ(std::count(automatic.err.begin(), automatic.err.end(), '\n'), 1);
+}
+
+TEST_F(AnalyzeCommandTest, AutoThresholdOnADcGateSetsTheThresholdMidwayBetweenItsLevels) {
+    const std::string wav = PathOf("gate.wav");
+    testing::WriteRecording(wav, StepGate(100000, {10000, 45317, 80777}, 1001));
+    const CliOutcome automatic = Analyze({"--auto-threshold", "--threshold", "0.9", wav});
+    EXPECT_EQ(automatic.err,
+              "sonotime-cli: automatic threshold 0.25, hysteresis 0.025 (levels 0 and 0.5)\n");
+    const CliOutcome explicitThreshold =
+        Analyze({"--threshold", "0.25", "--hysteresis", "0.025", wav});
+    EXPECT_EQ(automatic.out, explicitThreshold.out);
+    EXPECT_EQ(TableRows(automatic.out).size(), 3u);
+
+    // A signal at one level has no threshold to find.
+    const std::string flat = PathOf("flat.wav");
+    testing::WriteRecording(flat, std::vector<std::int16_t>(20000, 300));
+    const CliOutcome failed = Analyze({"--auto-threshold", flat});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_EQ(failed.err, "sonotime-cli: " + flat +
+                              ": --auto-threshold finds no two levels in it: its values are all "
+                              "alike\n");
+}
+
 TEST_F(AnalyzeCommandTest, TheTailAfterTheLastWholeBufferIsReduced) {
     const std::string wav = PathOf("tail.wav");
     testing::WriteRecording(wav, std::vector<std::int16_t>(2 * 4400 + 1234, 100));
@@ -149,6 +250,10 @@ TEST_F(AnalyzeCommandTest, ReadErrorsNameTheFileAndExitWithOne) {
     const std::string truncated = PathOf("truncated.wav");
     testing::WriteRecording(truncated, StepGate(20000, {1000}, 100));
     std::filesystem::resize_file(truncated, 30);
+    const std::string truncatedOgg = PathOf("truncated.ogg");
+    testing::WriteRecording(truncatedOgg, StepGate(20000, {1000}, 100),
+                            SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    std::filesystem::resize_file(truncatedOgg, 1000);
     const struct {
         std::string path;
         std::string reason;
@@ -157,6 +262,9 @@ TEST_F(AnalyzeCommandTest, ReadErrorsNameTheFileAndExitWithOne) {
         {text, "not a recording that can be read"},
         {folder.string(), "is a directory"},
         {truncated, "not a recording that can be read"},
+        {truncatedOgg,
+         "not a recording that can be read (Supported file format but file is "
+         "malformed.)"},
     };
     for (const auto& c : cases) {
         const CliOutcome outcome = Analyze({c.path});
@@ -180,7 +288,10 @@ TEST_F(AnalyzeCommandTest, BadCommandLinesShowTheValidRangeAndTheUsage) {
         {{"--threshold", "nan", "f.wav"}, "--threshold must be a number from -1 to 20000"},
         {{"--hysteresis", "-0.1", "f.wav"}, "--hysteresis must be a number from 0 to 10000"},
         {{"--flag-length", "0", "f.wav"},
-         "--flag-length must be a number of metres greater than 0"},
+         "--flag-length must be a number of metres greater than 0 and at most 10, not '0'"},
+        {{"--flag-length=1e308", "f.wav"},
+         "--flag-length must be a number of metres greater than 0 and at most 10, not '1e308'"},
+        {{"--flag-length", "10.001", "f.wav"}, "--flag-length must be a number of metres"},
         {{"--mode", "fast", "f.wav"}, "--mode must be one of raw, average, fourier, fm"},
         {{"--table", "all", "f.wav"}, "--table must be one of crossings, history, capture, mean"},
         {{"--colour", "f.wav"}, "unknown option --colour"},

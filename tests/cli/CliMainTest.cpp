@@ -1,9 +1,14 @@
 // The program itself: exit codes and streams of the whole command line.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+
+#include "RecordingWriter.h"
 
 namespace {
 
@@ -12,8 +17,12 @@ struct ProgramOutcome {
     std::string out;
 };
 
-ProgramOutcome RunProgram(const std::string& arguments) {
-    const std::string command = std::string(SONOTIME_CLI) + " " + arguments + " 2>/dev/null";
+// Runs the program and returns its exit code and standard output, or, with
+// `readStandardError`, its standard error (everything the process writes to
+// file descriptor 2, the libraries' own output included).
+ProgramOutcome RunProgram(const std::string& arguments, bool readStandardError = false) {
+    const std::string command = std::string(SONOTIME_CLI) + " " + arguments +
+                                (readStandardError ? " 2>&1 >/dev/null" : " 2>/dev/null");
     std::FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     char chunk[4096];
@@ -38,6 +47,24 @@ TEST(CliMainTest, HelpVersionAndUnknownCommands) {
     EXPECT_EQ(RunProgram("").exitCode, 2);
     EXPECT_EQ(RunProgram("measure x").exitCode, 2);
     EXPECT_EQ(RunProgram("analyze /nonexistent/recording.wav").exitCode, 1);
+}
+
+TEST(CliMainTest, ARecordingTaggedAsMpegWithoutMpegAudioGetsOneLineWithItsTrueReason) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("sonotime-main-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "mpeg.wav").string();
+    sonotime::testing::WriteMpegTaggedWav(path);
+    for (const std::string& arguments : {"analyze " + path, "record --source " + path + " 1"}) {
+        SCOPED_TRACE(arguments);
+        const ProgramOutcome outcome = RunProgram(arguments, true);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(std::count(outcome.out.begin(), outcome.out.end(), '\n'), 1) << outcome.out;
+        EXPECT_NE(outcome.out.find(path), std::string::npos) << outcome.out;
+        EXPECT_NE(outcome.out.find("its audio data cannot be decoded"), std::string::npos)
+            << outcome.out;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <limits>
 #include <random>
 
 #include "EngineFixture.h"
@@ -40,6 +41,21 @@ TEST_F(ExportTextTest, CrossingTableLeavesTheLastRowsMissingCellsBlank) {
               "1\t0.0205\t0.0200\t4.4\n"
               "2\t0.0405\t0.0200\t4.4\n"
               "3\t0.0605\t \t \n");
+}
+
+TEST_F(ExportTextTest, APassageWithoutSpeedHasAnEmptySpeedCell) {
+    // Two passages with no speed, one in the middle of the table and one last.
+    FeedAfterReset({Low});
+    Passage(5, 15);
+    Passage(5, 15);
+    Passage(5, 15);
+    engine.speeds[0] = std::numeric_limits<double>::quiet_NaN();
+    engine.speeds[2] = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(BuildExportText(engine, ExportLayout::CrossingTable, "\n"),
+              "N\tt\tdt\tv\n"
+              "0\t0.0005\t0.0200\t \n"
+              "1\t0.0205\t0.0200\t4.4\n"
+              "2\t0.0405\t \t \n");
 }
 
 TEST_F(ExportTextTest, HistoryRunsFromTheOldestToTheNewestValue) {

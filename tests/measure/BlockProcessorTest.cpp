@@ -112,6 +112,8 @@ TEST(RunParametersTest, BuffersHoldWholeBlocksOfAboutATenthOfASecond) {
         {ProcessingMode::FourierAmplitude, 22050, 10, 1, 10, 2205, 2200, 11025, 10 / 22050.0},
         {ProcessingMode::FmDemodulation, 11025, 441, 100, 44100, 25, 44100, 1, 4.0},
         {ProcessingMode::Average, 44100, 441, 3, 1323, 100, 3969, 166, 0.03},
+        // Five seconds at this rate do not fit an int32: the capacity saturates.
+        {ProcessingMode::Raw, 500000000, 44, 1, 44, 11363636, 49999972, 2147483647, 2e-9},
     };
     for (const auto& c : cases) {
         AcquisitionSettings settings;
@@ -120,7 +122,8 @@ TEST(RunParametersTest, BuffersHoldWholeBlocksOfAboutATenthOfASecond) {
         settings.decimation = c.decimation;
         settings.averages = c.averages;
         const RunParameters run = RunParameters::From(settings);
-        SCOPED_TRACE(c.sampleRate * 1000 + c.decimation);
+        SCOPED_TRACE(std::to_string(c.sampleRate) + " Hz, decimation " +
+                     std::to_string(c.decimation));
         EXPECT_EQ(run.blockLength, c.blockLength);
         EXPECT_EQ(run.carrierFrequency, c.carrierFrequency);
         EXPECT_EQ(run.framesPerBuffer, c.framesPerBuffer);

@@ -124,6 +124,28 @@ TEST_F(EngineTest, CrossingWithoutAnAnchorFromThisRunTakesTheValuesTimeStamp) {
     EXPECT_GT(engine.speeds[0], 0.0);
 }
 
+TEST_F(EngineTest, APassageWithoutAPositiveDarkTimeKeepsItsTimesButHasNoSpeed) {
+    // No dead band, and one value exactly on the threshold: entry and exit are
+    // interpolated at the same instant.
+    engine.threshold = 0.5;
+    engine.hysteresis = 0.0;
+    FeedAfterReset({Low, 0.5, Low, Low, 0.7, 0.7, Low});
+    ASSERT_EQ(engine.risingCount, 2);
+    ASSERT_EQ(engine.fallingCount, 2);
+    EXPECT_EQ(engine.risingTimes[0], 0.001);
+    EXPECT_EQ(engine.fallingTimes[0], 0.001);
+    EXPECT_TRUE(std::isnan(engine.speeds[0]));
+    // The next passage is measured as usual.
+    EXPECT_NEAR(engine.speeds[1], 14.0, 1e-9);  // 0.022 m in 11/7 ms
+
+    // A flag so long that the speed itself overflows has no speed either.
+    engine.distance = 1e308;
+    engine.hysteresis = 0.01;
+    Feed({0.7, 0.7, Low});
+    ASSERT_EQ(engine.fallingCount, 3);
+    EXPECT_TRUE(std::isnan(engine.speeds[2])) << engine.speeds[2];
+}
+
 TEST_F(EngineTest, FullTablesDropTheOldestPassageWhenTheNextValueArrives) {
     FeedAfterReset({Low});
     for (int passage = 0; passage < 299; ++passage) {

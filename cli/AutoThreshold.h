@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "SignalLevelFinder.h"
+
+namespace sonotime {
+
+struct AcquisitionSettings;
+
+// The detector's settings that `analyze --auto-threshold` derives from a
+// recording: the threshold midway between the two levels the signal sits at,
+// and a dead band of a small fraction of their distance on either side.
+struct DerivedThreshold {
+    static constexpr double HysteresisFraction = 0.05;
+
+    SignalLevels levels;
+    double threshold = 0.0;
+    double hysteresis = 0.0;
+};
+
+// Reduces the recording at `path` as `settings` say (processing mode, blocks,
+// amplitude sign), in two passes, and derives the threshold from its two levels.
+// Without two levels (or when the recording cannot be read) returns nothing and
+// says why in `failure`.
+std::optional<DerivedThreshold> DeriveThreshold(const std::string& path,
+                                                const AcquisitionSettings& settings,
+                                                std::string& failure);
+
+}  // namespace sonotime
