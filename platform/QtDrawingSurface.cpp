@@ -543,8 +543,9 @@ void QtDrawingSurface::Polyline(std::span<const Point> points) {
     if (points.size() < 2) {
         return;
     }
+    // The buffer grows as it needs: a long signal keeps two points a column of pixels, not all
+    // of its points.
     polylineBuffer.clear();
-    polylineBuffer.reserve(static_cast<qsizetype>(points.size()));
     spanEnds.clear();
     // A long signal puts many points into each column of pixels, and the lines between them
     // cover exactly the cells from the lowest to the highest point of the column. With a thin
