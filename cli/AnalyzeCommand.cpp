@@ -7,6 +7,7 @@
 #include "CliUsage.h"
 #include "MeasurementOptions.h"
 #include "MeasurementSession.h"
+#include "PictureOutput.h"
 #include "RecordingRate.h"
 #include "RecordingStream.h"
 #include "ResultOutput.h"
@@ -41,11 +42,18 @@ int ApplyAutoThreshold(const std::string& path, const AcquisitionSettings& setti
 }  // namespace
 
 int RunAnalyzeCommand(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
-    const ParsedCommandLine parsed = ParseMeasurementOptions(arguments);
+    const PictureCommandLine pictureLine = ExtractPictureOptions(arguments);
+    if (!pictureLine.error.empty()) {
+        return ReportUsageError(err, pictureLine.error);
+    }
+    const ParsedCommandLine parsed = ParseMeasurementOptions(pictureLine.rest);
     if (const auto exitCode =
             HandleHelpAndErrors(parsed, "analyze needs the recording to read",
                                 "analyze reads exactly one recording", out, err)) {
         return *exitCode;
+    }
+    if (const int exitCode = RefuseUnwritablePicture(pictureLine.picture, err); exitCode != 0) {
+        return exitCode;
     }
     const std::string& path = parsed.positional.front();
 
@@ -79,7 +87,10 @@ int RunAnalyzeCommand(const std::vector<std::string>& arguments, std::FILE* out,
         return ReportFileError(err, path, reader.Error());
     }
 
-    return PrintResults(engine, parsed.options, out, err);
+    if (const int exitCode = PrintResults(engine, parsed.options, out, err); exitCode != 0) {
+        return exitCode;
+    }
+    return WritePicture(engine, settings, pictureLine.picture, err);
 }
 
 }  // namespace sonotime

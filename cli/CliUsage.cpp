@@ -2,6 +2,7 @@
 
 #include "ExportText.h"
 #include "MeasurementOptions.h"
+#include "PictureOptions.h"
 
 namespace sonotime {
 
@@ -21,9 +22,11 @@ void PrintUsage(std::FILE* stream) {
                  "\n"
                  "Options of analyze:\n%s"
                  "\n"
-                 "Options of record:\n%s",
+                 "Options of record:\n%s"
+                 "\n"
+                 "Picture of the display (analyze and record):\n%s",
                  CliName, CliName, CliName, MeasurementOptionsHelp(), AnalysisOptionsHelp(),
-                 LiveOptionsHelp());
+                 LiveOptionsHelp(), PictureOptionsHelp());
 }
 
 int ReportUsageError(std::FILE* err, const std::string& reason) {

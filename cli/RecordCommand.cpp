@@ -10,6 +10,7 @@
 #include "KeptRecording.h"
 #include "LiveMeasurement.h"
 #include "MeasurementOptions.h"
+#include "PictureOutput.h"
 #include "RecordingDevice.h"
 #include "RecordingRate.h"
 #include "ResultOutput.h"
@@ -64,7 +65,12 @@ std::unique_ptr<AudioDevice> OpenCheckedRecording(const MeasurementOptions& opti
 }  // namespace
 
 int RunRecordCommand(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
-    const ParsedCommandLine parsed = ParseMeasurementOptions(arguments, OptionSet::LiveMeasurement);
+    const PictureCommandLine pictureLine = ExtractPictureOptions(arguments);
+    if (!pictureLine.error.empty()) {
+        return ReportUsageError(err, pictureLine.error);
+    }
+    const ParsedCommandLine parsed =
+        ParseMeasurementOptions(pictureLine.rest, OptionSet::LiveMeasurement);
     if (const auto exitCode =
             HandleHelpAndErrors(parsed, "record needs the number of seconds to measure",
                                 "record takes one number of seconds", out, err)) {
@@ -76,6 +82,9 @@ int RunRecordCommand(const std::vector<std::string>& arguments, std::FILE* out, 
                                 "SECONDS must be a number greater than 0 and at most 86400, "
                                 "not '" +
                                     parsed.positional.front() + "'");
+    }
+    if (const int exitCode = RefuseUnwritablePicture(pictureLine.picture, err); exitCode != 0) {
+        return exitCode;
     }
     const MeasurementOptions& options = parsed.options;
 
@@ -155,7 +164,10 @@ int RunRecordCommand(const std::vector<std::string>& arguments, std::FILE* out, 
                      CliName, device->Name().c_str(), static_cast<long long>(loss.deviceOverflows));
     }
 
-    return PrintResults(engine, options, out, err);
+    if (const int exitCode = PrintResults(engine, options, out, err); exitCode != 0) {
+        return exitCode;
+    }
+    return WritePicture(engine, settings, pictureLine.picture, err);
 }
 
 }  // namespace sonotime

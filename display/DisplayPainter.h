@@ -1,7 +1,8 @@
 #pragma once
 
 #include "AcquisitionSettings.h"
-#include "EngineWindow.h"
+#include "CrossingSnapshot.h"
+#include "DisplaySnapshot.h"
 #include "Geometry.h"
 #include "MeasurementEngine.h"
 #include "PaintTarget.h"
@@ -25,7 +26,8 @@ class DisplayPainter {
   private:
     const MeasurementEngine& engine;
     const AcquisitionSettings& settings;
-    EngineWindow chartWindow;
+    DisplaySnapshot snapshot;
+    CrossingPlotPoints plotPoints;
 };
 
 }  // namespace sonotime

@@ -3,13 +3,21 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
+#include <QImage>
 #include <QLineF>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPoint>
 #include <QPolygon>
 #include <QRect>
+#include <QRegion>
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -147,8 +155,15 @@ void QtDrawingSurface::ApplyPen() {
         if (!pattern.isEmpty()) {
             q.setDashPattern(pattern);
         }
+    } else if (width <= 3) {
+        // Wide pens are solid, whatever style they were asked with. At two or three units a
+        // round end covers the same cells as a square one, and the square end lets Qt draw
+        // the line with its fast rasterizer instead of stroking curves: the crossing plots'
+        // lines and squares cost a tenth.
+        q.setCapStyle(Qt::SquareCap);
+        q.setJoinStyle(Qt::MiterJoin);
     } else {
-        // Wide pens are solid with round ends and joins, whatever style they were asked with.
+        // Wider pens are solid with round ends and joins.
         q.setCapStyle(Qt::RoundCap);
         q.setJoinStyle(Qt::RoundJoin);
     }
@@ -167,8 +182,16 @@ Brush QtDrawingSurface::SelectBrush(const Brush& newBrush) {
     return previous;
 }
 
+const QFontMetrics& QtDrawingSurface::Metrics() {
+    if (!metrics) {
+        metrics.emplace(qfont, painter.device());
+    }
+    return *metrics;
+}
+
 Font QtDrawingSurface::SelectFont(const Font& newFont) {
     Font previous = std::exchange(font, newFont);
+    metrics.reset();
     qfont = ToQFont(font);
     painter.setFont(qfont);
     return previous;
@@ -216,19 +239,314 @@ QLineF ThinLine(QPoint from, QPoint to) {
 
 }  // namespace
 
-void QtDrawingSurface::LineTo(std::int32_t x, std::int32_t y) {
-    if (position.x != x || position.y != y) {
-        painter.drawLine(ThinLine(QPoint(position.x, position.y), QPoint(x, y)));
+namespace {
+
+// The pixels of a plain 32-bit image that a painter is drawing on, for the thin solid lines of
+// a long signal: writing a column of cells straight into the image costs a fraction of a call
+// through the painter, and a paint at ten frames a second makes thousands of them. Only when
+// the painter draws opaquely on such an image, moved by whole units at most and clipped to at
+// most one rectangle; otherwise the painter draws as usual.
+class DirectPixels {
+  public:
+    // gatherColumns: room for the columns of a long signal (see Column).
+    static std::optional<DirectPixels> For(QPainter& painter, const QColor& color,
+                                           bool gatherColumns) {
+        if (!painter.isActive() || painter.paintEngine() == nullptr ||
+            painter.paintEngine()->type() != QPaintEngine::Raster ||
+            painter.device()->devType() != QInternal::Image ||
+            painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+            painter.opacity() != 1.0) {
+            return std::nullopt;
+        }
+        auto* image = static_cast<QImage*>(painter.device());
+        const QImage::Format format = image->format();
+        if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+             format != QImage::Format_ARGB32_Premultiplied) ||
+            !image->isDetached()) {
+            return std::nullopt;
+        }
+        const QTransform transform = painter.deviceTransform();
+        if (transform.type() > QTransform::TxTranslate ||
+            transform.dx() != std::round(transform.dx()) ||
+            transform.dy() != std::round(transform.dy())) {
+            return std::nullopt;
+        }
+        DirectPixels pixels;
+        pixels.dx = static_cast<int>(transform.dx());
+        pixels.dy = static_cast<int>(transform.dy());
+        pixels.clip = image->rect();
+        if (painter.hasClipping()) {
+            const QRegion region = painter.clipRegion();
+            if (region.rectCount() > 1) {
+                return std::nullopt;
+            }
+            pixels.clip &= region.boundingRect().translated(pixels.dx, pixels.dy);
+        }
+        if (pixels.clip.isEmpty()) {
+            return std::nullopt;
+        }
+        if (gatherColumns) {
+            pixels.tops.assign(static_cast<std::size_t>(pixels.clip.width()), EmptyTop);
+            pixels.bottoms.assign(static_cast<std::size_t>(pixels.clip.width()), EmptyBottom);
+        }
+        pixels.bits = image->bits();
+        pixels.stride = image->bytesPerLine();
+        pixels.pixel = color.rgb();
+        return pixels;
     }
+
+    // The cells from (x, top) to (x, bottom), both included, in the painter's coordinates.
+    // Cells of one column that touch are gathered and written row by row at Flush: a tall
+    // column written cell by cell touches a new line of memory at every cell.
+    void Column(int x, int top, int bottom) {
+        x += dx;
+        top = std::max(top + dy, clip.top());
+        bottom = std::min(bottom + dy, clip.bottom());
+        if (x < clip.left() || x > clip.right() || top > bottom) {
+            return;
+        }
+        const auto column = static_cast<std::size_t>(x - clip.left());
+        int& spanTop = tops[column];
+        int& spanBottom = bottoms[column];
+        if (spanTop > spanBottom) {
+            spanTop = top;
+            spanBottom = bottom;
+        } else if (top <= spanBottom + 1 && bottom >= spanTop - 1) {
+            spanTop = std::min(spanTop, top);
+            spanBottom = std::max(spanBottom, bottom);
+        } else {
+            WriteColumn(x, spanTop, spanBottom);
+            spanTop = top;
+            spanBottom = bottom;
+        }
+        firstColumn = std::min(firstColumn, x);
+        lastColumn = std::max(lastColumn, x);
+        topRow = std::min(topRow, spanTop);
+        bottomRow = std::max(bottomRow, spanBottom);
+    }
+
+    // Writes the gathered columns, one row of the image after the other, without a branch in
+    // the inner loop: a signal's columns start and end at random rows.
+    void Flush() {
+        const int offset = clip.left();
+        const int* columnTops = tops.data() + (firstColumn - offset);
+        const int* columnBottoms = bottoms.data() + (firstColumn - offset);
+        const int count = lastColumn - firstColumn + 1;
+        for (int y = topRow; y <= bottomRow; ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride) + firstColumn;
+            int i = 0;
+#if defined(__SSE2__)
+            // Four cells at a time: a cell keeps its colour where its column lies outside.
+            const __m128i row = _mm_set1_epi32(y);
+            const __m128i ink = _mm_set1_epi32(static_cast<int>(pixel));
+            for (; i + 4 <= count; i += 4) {
+                const __m128i columnTop =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnTops + i));
+                const __m128i columnBottom =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnBottoms + i));
+                const __m128i outside = _mm_or_si128(_mm_cmpgt_epi32(columnTop, row),
+                                                     _mm_cmpgt_epi32(row, columnBottom));
+                auto* cells = reinterpret_cast<__m128i*>(line + i);
+                const __m128i old = _mm_loadu_si128(cells);
+                _mm_storeu_si128(cells, _mm_or_si128(_mm_and_si128(outside, old),
+                                                     _mm_andnot_si128(outside, ink)));
+            }
+#endif
+            for (; i < count; ++i) {
+                const QRgb inside =
+                    0u - static_cast<QRgb>((columnTops[i] <= y) & (y <= columnBottoms[i]));
+                line[i] = (line[i] & ~inside) | (pixel & inside);
+            }
+        }
+        for (int i = firstColumn - offset; i <= lastColumn - offset && count > 0; ++i) {
+            tops[static_cast<std::size_t>(i)] = EmptyTop;
+            bottoms[static_cast<std::size_t>(i)] = EmptyBottom;
+        }
+        firstColumn = topRow = std::numeric_limits<int>::max();
+        lastColumn = bottomRow = std::numeric_limits<int>::min();
+    }
+
+    // A thin line that moves at most one column, its start cell drawn and its end cell not, as
+    // the painter draws it: a vertical run of cells, or two half runs side by side. Returns
+    // false for a longer line, which the painter draws.
+    bool ShortLine(QPoint from, QPoint to) {
+        const int a = from.y();
+        const int b = to.y();
+        const int step = to.x() - from.x();
+        if (step == 0) {
+            if (b > a) {
+                Column(from.x(), a, b - 1);
+            } else if (b < a) {
+                Column(from.x(), b + 1, a);
+            }
+            return true;
+        }
+        if (step != 1) {
+            return false;
+        }
+        if (std::abs(b - a) <= 1) {
+            Column(from.x(), a, a);  // a flat line: only its start cell
+        } else if (b > a) {
+            const int half = (b - a) / 2;
+            Column(from.x(), a, a + half - 1);
+            Column(to.x(), a + half, b - 1);
+        } else {
+            const int half = (a - b) / 2;
+            Column(from.x(), a - half + 1, a);
+            Column(to.x(), b + 1, a - half);
+        }
+        return true;
+    }
+
+    // A line of a two- or three-unit pen with square ends, both end points included: the
+    // cells of a square of the pen's width moved along the thin line between them, written
+    // as one run of cells a row (or a column, for a line that runs flatter than steep).
+    void WideLine(QPoint from, QPoint to, int width) {
+        const bool steep = std::abs(to.y() - from.y()) >= std::abs(to.x() - from.x());
+        // Along the major axis from the smaller end; p is the major, q the minor coordinate.
+        int p0 = steep ? from.y() : from.x();
+        int q0 = steep ? from.x() : from.y();
+        int p1 = steep ? to.y() : to.x();
+        int q1 = steep ? to.x() : to.y();
+        if (p1 < p0) {
+            std::swap(p0, p1);
+            std::swap(q0, q1);
+        }
+        const int length = p1 - p0;
+        const int back = width / 2;
+        // The thin line's cells walked with Bresenham's steps; cell p of the major axis is
+        // covered by the squares of the last `width` cells, whose minor coordinates run
+        // monotonically, so the first and the last of them bound the run.
+        const int minorStep = q1 >= q0 ? 1 : -1;
+        const int minorRun = std::abs(q1 - q0);
+        int error = 2 * minorRun - length;
+        int q = q0;
+        int recent[4] = {q0, q0, q0, q0};  // minor coordinates of the last cells, by k mod 4
+        for (int k = 0; k <= length + width - 1; ++k) {
+            if (k <= length) {
+                recent[k % 4] = q;
+                if (error > 0) {
+                    q += minorStep;
+                    error -= 2 * length;
+                }
+                error += 2 * minorRun;
+            }
+            const int oldest = recent[std::max(0, k - width + 1) % 4];
+            const int newest = recent[std::min(k, length) % 4];
+            const int low = std::min(oldest, newest) - back;
+            const int high = std::max(oldest, newest) - back + width - 1;
+            const int p = p0 + k - back;
+            if (steep) {
+                Row(p, low, high);
+            } else {
+                ColumnCells(p, low, high);
+            }
+        }
+    }
+
+    // A thin level or upright line from its start cell up to, not including, its end cell.
+    void StraightLine(QPoint from, QPoint to) {
+        if (from.y() == to.y()) {
+            if (to.x() > from.x()) {
+                Row(from.y(), from.x(), to.x() - 1);
+            } else {
+                Row(from.y(), to.x() + 1, from.x());
+            }
+        } else if (to.y() > from.y()) {
+            ColumnCells(from.x(), from.y(), to.y() - 1);
+        } else {
+            ColumnCells(from.x(), to.y() + 1, from.y());
+        }
+    }
+
+  private:
+    // The cells from (left, y) to (right, y), both included, in the painter's coordinates.
+    void Row(int y, int left, int right) {
+        y += dy;
+        left = std::max(left + dx, clip.left());
+        right = std::min(right + dx, clip.right());
+        if (y < clip.top() || y > clip.bottom()) {
+            return;
+        }
+        auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+        for (int x = left; x <= right; ++x) {
+            line[x] = pixel;
+        }
+    }
+
+    // The cells from (x, top) to (x, bottom), both included, in the painter's coordinates,
+    // written at once.
+    void ColumnCells(int x, int top, int bottom) {
+        x += dx;
+        if (x < clip.left() || x > clip.right()) {
+            return;
+        }
+        WriteColumn(x, std::max(top + dy, clip.top()), std::min(bottom + dy, clip.bottom()));
+    }
+
+    // An empty column: no row lies between its top and its bottom.
+    static constexpr int EmptyTop = std::numeric_limits<int>::max();
+    static constexpr int EmptyBottom = std::numeric_limits<int>::min();
+
+    DirectPixels() = default;
+
+    void WriteColumn(int x, int top, int bottom) {
+        for (int y = top; y <= bottom; ++y) {
+            reinterpret_cast<QRgb*>(bits + y * stride)[x] = pixel;
+        }
+    }
+
+    // The gathered cells of each column of the clip, from its left.
+    std::vector<int> tops;
+    std::vector<int> bottoms;
+    int firstColumn = std::numeric_limits<int>::max();
+    int lastColumn = std::numeric_limits<int>::min();
+    int topRow = std::numeric_limits<int>::max();
+    int bottomRow = std::numeric_limits<int>::min();
+    uchar* bits = nullptr;
+    qsizetype stride = 0;
+    int dx = 0;
+    int dy = 0;
+    QRect clip;
+    QRgb pixel = 0;
+};
+
+}  // namespace
+
+void QtDrawingSurface::LineTo(std::int32_t x, std::int32_t y) {
+    const QPoint from(position.x, position.y);
+    const QPoint to(x, y);
     position = {x, y};
+    if (from == to) {
+        return;
+    }
+    // A plot's lines of two or three units, hundreds a paint, and its grid and tick lines are
+    // written into the image: Qt sets up its stroker for every single one. A thin level or
+    // upright line covers its start cell and the cells up to its end cell, as Qt draws it.
+    const bool wide = pen.width >= 2 && pen.width <= 3 && pen.style != PenNull;
+    const bool thinStraight =
+        pen.width <= 1 && pen.style == PenSolid && (from.x() == to.x() || from.y() == to.y());
+    if (wide || thinStraight) {
+        if (auto direct = DirectPixels::For(painter, ToQColor(pen.color), false)) {
+            if (wide) {
+                direct->WideLine(from, to, pen.width);
+            } else {
+                direct->StraightLine(from, to);
+            }
+            return;
+        }
+    }
+    painter.drawLine(ThinLine(from, to));
 }
 
 void QtDrawingSurface::Polyline(std::span<const Point> points) {
     if (points.size() < 2) {
         return;
     }
+    // The buffer grows as it needs: a long signal keeps two points a column of pixels, not all
+    // of its points.
     polylineBuffer.clear();
-    polylineBuffer.reserve(static_cast<qsizetype>(points.size()));
+    spanEnds.clear();
     // A long signal puts many points into each column of pixels, and the lines between them
     // cover exactly the cells from the lowest to the highest point of the column. With a thin
     // solid pen such a run is drawn as that span of cells, and the polyline only keeps the
@@ -237,7 +555,11 @@ void QtDrawingSurface::Polyline(std::span<const Point> points) {
     const bool thinSolid = pen.style == PenSolid && pen.width <= 1;
     const std::size_t n = points.size();
     const QColor color = ToQColor(pen.color);
-    const std::int32_t deviceHeight = painter.device() ? painter.device()->height() : 0;
+    std::optional<DirectPixels> direct;
+    if (thinSolid) {
+        direct = DirectPixels::For(painter, color, true);
+    }
+    const QRect reach = DeviceReach();
     std::size_t first = 0;
     while (first < n) {
         std::size_t last = first;
@@ -257,13 +579,19 @@ void QtDrawingSurface::Polyline(std::span<const Point> points) {
                 bottom = std::max(bottom, points[k].y);
             }
             // Held just outside the device, so that wild values cannot overflow the height.
-            top = std::max(top, -1);
-            bottom = std::min(bottom, deviceHeight);
+            top = std::max(top, reach.top() - 1);
+            bottom = std::min(bottom, reach.top() + reach.height());
             if (top <= bottom) {
-                painter.fillRect(QRect(points[first].x, top, 1, bottom - top + 1), color);
+                if (direct) {
+                    direct->Column(points[first].x, top, bottom);
+                } else {
+                    painter.fillRect(QRect(points[first].x, top, 1, bottom - top + 1), color);
+                }
             }
             polylineBuffer.append(QPoint(points[first].x, points[first].y));
             polylineBuffer.append(QPoint(points[last].x, points[last].y));
+            // The line inside the run lies within its span.
+            spanEnds.push_back(polylineBuffer.size() - 1);
         }
         first = last + 1;
     }
@@ -274,10 +602,26 @@ void QtDrawingSurface::Polyline(std::span<const Point> points) {
     // Thin lines are drawn one by one, each from its start up to its end cell, which the next
     // line then starts with. Qt's own joints, in a polyline or a batch of lines, drop or add a
     // cell where a line turns.
+    // The painter's lines wait until the cells written straight are in the image.
+    auto spanEnd = spanEnds.begin();
+    longLines.clear();
     for (qsizetype k = 1; k < polylineBuffer.size(); ++k) {
-        if (polylineBuffer[k] != polylineBuffer[k - 1]) {
-            painter.drawLine(ThinLine(polylineBuffer[k - 1], polylineBuffer[k]));
+        if (spanEnd != spanEnds.end() && *spanEnd == k) {
+            ++spanEnd;
+            continue;
         }
+        const QPoint from = polylineBuffer[k - 1];
+        const QPoint to = polylineBuffer[k];
+        if (from == to || (direct && direct->ShortLine(from, to))) {
+            continue;
+        }
+        longLines.push_back(k);
+    }
+    if (direct) {
+        direct->Flush();
+    }
+    for (const qsizetype k : longLines) {
+        painter.drawLine(ThinLine(polylineBuffer[k - 1], polylineBuffer[k]));
     }
 }
 
@@ -295,6 +639,21 @@ void QtDrawingSurface::Rectangle(std::int32_t left, std::int32_t top, std::int32
                                  std::int32_t bottom) {
     const QRect cells = Cells(left, top, right, bottom);
     if (DrawThinShape(cells)) {
+        return;
+    }
+    if (pen.style != PenNull && pen.width == 2) {
+        // The squares of a plot's points: the outline of a two-unit pen runs centred on the
+        // rectangle from (left, top) to (right - 1, bottom - 1) and so covers the cells from
+        // left - 1 to right - 1, the brush the cells inside it. Two fills give those cells
+        // without stroking a path, which for hundreds of squares a paint matters.
+        painter.fillRect(
+            QRect(cells.left() - 1, cells.top() - 1, cells.width() + 1, cells.height() + 1),
+            ToQColor(pen.color));
+        const QRect inside(cells.left() + 1, cells.top() + 1, cells.width() - 3,
+                           cells.height() - 3);
+        if (!inside.isEmpty()) {
+            painter.fillRect(inside, ToQColor(brush.color));
+        }
         return;
     }
     // A stroked QRect covers one cell more than its size: the outline ends at right - 1.
@@ -331,8 +690,58 @@ void QtDrawingSurface::FillSolidRect(const Rect& rect, Color color) {
     painter.fillRect(Cells(rect.left, rect.top, rect.right, rect.bottom), ToQColor(color));
 }
 
+namespace {
+
+// Qt keeps the glyphs of fonts up to 64 pixels in a cache and fills the outlines of larger ones
+// at every text it draws: the crossing table's digits (some 80 pixels on a full-HD screen) and
+// the meter's (hundreds) would cost several milliseconds a paint. Their texts change seldom, so
+// each is drawn once into a picture and the picture copied at every paint.
+constexpr int LargestCachedGlyph = 64;
+
+struct LargeText {
+    QImage picture;
+    QPoint offset;  // of the picture's top left from the text cell's top left
+};
+
+const LargeText& LargeTextPicture(const QString& text, const QFont& font,
+                                  const QFontMetrics& metrics, const QColor& color, qreal ratio) {
+    static std::mutex mutex;
+    static QHash<QString, LargeText> pictures;
+    constexpr qsizetype MaxPictures = 256;
+    const QString key = QStringLiteral("%1|%2|%3|%4|")
+                            .arg(font.key())
+                            .arg(color.rgba())
+                            .arg(ratio)
+                            .arg(font.pixelSize()) +
+                        text;
+    std::lock_guard lock(mutex);
+    if (auto found = pictures.constFind(key); found != pictures.constEnd()) {
+        return *found;
+    }
+    if (pictures.size() >= MaxPictures) {
+        pictures.clear();
+    }
+    // Room for glyphs that reach beyond their advance or the font's ascent and descent.
+    const int margin = font.pixelSize() / 4 + 2;
+    const QSize size(metrics.horizontalAdvance(text) + 2 * margin,
+                     metrics.ascent() + metrics.descent() + 2 * margin);
+    LargeText large{QImage(size * ratio, QImage::Format_ARGB32_Premultiplied),
+                    QPoint(-margin, -margin)};
+    large.picture.setDevicePixelRatio(ratio);
+    large.picture.fill(Qt::transparent);
+    QPainter picture(&large.picture);
+    picture.setRenderHint(QPainter::TextAntialiasing, true);
+    picture.setFont(font);
+    picture.setPen(color);
+    picture.drawText(QPoint(margin, margin + metrics.ascent()), text);
+    picture.end();
+    return *pictures.insert(key, std::move(large));
+}
+
+}  // namespace
+
 void QtDrawingSurface::DrawTextCell(const QString& text, QPoint topLeft, double angleDegrees) {
-    const QFontMetrics metrics(qfont, painter.device());
+    const QFontMetrics& metrics = Metrics();
     painter.save();
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.translate(topLeft);
@@ -346,7 +755,14 @@ void QtDrawingSurface::DrawTextCell(const QString& text, QPoint topLeft, double 
             ToQColor(bkColor));
     }
     painter.setPen(ToQColor(textColor));
-    painter.drawText(QPoint(0, metrics.ascent()), text);
+    if (angleDegrees == 0 && qfont.pixelSize() > LargestCachedGlyph &&
+        painter.paintEngine()->type() == QPaintEngine::Raster) {
+        const LargeText& large = LargeTextPicture(text, qfont, metrics, ToQColor(textColor),
+                                                  painter.device()->devicePixelRatio());
+        painter.drawImage(large.offset, large.picture);
+    } else {
+        painter.drawText(QPoint(0, metrics.ascent()), text);
+    }
     painter.restore();
 }
 
@@ -374,7 +790,7 @@ void QtDrawingSurface::DrawText(std::string_view text, const Rect& rect, std::ui
 }
 
 Size QtDrawingSurface::GetTextExtent(std::string_view text) {
-    const QFontMetrics metrics(qfont, painter.device());
+    const QFontMetrics& metrics = Metrics();
     return {metrics.horizontalAdvance(ToQString(text)), metrics.ascent() + metrics.descent()};
 }
 
@@ -399,9 +815,16 @@ void QtDrawingSurface::DrawEdge(const Rect& rect, EdgeForm form) {
     ring(cells.adjusted(1, 1, -1, -1), edgeColors.darkShadow, edgeColors.light);
 }
 
-Rect QtDrawingSurface::GetClipBox() const {
+QRect QtDrawingSurface::DeviceReach() const {
     const QPaintDevice* device = painter.device();
-    const Rect bounds{0, 0, device ? device->width() : 0, device ? device->height() : 0};
+    const QRect pixels(0, 0, device ? device->width() : 0, device ? device->height() : 0);
+    return painter.deviceTransform().inverted().mapRect(pixels);
+}
+
+Rect QtDrawingSurface::GetClipBox() const {
+    const QRect reach = DeviceReach();
+    const Rect bounds{reach.left(), reach.top(), reach.left() + reach.width(),
+                      reach.top() + reach.height()};
     Rect area = bounds;
     if (clip) {
         area = *clip;

@@ -2,12 +2,14 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
 #include <QPen>
 #include <QPoint>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "DrawingSurface.h"
 
@@ -63,7 +65,13 @@ class QtDrawingSurface : public DrawingSurface {
     QFont ToQFont(const Font& font);
 
   private:
+    // The device's pixels in the painter's own coordinates: a painter moved to draw a part of
+    // the window into a smaller image, or scaled for a high-density screen, reaches only these.
+    QRect DeviceReach() const;
     void ApplyPen();
+    // The metrics of the selected font, made once per font: a paint asks for them at every
+    // text it writes or measures.
+    const QFontMetrics& Metrics();
     void DrawTextCell(const QString& text, QPoint topLeft, double angleDegrees);
     // Fills the cells of a shape too thin to have an inside, as the outline would.
     bool DrawThinShape(const QRect& cells);
@@ -75,12 +83,15 @@ class QtDrawingSurface : public DrawingSurface {
     Brush brush;
     Font font;
     QFont qfont;
+    std::optional<QFontMetrics> metrics;
     Color bkColor = 0xFFFFFF;
     Color textColor = 0;
     BackgroundMode bkMode = BackgroundMode::Opaque;
     Point position;
     std::optional<Rect> clip;
     QList<QPoint> polylineBuffer;
+    std::vector<qsizetype> spanEnds;   // polyline points that end a line inside a filled span
+    std::vector<qsizetype> longLines;  // polyline points that end a line the painter draws
 };
 
 QColor ToQColor(Color color);

@@ -198,7 +198,10 @@ void Plot::DrawSeriesPolyline(std::int32_t i) {
     if (s.count < 1) {
         return;
     }
-    std::vector<Point> points(static_cast<std::size_t>(s.count));
+    // Kept between renders: a live chart renders its 44100 points ten times a second, and a
+    // fresh array of that size is fresh memory from the system every time.
+    static thread_local std::vector<Point> points;
+    points.resize(static_cast<std::size_t>(s.count));
     const bool plainDoubles =
         s.yReader == &ReadDouble && s.yStride == 1 && s.yTransform == &IdentityTransform && s.yData;
     const bool evenX = s.xReader == &ReadIndex;

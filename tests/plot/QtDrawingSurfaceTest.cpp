@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -139,6 +140,101 @@ TEST_F(QtDrawingSurfaceTest, DensePolylineCoversEachColumnFromItsLowestToItsHigh
         EXPECT_EQ(At(x, 81 + x), White) << x;
     }
     EXPECT_EQ(At(20, 45), White) << "the last point stays undrawn";
+}
+
+// A long signal written straight into the image's pixels looks as the painter draws it: the
+// spans are the same, and a line to the next column may split its cells between the two
+// columns one cell apart from where Qt splits them.
+TEST_F(QtDrawingSurfaceTest, DenseSignalWrittenIntoTheImageLooksAsThePainterDrawsIt) {
+    std::vector<Point> points;
+    for (int k = 0; k < 4000; ++k) {
+        points.push_back(
+            {5 + k / 21, 60 + static_cast<int>(50 * std::sin(k * 0.004) + 8 * std::sin(k * 1.3))});
+    }
+    auto draw = [&](bool byPainter) {
+        QImage target(200, 120, QImage::Format_RGB32);
+        target.fill(White);
+        QPainter painter(&target);
+        QtDrawingSurface surface(painter);
+        // Any other way of mixing colours leaves every cell to the painter; for an opaque pen
+        // this one gives the same colours.
+        if (byPainter) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+        }
+        surface.Polyline(points);
+        painter.end();
+        return target;
+    };
+    const QImage direct = draw(false);
+    const QImage painted = draw(true);
+    int ink = 0;
+    int differing = 0;
+    for (int y = 0; y < direct.height(); ++y) {
+        for (int x = 0; x < direct.width(); ++x) {
+            ink += direct.pixel(x, y) != White ? 1 : 0;
+            differing += direct.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(ink, 1000);
+    EXPECT_LT(differing, ink / 50);
+}
+
+TEST_F(QtDrawingSurfaceTest, RectangleOfATwoUnitPenCoversTheCellsQtStrokes) {
+    for (const QRect cells :
+         {QRect(20, 30, 3, 3), QRect(50, 40, 5, 4), QRect(90, 20, 12, 9), QRect(120, 60, 4, 7)}) {
+        SetUp();
+        surface->SelectPen(Pen{PenSolid, 2, 0x0000FF});
+        surface->SelectBrush(Brush{0x00FF00});
+        surface->Rectangle(cells.left(), cells.top(), cells.right() + 1, cells.bottom() + 1);
+        At(0, 0);
+        QImage expected(image.size(), QImage::Format_RGB32);
+        expected.fill(White);
+        QPainter reference(&expected);
+        QPen pen(QColor(255, 0, 0), 2);
+        pen.setCapStyle(Qt::SquareCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        reference.setPen(pen);
+        reference.setBrush(QColor(0, 255, 0));
+        reference.drawRect(cells.adjusted(0, 0, -1, -1));
+        reference.end();
+        EXPECT_EQ(image, expected) << cells.width() << 'x' << cells.height();
+    }
+}
+
+// The lines of a plot's two-unit pen written into the image cover the cells Qt's own wide line
+// covers, give or take a cell where a slanted line steps.
+TEST_F(QtDrawingSurfaceTest, TwoUnitLinesWrittenIntoTheImageLookAsThePainterDrawsThem) {
+    const Point path[] = {{10, 10},   {60, 10},   {60, 50},  {20, 90}, {150, 70},
+                          {190, 110}, {100, 100}, {101, 20}, {30, 25}};
+    auto draw = [&](bool byPainter) {
+        QImage target(200, 120, QImage::Format_RGB32);
+        target.fill(White);
+        QPainter painter(&target);
+        QtDrawingSurface surface(painter);
+        if (byPainter) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+        }
+        surface.SelectPen(Pen{PenSolid, 2, 0});
+        surface.MoveTo(path[0].x, path[0].y);
+        for (const Point& point : std::span(path).subspan(1)) {
+            surface.LineTo(point.x, point.y);
+        }
+        painter.end();
+        return target;
+    };
+    const QImage direct = draw(false);
+    const QImage painted = draw(true);
+    int ink = 0;
+    int differing = 0;
+    for (int y = 0; y < direct.height(); ++y) {
+        for (int x = 0; x < direct.width(); ++x) {
+            ink += painted.pixel(x, y) != White ? 1 : 0;
+            differing += direct.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(ink, 1000);
+    EXPECT_LT(differing, ink / 10);
+    std::printf("wide ink %d differing %d\n", ink, differing);
 }
 
 TEST_F(QtDrawingSurfaceTest, ShapesCoverLeftToRightMinusOne) {

@@ -1,0 +1,100 @@
+// One full paint of the level-crossing display as the screen does it during a live run: a
+// second of signal at 44100 values per second, 300 crossings in the tables, all three columns,
+// into a full-HD off-screen image.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <cmath>
+
+#include "DisplayPainter.h"
+#include "ImagePaintTarget.h"
+
+namespace {
+
+using namespace sonotime;
+
+// A gate passed every 100 values for 30 of them, with a little noise on both levels, long
+// enough to fill the crossing tables and the history.
+void FeedGate(MeasurementEngine& engine) {
+    const auto lock = engine.Lock();
+    engine.SetCapacity(MeasurementEngine::MaxHistoryCapacity);
+    engine.SetSamplePeriod(1 / 44100.0);
+    engine.threshold = 0.1;
+    engine.hysteresis = 0.01;
+    engine.distance = 0.022;
+    // The tables hold 299 instants right after dropping their oldest one; go on to the next
+    // entry, when they hold 300.
+    for (int k = 0; k < 4 * 44100; ++k) {
+        const double level = k % 100 < 30 ? 0.35 : 0.02;
+        engine.AddValue(level + 0.005 * std::sin(k * 0.7));
+        if (k > 3 * 44100 && engine.risingCount == MeasurementEngine::MaxCrossings) {
+            break;
+        }
+    }
+}
+
+// The view of each benchmark: 0 the level-crossing display with all columns (the goal's case),
+// 1 with the time column only (no crossing plots), 2 the chart display, 3 the meter.
+ViewState ViewOf(std::int64_t variant) {
+    ViewState view;
+    view.displayMode = variant == 2   ? DisplayMode::Chart
+                       : variant == 3 ? DisplayMode::Meter
+                                      : DisplayMode::LevelCrossing;
+    view.showTimeInstants = true;
+    view.showTimeDifferences = view.showObjectSpeed = variant == 0;
+    return view;
+}
+
+// One paint, as the window makes it; its own function so that a profiler can count it alone.
+[[gnu::noinline]] bool PaintOnce(DisplayPainter& painter, const ViewState& view, QImage& image,
+                                 const QRect& area) {
+    ImagePaintTarget target(image, area);
+    Rect unused;
+    const bool drawn =
+        painter.DrawDisplay(target, view, Rect{0, 0, area.width(), area.height()}, unused);
+    target.EndPaint();
+    return drawn;
+}
+
+void PaintDisplay(benchmark::State& state) {
+    MeasurementEngine engine(1000);
+    AcquisitionSettings settings;
+    settings.running = true;
+    FeedGate(engine);
+    DisplayPainter painter(engine, settings);
+    const ViewState view = ViewOf(state.range(0));
+    const QRect area(0, 0, 1920, 1080);
+    QImage image;
+    PrepareAreaImage(image, area, 1.0);
+    if (engine.risingCount != MeasurementEngine::MaxCrossings || engine.fillCount != 44100) {
+        state.SkipWithError(("the engine is not full: " + std::to_string(engine.risingCount) +
+                             " crossings, " + std::to_string(engine.fillCount) + " values")
+                                .c_str());
+        return;
+    }
+    // A running window has painted before: fonts and glyphs are loaded.
+    PaintOnce(painter, view, image, area);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(PaintOnce(painter, view, image, area));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(PaintDisplay)
+    ->ArgName("view")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdio>
+
+#include "AcquisitionSettings.h"
+#include "MeasurementEngine.h"
+#include "PictureOptions.h"
+
+namespace sonotime {
+
+// Draws the display of the finished measurement into the picture file, with the drawing the
+// window uses: PNG and SVG as the screen draws them, PDF as a printed page. Nothing to do
+// without a picture path. Returns the exit code: 0, or 1 with one line on `err` naming the file
+// and why it could not be written.
+// Before a measurement: a picture that cannot be written because its folder is missing, or
+// because the name is taken by a folder, is refused at once (exit code 1 with one line on `err`)
+// rather than after the run. 0 otherwise.
+int RefuseUnwritablePicture(const PictureOptions& picture, std::FILE* err);
+
+int WritePicture(const MeasurementEngine& engine, const AcquisitionSettings& settings,
+                 const PictureOptions& picture, std::FILE* err);
+
+}  // namespace sonotime

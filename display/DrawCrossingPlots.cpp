@@ -1,0 +1,65 @@
+#include "DrawCrossingPlots.h"
+
+#include <cmath>
+
+#include "NumberText.h"
+#include "Plot.h"
+
+namespace sonotime {
+namespace {
+
+void DrawCrossingPlot(DrawingSurface& surface, const Rect& rect, const DisplayStyle& style,
+                      const CrossingSnapshot& tables, const double* yValues, const char* yTitle,
+                      CrossingPlotPoints& points) {
+    // One point per interval: the newest instant has no interval yet, and the newest speed
+    // waits for it too, so that both plots cover the same passages.
+    const int intervals = tables.risingCount - 1;
+    int count = 0;
+    double sum = 0.0;
+    for (int j = 0; j < intervals; ++j) {
+        if (std::isfinite(yValues[j])) {
+            points.x[count] = tables.risingTimes[j];
+            points.y[count] = yValues[j];
+            sum += yValues[j];
+            ++count;
+        }
+    }
+
+    Plot plot(&surface, rect);
+    plot.AddSeriesXY(count, points.x.data(), points.y.data(), StyleLines | StyleSquare, 0,
+                     ElementDouble, ElementDouble, 1, 1);
+    plot.SetLastSeriesPen(2, 0);
+    plot.SetAxisTitles("time [s]", yTitle);
+    ApplyDisplayPlotSettings(plot, style);
+    plot.Render();
+
+    // Without a value there is no mean to show.
+    if (count > 0) {
+        surface.SetTextColor(0);
+        surface.SetBkMode(BackgroundMode::Transparent);
+        surface.DrawText(FormatSignificant(sum / count, 5), rect, TextRight);
+    }
+}
+
+}  // namespace
+
+void DrawCrossingPlots(DrawingSurface& surface, const Rect& lower, const DisplayStyle& style,
+                       const ViewState& view, const CrossingSnapshot& tables,
+                       CrossingPlotPoints& points) {
+    Rect differencesRect = lower;
+    Rect speedsRect = lower;
+    if (view.showTimeDifferences && view.showObjectSpeed) {
+        differencesRect.right = (lower.left + lower.right) / 2 - 1;
+        speedsRect.left = differencesRect.right + 2;
+    }
+    if (view.showTimeDifferences) {
+        DrawCrossingPlot(surface, differencesRect, style, tables, tables.risingIntervals.data(),
+                         "dt [s]", points);
+    }
+    if (view.showObjectSpeed) {
+        DrawCrossingPlot(surface, speedsRect, style, tables, tables.speeds.data(), "v [m/s]",
+                         points);
+    }
+}
+
+}  // namespace sonotime

@@ -1,0 +1,108 @@
+#include <cmath>
+#include <limits>
+
+#include "DisplayFixture.h"
+#include "DrawCrossingTable.h"
+
+namespace sonotime {
+namespace {
+
+// The recording surface measures "999X999" as 7 x 8 = 56 wide and 16 high in every font.
+constexpr int CellWidth = 56;
+constexpr int TextHeight = 16;
+
+class CrossingTableTest : public DisplayFixture {
+  protected:
+    Rect Draw(const ViewState& view, Rect rect, EdgeForm edge = EdgeForm::Sunken) {
+        surface = RecordingSurface(rect);
+        CrossingSnapshot tables;
+        tables.CopyFrom(engine);
+        return DrawCrossingTable(surface, rect, edge, view, tables);
+    }
+};
+
+TEST_F(CrossingTableTest, FontHeightGrowsAsColumnsAreSwitchedOff) {
+    struct Case {
+        ViewState view;
+        int width;
+        const char* font;
+    };
+    const Case cases[] = {
+        {LevelCrossing(true, true, true), 800, "SelectFont(33,0,0,Arial)"},
+        {LevelCrossing(true, false, true), 800, "SelectFont(44,0,0,Arial)"},
+        {LevelCrossing(false, true, false), 800, "SelectFont(55,0,0,Arial)"},
+        {LevelCrossing(true, true, true), 500, "SelectFont(24,0,0,Arial)"},  // smallest
+    };
+    for (const Case& c : cases) {
+        Draw(c.view, Rect{0, 0, c.width, 400});
+        EXPECT_EQ(Calls("SelectFont").front(), c.font) << c.width;
+    }
+}
+
+TEST_F(CrossingTableTest, ShowsTheNewestRowsThatFitBelowTheTitles) {
+    // 100 units high: rows = 100 / 16 - 1 = 5 with a row height of 20, so the title row and
+    // the newest four instants.
+    SetCrossings(10, 10);
+    const Rect left = Draw(LevelCrossing(true, false, false), Rect{0, 0, 800, 100});
+    const int x0 = 800 - CellWidth;
+    EXPECT_EQ(left, (Rect{0, 0, x0 - 3, 100}));
+    EXPECT_EQ(Calls("DrawText"), (std::vector<std::string>{
+                                     "DrawText(\"t[s]\",743,3,799,23,1)",
+                                     "DrawText(\"6.5000\",744,20,800,40,2)",
+                                     "DrawText(\"7.5000\",744,40,800,60,2)",
+                                     "DrawText(\"8.5000\",744,60,800,80,2)",
+                                     "DrawText(\"9.5000\",744,80,800,100,2)",
+                                 }));
+    // The table's frame first, then the title cell, then one edge per value.
+    const auto edges = Calls("DrawEdge");
+    ASSERT_EQ(edges.size(), 6u);
+    EXPECT_EQ(edges[0], "DrawEdge(744,0,800,100,Sunken)");
+    EXPECT_EQ(edges[1], "DrawEdge(743,3,799,23,Sunken)");
+}
+
+TEST_F(CrossingTableTest, MissingValuesLeaveBlankCellsWithoutEdges) {
+    // Passage 1 has no speed (a lost exit); passage 3 is still in the beam, and as the newest
+    // row it has no interval either.
+    SetCrossings(4, 3);
+    engine.speeds[1] = std::numeric_limits<double>::quiet_NaN();
+    engine.speeds[2] = std::numeric_limits<double>::infinity();
+    Draw(LevelCrossing(true, true, true), Rect{0, 0, 800, 200});
+    const int x0 = 800 - 3 * CellWidth;
+    const int rowHeight = 200 / (200 / TextHeight - 1);  // 18
+    auto cell = [&](int column, int row) {
+        return std::to_string(x0 + column * CellWidth) + ',' + std::to_string(row * rowHeight) +
+               ',' + std::to_string(x0 + (column + 1) * CellWidth) + ',' +
+               std::to_string((row + 1) * rowHeight);
+    };
+    EXPECT_TRUE(Logged("DrawText(\" 0.250\"," + cell(2, 1) + ",2)"));
+    EXPECT_TRUE(Logged("DrawEdge(" + cell(2, 1) + ",Sunken)"));
+    for (int row : {2, 3, 4}) {
+        EXPECT_FALSE(Logged("DrawEdge(" + cell(2, row) + ",Sunken)")) << row;
+    }
+    EXPECT_TRUE(Logged("DrawEdge(" + cell(1, 3) + ",Sunken)"));
+    EXPECT_FALSE(Logged("DrawEdge(" + cell(1, 4) + ",Sunken)"));
+    EXPECT_TRUE(Logged("DrawEdge(" + cell(0, 4) + ",Sunken)"));
+    // Three titles, four times, three intervals, one speed.
+    EXPECT_EQ(Calls("DrawText").size(), 3u + 4u + 3u + 1u);
+    for (const std::string& call : Calls("DrawText")) {
+        EXPECT_EQ(call.find("nan"), std::string::npos) << call;
+        EXPECT_EQ(call.find("inf"), std::string::npos) << call;
+    }
+}
+
+TEST_F(CrossingTableTest, LowViewShowsTheTitleRowOnly) {
+    SetCrossings(3, 3);
+    Draw(LevelCrossing(true, true, true), Rect{0, 0, 800, 3 * TextHeight - 1});
+    EXPECT_EQ(Calls("DrawText").size(), 3u);
+}
+
+TEST_F(CrossingTableTest, WithoutColumnsTheTableIsAnEmptyFrameAtTheRightBorder) {
+    SetCrossings(3, 3);
+    const Rect left = Draw(LevelCrossing(false, false, false), Rect{10, 20, 800, 400});
+    EXPECT_EQ(Calls("DrawEdge"), (std::vector<std::string>{"DrawEdge(800,20,800,400,Sunken)"}));
+    EXPECT_TRUE(Calls("DrawText").empty());
+    EXPECT_EQ(left, (Rect{10, 20, 797, 400}));
+}
+
+}  // namespace
+}  // namespace sonotime

@@ -1,0 +1,221 @@
+// The display on Qt: screen paints through the image of the repainted area, the printed page,
+// and the clipboard text.
+#include "DisplayOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPaintEvent>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <cmath>
+
+#include "ClipboardText.h"
+#include "ExportLayoutFor.h"
+
+namespace sonotime {
+namespace {
+
+// The view as the window has it: every paint goes through PaintDisplayOnWidget.
+class ViewWidget : public QWidget {
+  public:
+    ViewWidget(DisplayPainter& painter, ViewState view) : painter(painter), view(view) {}
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        PaintDisplayOnWidget(*this, event->rect(), painter, view);
+    }
+
+  private:
+    DisplayPainter& painter;
+    ViewState view;
+};
+
+class DisplayOutputTest : public ::testing::Test {
+  protected:
+    DisplayOutputTest() : engine(1000), painter(engine, settings) {
+        engine.SetCapacity(4000);
+        engine.SetSamplePeriod(0.001);
+        engine.threshold = 0.1;
+        engine.hysteresis = 0.01;
+        // Passages of 200 values every 500 values.
+        for (int i = 0; i < 4000; ++i) {
+            engine.AddValue(i % 500 < 200 ? 0.3 : 0.02 + 0.01 * std::sin(i * 0.3));
+        }
+        view.displayMode = DisplayMode::LevelCrossing;
+        view.showTimeInstants = view.showTimeDifferences = view.showObjectSpeed = true;
+        // The chart then clips to its plot area and gives the clip back afterwards.
+        settings.running = true;
+    }
+
+    AcquisitionSettings settings;
+    MeasurementEngine engine;
+    DisplayPainter painter;
+    ViewState view;
+};
+
+bool HasColor(const QImage& image, QRgb color) {
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if ((line[x] & 0xFFFFFF) == (color & 0xFFFFFF)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+int DifferingPixels(const QImage& a, const QImage& b) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST_F(DisplayOutputTest, PartOfTheWindowRepaintsExactlyAsTheWholeWindowShowsIt) {
+    ASSERT_GT(engine.risingCount, 3);
+    ViewWidget widget(painter, view);
+    widget.resize(900, 600);
+    const QImage whole = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(HasColor(whole, qRgb(0, 0, 255)));  // the signal
+    EXPECT_TRUE(HasColor(whole, qRgb(255, 0, 0)));  // the threshold band
+    // Run with QT_SCALE_FACTOR=2 the window has twice the pixels, drawn sharp.
+    const int ratio = qRound(whole.devicePixelRatio());
+    EXPECT_EQ(whole.size(), QSize(900, 600) * ratio);
+    EXPECT_EQ(ratio, qEnvironmentVariableIntValue("QT_SCALE_FACTOR") == 2 ? 2 : 1);
+    for (const QRect part : {QRect(300, 200, 250, 180), QRect(0, 250, 900, 120)}) {
+        const QImage region = widget.grab(part).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage expected = whole.copy(QRect(part.topLeft() * ratio, part.size() * ratio));
+        ASSERT_EQ(region.size(), expected.size());
+        // Qt steps a two-unit line that the image's border cuts from where it is cut, and at
+        // twice the pixels shades the edge of a cut glyph differently: a few cells may differ.
+        // A layout taken from the repainted area instead of the window would move thousands.
+        EXPECT_LE(DifferingPixels(region, expected), 8) << part.x() << ',' << part.y();
+    }
+}
+
+TEST_F(DisplayOutputTest, EmptyHistoryLeavesTheWindowAsItWas) {
+    engine.Reset();
+    ViewWidget widget(painter, view);
+    widget.resize(400, 300);
+    QWidget bare;
+    bare.resize(400, 300);
+    EXPECT_EQ(widget.grab().toImage(), bare.grab().toImage());
+}
+
+// The bounds of the pixels darker than mid grey.
+QRect DarkBounds(const QImage& image) {
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return bounds;
+}
+
+TEST_F(DisplayOutputTest, PrintedPageShowsTheDisplayCentredInItsBox) {
+    const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+    if (pdftoppm.isEmpty()) {
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    }
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString pdf = folder.filePath("page.pdf");
+    for (QPageLayout::Orientation orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation,
+                                          QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+        PrintDisplay(printer, painter, view);
+
+        QProcess render;
+        render.start(pdftoppm, {"-r", "50", "-png", "-singlefile", pdf, folder.filePath("page")});
+        ASSERT_TRUE(render.waitForFinished(30000));
+        ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+        const QImage page(folder.filePath("page.png"));
+        ASSERT_FALSE(page.isNull());
+
+        // The flat black frame is the box: five sixths of the printable width (or three quarters
+        // of that as height), centred on the page, since the margins are equal.
+        const QRect box = DarkBounds(page);
+        const double printableWidth = page.width() - 2 * 10 / 25.4 * 50;
+        const double printableHeight = page.height() - 2 * 10 / 25.4 * 50;
+        const double expectedWidth = printableWidth * 5 / 6;
+        const double expectedHeight = std::min(printableHeight * 5 / 6, expectedWidth * 3 / 4);
+        EXPECT_NEAR(box.width(), expectedWidth, 3) << orientation;
+        EXPECT_NEAR(box.height(), expectedHeight, 3) << orientation;
+        EXPECT_NEAR(box.center().x(), page.width() / 2.0, 2) << orientation;
+        EXPECT_NEAR(box.center().y(), page.height() / 2.0, 2) << orientation;
+        // Flat monochrome edges: the left side is one black line from top to bottom.
+        EXPECT_EQ(qGray(page.pixel(box.left(), box.center().y())), 0);
+        // SONOTIME_KEEP_PAGE=file.png keeps the portrait page for a look.
+        if (orientation == QPageLayout::Portrait &&
+            qEnvironmentVariableIsSet("SONOTIME_KEEP_PAGE")) {
+            page.save(qEnvironmentVariable("SONOTIME_KEEP_PAGE"), "PNG");
+        }
+    }
+}
+
+TEST(ClipboardTextTest, DecimalSeparatorComesFromTheLocale) {
+    EXPECT_EQ(DecimalSeparatorOf(QLocale(QLocale::German, QLocale::Germany)), ',');
+    EXPECT_EQ(DecimalSeparatorOf(QLocale(QLocale::English, QLocale::UnitedStates)), '.');
+    EXPECT_EQ(DecimalSeparatorOf(QLocale::c()), '.');
+    // A separator without a single-byte form leaves the full stop.
+    EXPECT_EQ(DecimalSeparatorOf(QLocale(QLocale::Arabic, QLocale::Egypt)), '.');
+}
+
+TEST_F(DisplayOutputTest, ClipboardTextIsTheExportWithTwoTrailingSpacesAndTheSeparator) {
+    for (DisplayMode mode : {DisplayMode::LevelCrossing, DisplayMode::Chart, DisplayMode::Meter}) {
+        for (bool columns : {true, false}) {
+            ViewState shown = view;
+            shown.displayMode = mode;
+            shown.showTimeInstants = shown.showTimeDifferences = shown.showObjectSpeed = columns;
+            const ExportLayout layout = ExportLayoutFor(shown);
+            for (char separator : {'.', ','}) {
+                std::string text = BuildExportText(engine, layout, "\r\n") + ' ';
+                FinishClipboardText(text, separator);
+                EXPECT_EQ(text, BuildClipboardText(engine, layout, separator));
+                EXPECT_TRUE(text.ends_with("\r\n  "));
+                EXPECT_EQ(text.find(separator == ',' ? '.' : ','), std::string::npos);
+            }
+        }
+    }
+}
+
+TEST_F(DisplayOutputTest, CopiedTextReachesTheClipboardWithTheSystemsSeparator) {
+    std::string text = BuildExportText(engine, ExportLayout::CrossingTable, "\r\n") + ' ';
+    std::string expected = text;
+    FinishClipboardText(expected, DecimalSeparatorOf(QLocale::system()));
+    PutTextOnClipboard(text);
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), expected);
+    // Run with a German number locale, the decimals are commas.
+    if (qgetenv("LC_NUMERIC").startsWith("de_")) {
+        EXPECT_NE(text.find("0,"), std::string::npos);
+        EXPECT_EQ(text.find('.'), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace sonotime
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
