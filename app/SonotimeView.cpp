@@ -7,6 +7,7 @@
 #include "CaptureLoss.h"
 #include "CrossThreadSignal.h"
 #include "DisplayOutput.h"
+#include "ExportLayoutFor.h"
 #include "ExportText.h"
 #include "OptionsDialog.h"
 #include "UserPrompts.h"
@@ -16,19 +17,6 @@ namespace {
 
 // The view's background, which an erasing repaint shows where the display draws nothing.
 constexpr QRgb BackgroundColour = 0xFFFFFFFF;
-
-// The data behind what the view shows, as "Copy" exports it.
-ExportLayout LayoutFor(const ViewState& view) {
-    switch (view.displayMode) {
-        case DisplayMode::LevelCrossing:
-            return view.AnyColumn() ? ExportLayout::CrossingTable : ExportLayout::TriggeredCapture;
-        case DisplayMode::Meter:
-            return ExportLayout::Mean;
-        case DisplayMode::Chart:
-            break;
-    }
-    return ExportLayout::History;
-}
 
 // The detector's defaults for a teacher's first measurement.
 constexpr double DefaultThreshold = 0.1;
@@ -102,7 +90,7 @@ void SonotimeView::CopyToClipboard() {
     if (!HasData()) {
         return;
     }
-    std::string text = BuildExportText(engine, LayoutFor(viewState), "\r\n");
+    std::string text = BuildExportText(engine, ExportLayoutFor(viewState), "\r\n");
     text += ' ';
     PutTextOnClipboard(text);
 }
