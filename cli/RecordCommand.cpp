@@ -150,9 +150,9 @@ int RunRecordCommand(const std::vector<std::string>& arguments, std::FILE* out, 
     const CaptureLoss loss = live.Loss();
     if (loss.gaps > 0) {
         std::fprintf(err,
-                     "%s: warning: the machine was too busy to take the sound in time: lost %lld "
-                     "buffers (%lld frames, %s); passages inside the gaps are missing, times "
-                     "after them stay true\n",
+                     "%s: warning: the machine was too busy to take the sound in time: sound "
+                     "was lost %lld times (%lld frames, %s in all); passages inside the gaps are "
+                     "missing, times after them stay true\n",
                      CliName, static_cast<long long>(loss.gaps),
                      static_cast<long long>(loss.lostFrames),
                      FormatLostDuration(loss.LostSeconds()).c_str());

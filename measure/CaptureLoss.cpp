@@ -19,8 +19,11 @@ std::string FormatLostDuration(double seconds) {
 std::string CaptureLossText(const CaptureLoss& loss) {
     std::string text;
     if (loss.gaps > 0) {
-        text = "Lost " + std::to_string(loss.gaps) + (loss.gaps == 1 ? " buffer (" : " buffers (") +
-               FormatLostDuration(loss.LostSeconds()) + ") in this run; later times stay true";
+        // A gap is one stretch of sound that found no free buffer; it may span many buffers.
+        text = "Sound lost " +
+               (loss.gaps == 1 ? std::string("once") : std::to_string(loss.gaps) + " times") +
+               " in this run (" + FormatLostDuration(loss.LostSeconds()) +
+               " in all); later times stay true";
     }
     if (loss.deviceOverflows > 0) {
         if (!text.empty()) {

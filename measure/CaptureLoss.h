@@ -26,8 +26,8 @@ struct CaptureLoss {
 // A duration for people: "0.4 ms", "38 ms", "1.52 s".
 std::string FormatLostDuration(double seconds);
 
-// The status bar's line for a run's loss, e.g. "Lost 2 buffers (38 ms) in this
-// run; later times stay true", and for a sound card that lost input "The sound
+// The status bar's line for a run's loss, e.g. "Sound lost 2 times in this run
+// (38 ms in all); later times stay true", and for a sound card that lost input "The sound
 // card lost input 3 times: times after it may be early". Empty when nothing was
 // lost.
 std::string CaptureLossText(const CaptureLoss& loss);

@@ -215,7 +215,7 @@ TEST_F(LiveMeasurementTest, AfterACaptureThreadHeldBackTimesEqualThoseWithoutThe
     live.StopMeasurement();
     EXPECT_EQ(live.Loss().gaps, 1);
     EXPECT_EQ(CaptureLossText(live.Loss()),
-              "Lost 1 buffer (805 ms) in this run; later times stay true");
+              "Sound lost once in this run (805 ms in all); later times stay true");
 
     // The same signal without the pause.
     MeasurementEngine reference(1000);

@@ -14,12 +14,15 @@ TEST(CaptureLossTest, TheStatusLineSaysHowMuchWasLostAndWhatItMeansForTheTimes) 
     };
     const Case cases[] = {
         {{0, 0, 0, 44100}, ""},
-        {{2, 1676, 0, 44100}, "Lost 2 buffers (38 ms) in this run; later times stay true"},
-        {{1, 4, 0, 44100}, "Lost 1 buffer (0.1 ms) in this run; later times stay true"},
-        {{3, 66318, 0, 44100}, "Lost 3 buffers (1.50 s) in this run; later times stay true"},
+        {{2, 1676, 0, 44100},
+         "Sound lost 2 times in this run (38 ms in all); later times stay true"},
+        {{1, 4, 0, 44100}, "Sound lost once in this run (0.1 ms in all); later times stay true"},
+        {{3, 66318, 0, 44100},
+         "Sound lost 3 times in this run (1.50 s in all); later times stay true"},
         {{0, 0, 1, 44100}, "The sound card lost input once: times after it may be early"},
         {{1, 441, 4, 44100},
-         "Lost 1 buffer (10 ms) in this run; later times stay true. The sound card lost input 4 "
+         "Sound lost once in this run (10 ms in all); later times stay true. The sound card lost "
+         "input 4 "
          "times: times after it may be early"},
     };
     for (const Case& c : cases) {
