@@ -416,31 +416,78 @@ class DirectPixels {
         const int back = width / 2;
         // The thin line's cells walked with Bresenham's steps; cell p of the major axis is
         // covered by the squares of the last `width` cells, whose minor coordinates run
-        // monotonically, so the first and the last of them bound the run.
+        // monotonically, so the first and the last of them bound the run. The last three
+        // minor coordinates are kept newest first; past the line's end its last cell is
+        // repeated, and before its start its first, which bound the same runs.
         const int minorStep = q1 >= q0 ? 1 : -1;
         const int minorRun = std::abs(q1 - q0);
         int error = 2 * minorRun - length;
         int q = q0;
-        int recent[4] = {q0, q0, q0, q0};  // minor coordinates of the last cells, by k mod 4
+        int newest = q0;
+        int previous = q0;
+        int beforePrevious = q0;
+        // A line whose squares lie wholly inside the clip is written without a check a cell.
+        const int majorLow = p0 - back + (steep ? dy : dx);
+        const int majorHigh = p1 - back + width - 1 + (steep ? dy : dx);
+        const int minorLow = std::min(q0, q1) - back + (steep ? dx : dy);
+        const int minorHigh = std::max(q0, q1) - back + width - 1 + (steep ? dx : dy);
+        const bool inside = steep ? clip.top() <= majorLow && majorHigh <= clip.bottom() &&
+                                        clip.left() <= minorLow && minorHigh <= clip.right()
+                                  : clip.left() <= majorLow && majorHigh <= clip.right() &&
+                                        clip.top() <= minorLow && minorHigh <= clip.bottom();
         for (int k = 0; k <= length + width - 1; ++k) {
-            if (k <= length) {
-                recent[k % 4] = q;
+            beforePrevious = previous;
+            previous = newest;
+            newest = q;
+            if (k < length) {
                 if (error > 0) {
                     q += minorStep;
                     error -= 2 * length;
                 }
                 error += 2 * minorRun;
             }
-            const int oldest = recent[std::max(0, k - width + 1) % 4];
-            const int newest = recent[std::min(k, length) % 4];
+            const int oldest = width == 2 ? previous : beforePrevious;
             const int low = std::min(oldest, newest) - back;
             const int high = std::max(oldest, newest) - back + width - 1;
             const int p = p0 + k - back;
-            if (steep) {
-                Row(p, low, high);
+            if (!inside) {
+                if (steep) {
+                    Row(p, low, high);
+                } else {
+                    ColumnCells(p, low, high);
+                }
+            } else if (steep) {
+                Run(bits + (p + dy) * stride + (low + dx) * sizeof(QRgb), sizeof(QRgb),
+                    high - low + 1);
             } else {
-                ColumnCells(p, low, high);
+                Run(bits + (low + dy) * stride + (p + dx) * sizeof(QRgb), stride, high - low + 1);
             }
+        }
+    }
+
+    // `count` cells from `first` on, `step` bytes apart. A wide line's run a row or a column is
+    // two to five cells: unrolled, it costs a fraction of a loop set up for long runs.
+    void Run(uchar* first, qsizetype step, int count) const {
+        switch (count) {
+            case 5:
+                *reinterpret_cast<QRgb*>(first + 4 * step) = pixel;
+                [[fallthrough]];
+            case 4:
+                *reinterpret_cast<QRgb*>(first + 3 * step) = pixel;
+                [[fallthrough]];
+            case 3:
+                *reinterpret_cast<QRgb*>(first + 2 * step) = pixel;
+                [[fallthrough]];
+            case 2:
+                *reinterpret_cast<QRgb*>(first + step) = pixel;
+                [[fallthrough]];
+            case 1:
+                *reinterpret_cast<QRgb*>(first) = pixel;
+                break;
+            default:
+                for (int i = 0; i < count; ++i, first += step) {
+                    *reinterpret_cast<QRgb*>(first) = pixel;
+                }
         }
     }
 
