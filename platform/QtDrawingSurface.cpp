@@ -465,6 +465,13 @@ class DirectPixels {
         }
     }
 
+    // The cells from (left, y) to (right, y), both included, in the painter's coordinates and
+    // the colour `colour`.
+    void RowIn(int y, int left, int right, QRgb colour) {
+        pixel = colour;
+        Row(y, left, right);
+    }
+
     // `count` cells from `first` on, `step` bytes apart. A wide line's run a row or a column is
     // two to five cells: unrolled, it costs a fraction of a loop set up for long runs.
     void Run(uchar* first, qsizetype step, int count) const {
@@ -725,12 +732,80 @@ void QtDrawingSurface::Polygon(std::span<const Point> points) {
     for (const Point& point : points) {
         polygon << QPoint(point.x, point.y);
     }
-    if (polygon.boundingRect().width() <= 1 && polygon.boundingRect().height() <= 1) {
+    const QRect bounds = polygon.boundingRect();
+    if (bounds.width() <= 1 && bounds.height() <= 1) {
         // Degenerate: all corners on one cell.
-        DrawThinShape(QRect(polygon.boundingRect().topLeft(), QSize(1, 1)));
+        DrawThinShape(QRect(bounds.topLeft(), QSize(1, 1)));
         return;
     }
+    // The chart's marks are hundreds of copies of one small triangle a paint: the painter
+    // draws it once, and its cells are copied to every other place.
+    const bool thinSolid = pen.style == PenNull || (pen.style == PenSolid && pen.width <= 1);
+    if (thinSolid && bounds.width() <= MaxCopiedShape && bounds.height() <= MaxCopiedShape) {
+        if (auto direct = DirectPixels::For(painter, ToQColor(pen.color), false)) {
+            if (const ShapeCells* shape = CellsOf(polygon)) {
+                const QPoint origin = polygon.first();
+                for (const ShapeCells::Run& run : shape->runs) {
+                    direct->RowIn(origin.y() + run.y, origin.x() + run.left, origin.x() + run.right,
+                                  run.colour);
+                }
+                return;
+            }
+        }
+    }
     painter.drawPolygon(polygon, Qt::OddEvenFill);
+}
+
+const QtDrawingSurface::ShapeCells* QtDrawingSurface::CellsOf(const QPolygon& polygon) {
+    const QPoint origin = polygon.first();
+    const QPolygon corners = polygon.translated(-origin);
+    for (const ShapeCells& shape : shapes) {
+        if (shape.corners == corners && shape.pen == painter.pen() &&
+            shape.brush == painter.brush()) {
+            return shape.usable ? &shape : nullptr;
+        }
+    }
+    if (shapes.size() >= MaxCopiedShapes) {
+        shapes.clear();
+    }
+    ShapeCells shape{corners, painter.pen(), painter.brush(), {}, true};
+    // Room for the outline around the corners' cells.
+    constexpr int margin = 2;
+    const QRect bounds = corners.boundingRect();
+    QImage cells(bounds.size() + QSize(2 * margin + 1, 2 * margin + 1),
+                 QImage::Format_ARGB32_Premultiplied);
+    cells.fill(Qt::transparent);
+    QPainter drawing(&cells);
+    drawing.setRenderHint(QPainter::Antialiasing, false);
+    drawing.setPen(painter.pen());
+    drawing.setBrush(painter.brush());
+    drawing.translate(margin - bounds.left(), margin - bounds.top());
+    drawing.drawPolygon(corners, Qt::OddEvenFill);
+    drawing.end();
+    for (int y = 0; y < cells.height() && shape.usable; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(cells.constScanLine(y));
+        for (int x = 0; x < cells.width(); ++x) {
+            const int alpha = qAlpha(line[x]);
+            if (alpha == 0) {
+                continue;
+            }
+            if (alpha != 255) {
+                // A cell that is not fully covered would not look the same copied.
+                shape.usable = false;
+                break;
+            }
+            const int row = y - margin + bounds.top();
+            const int column = x - margin + bounds.left();
+            if (!shape.runs.empty() && shape.runs.back().y == row &&
+                shape.runs.back().right == column - 1 && shape.runs.back().colour == line[x]) {
+                shape.runs.back().right = column;
+            } else {
+                shape.runs.push_back({row, column, column, line[x]});
+            }
+        }
+    }
+    shapes.push_back(std::move(shape));
+    return shapes.back().usable ? &shapes.back() : nullptr;
 }
 
 void QtDrawingSurface::FillSolidRect(const Rect& rect, Color color) {
