@@ -249,8 +249,11 @@ namespace {
 class DirectPixels {
   public:
     // gatherColumns: room for the columns of a long signal (see Column).
+    // knownClip: the painter's clip in device pixels when the surface set it itself; asking
+    // the painter for its clip region costs more than a short line.
     static std::optional<DirectPixels> For(QPainter& painter, const QColor& color,
-                                           bool gatherColumns) {
+                                           bool gatherColumns,
+                                           const std::optional<QRect>& knownClip) {
         if (!painter.isActive() || painter.paintEngine() == nullptr ||
             painter.paintEngine()->type() != QPaintEngine::Raster ||
             painter.device()->devType() != QInternal::Image ||
@@ -275,7 +278,9 @@ class DirectPixels {
         pixels.dx = static_cast<int>(transform.dx());
         pixels.dy = static_cast<int>(transform.dy());
         pixels.clip = image->rect();
-        if (painter.hasClipping()) {
+        if (painter.hasClipping() && knownClip) {
+            pixels.clip &= *knownClip;
+        } else if (painter.hasClipping()) {
             const QRegion region = painter.clipRegion();
             if (region.rectCount() > 1) {
                 return std::nullopt;
@@ -581,7 +586,7 @@ void QtDrawingSurface::LineTo(std::int32_t x, std::int32_t y) {
     const bool thinStraight =
         pen.width <= 1 && pen.style == PenSolid && (from.x() == to.x() || from.y() == to.y());
     if (wide || thinStraight) {
-        if (auto direct = DirectPixels::For(painter, ToQColor(pen.color), false)) {
+        if (auto direct = DirectPixels::For(painter, ToQColor(pen.color), false, clipOnDevice)) {
             if (wide) {
                 direct->WideLine(from, to, pen.width);
             } else {
@@ -611,7 +616,7 @@ void QtDrawingSurface::Polyline(std::span<const Point> points) {
     const QColor color = ToQColor(pen.color);
     std::optional<DirectPixels> direct;
     if (thinSolid) {
-        direct = DirectPixels::For(painter, color, true);
+        direct = DirectPixels::For(painter, color, true, clipOnDevice);
     }
     const QRect reach = DeviceReach();
     std::size_t first = 0;
@@ -742,7 +747,7 @@ void QtDrawingSurface::Polygon(std::span<const Point> points) {
     // draws it once, and its cells are copied to every other place.
     const bool thinSolid = pen.style == PenNull || (pen.style == PenSolid && pen.width <= 1);
     if (thinSolid && bounds.width() <= MaxCopiedShape && bounds.height() <= MaxCopiedShape) {
-        if (auto direct = DirectPixels::For(painter, ToQColor(pen.color), false)) {
+        if (auto direct = DirectPixels::For(painter, ToQColor(pen.color), false, clipOnDevice)) {
             if (const ShapeCells* shape = CellsOf(polygon)) {
                 const QPoint origin = polygon.first();
                 for (const ShapeCells::Run& run : shape->runs) {
@@ -962,7 +967,18 @@ Rect QtDrawingSurface::GetClipBox() const {
 
 void QtDrawingSurface::SelectClipRect(const Rect& rect) {
     clip = rect;
-    painter.setClipRect(Cells(rect.left, rect.top, rect.right, rect.bottom), Qt::ReplaceClip);
+    const QRect cells = Cells(rect.left, rect.top, rect.right, rect.bottom);
+    painter.setClipRect(cells, Qt::ReplaceClip);
+    // Kept on the device for the cells written straight into an image; only a clip moved by
+    // whole units is known this way, any other is asked of the painter.
+    const QTransform transform = painter.deviceTransform();
+    clipOnDevice.reset();
+    if (transform.type() <= QTransform::TxTranslate &&
+        transform.dx() == std::round(transform.dx()) &&
+        transform.dy() == std::round(transform.dy())) {
+        clipOnDevice =
+            cells.translated(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
+    }
 }
 
 }  // namespace sonotime

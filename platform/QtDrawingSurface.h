@@ -111,6 +111,7 @@ class QtDrawingSurface : public DrawingSurface {
     BackgroundMode bkMode = BackgroundMode::Opaque;
     Point position;
     std::optional<Rect> clip;
+    std::optional<QRect> clipOnDevice;  // the clip this surface set, in device pixels
     QList<QPoint> polylineBuffer;
     std::vector<qsizetype> spanEnds;   // polyline points that end a line inside a filled span
     std::vector<qsizetype> longLines;  // polyline points that end a line the painter draws
