@@ -249,8 +249,11 @@ namespace {
 class DirectPixels {
   public:
     // gatherColumns: room for the columns of a long signal (see Column).
+    // knownClip: the painter's clip in device pixels when the surface set it itself; asking
+    // the painter for its clip region costs more than a short line.
     static std::optional<DirectPixels> For(QPainter& painter, const QColor& color,
-                                           bool gatherColumns) {
+                                           bool gatherColumns,
+                                           const std::optional<QRect>& knownClip) {
         if (!painter.isActive() || painter.paintEngine() == nullptr ||
             painter.paintEngine()->type() != QPaintEngine::Raster ||
             painter.device()->devType() != QInternal::Image ||
@@ -275,7 +278,9 @@ class DirectPixels {
         pixels.dx = static_cast<int>(transform.dx());
         pixels.dy = static_cast<int>(transform.dy());
         pixels.clip = image->rect();
-        if (painter.hasClipping()) {
+        if (painter.hasClipping() && knownClip) {
+            pixels.clip &= *knownClip;
+        } else if (painter.hasClipping()) {
             const QRegion region = painter.clipRegion();
             if (region.rectCount() > 1) {
                 return std::nullopt;
@@ -416,31 +421,85 @@ class DirectPixels {
         const int back = width / 2;
         // The thin line's cells walked with Bresenham's steps; cell p of the major axis is
         // covered by the squares of the last `width` cells, whose minor coordinates run
-        // monotonically, so the first and the last of them bound the run.
+        // monotonically, so the first and the last of them bound the run. The last three
+        // minor coordinates are kept newest first; past the line's end its last cell is
+        // repeated, and before its start its first, which bound the same runs.
         const int minorStep = q1 >= q0 ? 1 : -1;
         const int minorRun = std::abs(q1 - q0);
         int error = 2 * minorRun - length;
         int q = q0;
-        int recent[4] = {q0, q0, q0, q0};  // minor coordinates of the last cells, by k mod 4
+        int newest = q0;
+        int previous = q0;
+        int beforePrevious = q0;
+        // A line whose squares lie wholly inside the clip is written without a check a cell.
+        const int majorLow = p0 - back + (steep ? dy : dx);
+        const int majorHigh = p1 - back + width - 1 + (steep ? dy : dx);
+        const int minorLow = std::min(q0, q1) - back + (steep ? dx : dy);
+        const int minorHigh = std::max(q0, q1) - back + width - 1 + (steep ? dx : dy);
+        const bool inside = steep ? clip.top() <= majorLow && majorHigh <= clip.bottom() &&
+                                        clip.left() <= minorLow && minorHigh <= clip.right()
+                                  : clip.left() <= majorLow && majorHigh <= clip.right() &&
+                                        clip.top() <= minorLow && minorHigh <= clip.bottom();
         for (int k = 0; k <= length + width - 1; ++k) {
-            if (k <= length) {
-                recent[k % 4] = q;
+            beforePrevious = previous;
+            previous = newest;
+            newest = q;
+            if (k < length) {
                 if (error > 0) {
                     q += minorStep;
                     error -= 2 * length;
                 }
                 error += 2 * minorRun;
             }
-            const int oldest = recent[std::max(0, k - width + 1) % 4];
-            const int newest = recent[std::min(k, length) % 4];
+            const int oldest = width == 2 ? previous : beforePrevious;
             const int low = std::min(oldest, newest) - back;
             const int high = std::max(oldest, newest) - back + width - 1;
             const int p = p0 + k - back;
-            if (steep) {
-                Row(p, low, high);
+            if (!inside) {
+                if (steep) {
+                    Row(p, low, high);
+                } else {
+                    ColumnCells(p, low, high);
+                }
+            } else if (steep) {
+                Run(bits + (p + dy) * stride + (low + dx) * sizeof(QRgb), sizeof(QRgb),
+                    high - low + 1);
             } else {
-                ColumnCells(p, low, high);
+                Run(bits + (low + dy) * stride + (p + dx) * sizeof(QRgb), stride, high - low + 1);
             }
+        }
+    }
+
+    // The cells from (left, y) to (right, y), both included, in the painter's coordinates and
+    // the colour `colour`.
+    void RowIn(int y, int left, int right, QRgb colour) {
+        pixel = colour;
+        Row(y, left, right);
+    }
+
+    // `count` cells from `first` on, `step` bytes apart. A wide line's run a row or a column is
+    // two to five cells: unrolled, it costs a fraction of a loop set up for long runs.
+    void Run(uchar* first, qsizetype step, int count) const {
+        switch (count) {
+            case 5:
+                *reinterpret_cast<QRgb*>(first + 4 * step) = pixel;
+                [[fallthrough]];
+            case 4:
+                *reinterpret_cast<QRgb*>(first + 3 * step) = pixel;
+                [[fallthrough]];
+            case 3:
+                *reinterpret_cast<QRgb*>(first + 2 * step) = pixel;
+                [[fallthrough]];
+            case 2:
+                *reinterpret_cast<QRgb*>(first + step) = pixel;
+                [[fallthrough]];
+            case 1:
+                *reinterpret_cast<QRgb*>(first) = pixel;
+                break;
+            default:
+                for (int i = 0; i < count; ++i, first += step) {
+                    *reinterpret_cast<QRgb*>(first) = pixel;
+                }
         }
     }
 
@@ -527,7 +586,7 @@ void QtDrawingSurface::LineTo(std::int32_t x, std::int32_t y) {
     const bool thinStraight =
         pen.width <= 1 && pen.style == PenSolid && (from.x() == to.x() || from.y() == to.y());
     if (wide || thinStraight) {
-        if (auto direct = DirectPixels::For(painter, ToQColor(pen.color), false)) {
+        if (auto direct = DirectPixels::For(painter, ToQColor(pen.color), false, clipOnDevice)) {
             if (wide) {
                 direct->WideLine(from, to, pen.width);
             } else {
@@ -557,7 +616,7 @@ void QtDrawingSurface::Polyline(std::span<const Point> points) {
     const QColor color = ToQColor(pen.color);
     std::optional<DirectPixels> direct;
     if (thinSolid) {
-        direct = DirectPixels::For(painter, color, true);
+        direct = DirectPixels::For(painter, color, true, clipOnDevice);
     }
     const QRect reach = DeviceReach();
     std::size_t first = 0;
@@ -678,12 +737,80 @@ void QtDrawingSurface::Polygon(std::span<const Point> points) {
     for (const Point& point : points) {
         polygon << QPoint(point.x, point.y);
     }
-    if (polygon.boundingRect().width() <= 1 && polygon.boundingRect().height() <= 1) {
+    const QRect bounds = polygon.boundingRect();
+    if (bounds.width() <= 1 && bounds.height() <= 1) {
         // Degenerate: all corners on one cell.
-        DrawThinShape(QRect(polygon.boundingRect().topLeft(), QSize(1, 1)));
+        DrawThinShape(QRect(bounds.topLeft(), QSize(1, 1)));
         return;
     }
+    // The chart's marks are hundreds of copies of one small triangle a paint: the painter
+    // draws it once, and its cells are copied to every other place.
+    const bool thinSolid = pen.style == PenNull || (pen.style == PenSolid && pen.width <= 1);
+    if (thinSolid && bounds.width() <= MaxCopiedShape && bounds.height() <= MaxCopiedShape) {
+        if (auto direct = DirectPixels::For(painter, ToQColor(pen.color), false, clipOnDevice)) {
+            if (const ShapeCells* shape = CellsOf(polygon)) {
+                const QPoint origin = polygon.first();
+                for (const ShapeCells::Run& run : shape->runs) {
+                    direct->RowIn(origin.y() + run.y, origin.x() + run.left, origin.x() + run.right,
+                                  run.colour);
+                }
+                return;
+            }
+        }
+    }
     painter.drawPolygon(polygon, Qt::OddEvenFill);
+}
+
+const QtDrawingSurface::ShapeCells* QtDrawingSurface::CellsOf(const QPolygon& polygon) {
+    const QPoint origin = polygon.first();
+    const QPolygon corners = polygon.translated(-origin);
+    for (const ShapeCells& shape : shapes) {
+        if (shape.corners == corners && shape.pen == painter.pen() &&
+            shape.brush == painter.brush()) {
+            return shape.usable ? &shape : nullptr;
+        }
+    }
+    if (shapes.size() >= MaxCopiedShapes) {
+        shapes.clear();
+    }
+    ShapeCells shape{corners, painter.pen(), painter.brush(), {}, true};
+    // Room for the outline around the corners' cells.
+    constexpr int margin = 2;
+    const QRect bounds = corners.boundingRect();
+    QImage cells(bounds.size() + QSize(2 * margin + 1, 2 * margin + 1),
+                 QImage::Format_ARGB32_Premultiplied);
+    cells.fill(Qt::transparent);
+    QPainter drawing(&cells);
+    drawing.setRenderHint(QPainter::Antialiasing, false);
+    drawing.setPen(painter.pen());
+    drawing.setBrush(painter.brush());
+    drawing.translate(margin - bounds.left(), margin - bounds.top());
+    drawing.drawPolygon(corners, Qt::OddEvenFill);
+    drawing.end();
+    for (int y = 0; y < cells.height() && shape.usable; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(cells.constScanLine(y));
+        for (int x = 0; x < cells.width(); ++x) {
+            const int alpha = qAlpha(line[x]);
+            if (alpha == 0) {
+                continue;
+            }
+            if (alpha != 255) {
+                // A cell that is not fully covered would not look the same copied.
+                shape.usable = false;
+                break;
+            }
+            const int row = y - margin + bounds.top();
+            const int column = x - margin + bounds.left();
+            if (!shape.runs.empty() && shape.runs.back().y == row &&
+                shape.runs.back().right == column - 1 && shape.runs.back().colour == line[x]) {
+                shape.runs.back().right = column;
+            } else {
+                shape.runs.push_back({row, column, column, line[x]});
+            }
+        }
+    }
+    shapes.push_back(std::move(shape));
+    return shapes.back().usable ? &shapes.back() : nullptr;
 }
 
 void QtDrawingSurface::FillSolidRect(const Rect& rect, Color color) {
@@ -840,7 +967,18 @@ Rect QtDrawingSurface::GetClipBox() const {
 
 void QtDrawingSurface::SelectClipRect(const Rect& rect) {
     clip = rect;
-    painter.setClipRect(Cells(rect.left, rect.top, rect.right, rect.bottom), Qt::ReplaceClip);
+    const QRect cells = Cells(rect.left, rect.top, rect.right, rect.bottom);
+    painter.setClipRect(cells, Qt::ReplaceClip);
+    // Kept on the device for the cells written straight into an image; only a clip moved by
+    // whole units is known this way, any other is asked of the painter.
+    const QTransform transform = painter.deviceTransform();
+    clipOnDevice.reset();
+    if (transform.type() <= QTransform::TxTranslate &&
+        transform.dx() == std::round(transform.dx()) &&
+        transform.dy() == std::round(transform.dy())) {
+        clipOnDevice =
+            cells.translated(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
+    }
 }
 
 }  // namespace sonotime

@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QPen>
 #include <QPoint>
+#include <QPolygon>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -76,6 +77,27 @@ class QtDrawingSurface : public DrawingSurface {
     // Fills the cells of a shape too thin to have an inside, as the outline would.
     bool DrawThinShape(const QRect& cells);
 
+    // A small polygon as the painter outlines and fills it, as rows of cells relative to its
+    // first corner, with the pen and brush it was drawn with.
+    struct ShapeCells {
+        struct Run {
+            int y;
+            int left;
+            int right;
+            QRgb colour;
+        };
+        QPolygon corners;  // relative to the first corner
+        QPen pen;
+        QBrush brush;
+        std::vector<Run> runs;
+        bool usable;  // false when the painter covered a cell only in part
+    };
+    static constexpr int MaxCopiedShape = 64;
+    static constexpr std::size_t MaxCopiedShapes = 16;
+    // The cells of `polygon` drawn with the painter's pen and brush, or none when they cannot be
+    // copied.
+    const ShapeCells* CellsOf(const QPolygon& polygon);
+
     QPainter& painter;
     bool printing;
     EdgeColors edgeColors;
@@ -89,9 +111,11 @@ class QtDrawingSurface : public DrawingSurface {
     BackgroundMode bkMode = BackgroundMode::Opaque;
     Point position;
     std::optional<Rect> clip;
+    std::optional<QRect> clipOnDevice;  // the clip this surface set, in device pixels
     QList<QPoint> polylineBuffer;
     std::vector<qsizetype> spanEnds;   // polyline points that end a line inside a filled span
     std::vector<qsizetype> longLines;  // polyline points that end a line the painter draws
+    std::vector<ShapeCells> shapes;    // the small polygons drawn so far
 };
 
 QColor ToQColor(Color color);

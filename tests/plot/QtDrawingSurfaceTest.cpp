@@ -237,6 +237,43 @@ TEST_F(QtDrawingSurfaceTest, TwoUnitLinesWrittenIntoTheImageLookAsThePainterDraw
     std::printf("wide ink %d differing %d\n", ink, differing);
 }
 
+TEST_F(QtDrawingSurfaceTest, SmallPolygonsCopiedIntoTheImageLookAsThePainterDrawsThem) {
+    // Marks of two sizes and two outlines, some cut by the clip or the image's border.
+    auto draw = [&](bool byPainter) {
+        QImage target(200, 120, QImage::Format_RGB32);
+        target.fill(White);
+        QPainter painter(&target);
+        QtDrawingSurface surface(painter);
+        if (byPainter) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+        }
+        surface.SelectBrush(Brush{0xFF0000});
+        surface.SelectClipRect(Rect{5, 8, 190, 110});
+        for (int k = 0; k < 40; ++k) {
+            const int m = 1 + k % 2;
+            const int x = -4 + k * 5;
+            const int y = k % 3 == 0 ? 4 : 20 + (k * 37) % 95;
+            surface.SelectPen(Pen{k % 4 == 3 ? 5 : PenSolid, 1, 0x00FF00});
+            const Point triangle[] = {{x + 3 * m, y + 9 * m}, {x, y}, {x - 3 * m, y + 9 * m}};
+            surface.Polygon(triangle);
+        }
+        painter.end();
+        return target;
+    };
+    const QImage copied = draw(false);
+    const QImage painted = draw(true);
+    int ink = 0;
+    int differing = 0;
+    for (int y = 0; y < copied.height(); ++y) {
+        for (int x = 0; x < copied.width(); ++x) {
+            ink += painted.pixel(x, y) != White ? 1 : 0;
+            differing += copied.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(ink, 1000);
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(QtDrawingSurfaceTest, ShapesCoverLeftToRightMinusOne) {
     surface->SelectPen(Pen{PenSolid, 1, 0x000000});
     surface->SelectBrush(Brush{0x0000FF});
