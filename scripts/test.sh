@@ -19,11 +19,13 @@ cmake --build build-tsan -j "$jobs"
 TSAN_OPTIONS="halt_on_error=1" ctest --test-dir build-tsan --output-on-failure -j "$jobs"
 echo "test.sh: ThreadSanitizer step done after ${SECONDS} s"
 
-# Memory errors, leaks and undefined behaviour anywhere in the suite. -O1 keeps
-# the build and the run quick; any undefined behaviour fails its test. Leaks of
-# third-party libraries are suppressed by name in the file below, ours never.
+# Memory errors, leaks and undefined behaviour anywhere in the suite. -O1 and line
+# tables only (-g1: the reports still name file and line) keep the build and the
+# run quick; any undefined behaviour fails its test. Leaks of third-party
+# libraries are suppressed by name in the file below, ours never.
 asan_flags="-O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined"
 cmake -S . -B build-asan -G Ninja -DSONOTIME_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
     -DCMAKE_CXX_FLAGS="$asan_flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     >/dev/null
 cmake --build build-asan -j "$jobs"
