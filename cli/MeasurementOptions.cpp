@@ -1,5 +1,6 @@
 #include "MeasurementOptions.h"
 
+#include "OptionValue.h"
 #include "ResultOutput.h"
 
 #include <charconv>
@@ -247,17 +248,13 @@ ParsedCommandLine ParseMeasurementOptions(const std::vector<std::string>& argume
             parsed.error = "unknown option " + name;
             return parsed;
         }
-        std::string value;
-        if (equals != std::string::npos) {
-            value = argument.substr(equals + 1);
-        } else if (i + 1 < arguments.size()) {
-            value = arguments[++i];
-        } else {
+        const std::optional<std::string> value = TakeOptionValue(arguments, i, equals);
+        if (!value) {
             parsed.error = name + " needs a value";
             return parsed;
         }
-        if (const std::string expected = (*setter)(value, parsed.options); !expected.empty()) {
-            parsed.error = name + " must be " + expected + ", not '" + value + "'";
+        if (const std::string expected = (*setter)(*value, parsed.options); !expected.empty()) {
+            parsed.error = WrongOptionValue(name, expected, *value);
             return parsed;
         }
     }

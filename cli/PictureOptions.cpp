@@ -6,6 +6,8 @@
 #include <optional>
 #include <sstream>
 
+#include "OptionValue.h"
+
 namespace sonotime {
 namespace {
 
@@ -137,17 +139,13 @@ PictureCommandLine ExtractPictureOptions(const std::vector<std::string>& argumen
             parsed.rest.push_back(argument);
             continue;
         }
-        std::string value;
-        if (equals != std::string::npos) {
-            value = argument.substr(equals + 1);
-        } else if (i + 1 < arguments.size()) {
-            value = arguments[++i];
-        } else {
+        const std::optional<std::string> value = TakeOptionValue(arguments, i, equals);
+        if (!value) {
             parsed.error = name + " needs a value";
             return parsed;
         }
-        if (const std::string expected = setter(value, parsed.picture); !expected.empty()) {
-            parsed.error = name + " must be " + expected + ", not '" + value + "'";
+        if (const std::string expected = setter(*value, parsed.picture); !expected.empty()) {
+            parsed.error = WrongOptionValue(name, expected, *value);
             return parsed;
         }
         displayGiven = displayGiven || name == "--display";
