@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "ProgramVersion.h"
+
 namespace sonotime {
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
@@ -25,7 +27,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     icon->setFixedSize(iconSize, iconSize);
     layout->addWidget(icon, 0, Qt::AlignTop);
 
-    auto* version = new QLabel(QStringLiteral("Sonotime Version 1.0"), this);
+    auto* version =
+        new QLabel(QStringLiteral("Sonotime Version %1").arg(QLatin1String(ProgramVersion)), this);
     version->setObjectName(QStringLiteral("versionText"));
     layout->addWidget(version, 1, Qt::AlignTop);
 

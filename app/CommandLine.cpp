@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 
 #include "AudioSource.h"
+#include "ProgramVersion.h"
 
 namespace sonotime {
 namespace {
@@ -54,7 +55,7 @@ std::optional<int> CommandLine::Parse(const QStringList& arguments, std::FILE* o
         return 0;
     }
     if (parser.isSet(versionOption)) {
-        Print(out, QStringLiteral("Sonotime Version 1.0\n"));
+        Print(out, QStringLiteral("Sonotime Version %1\n").arg(QLatin1String(ProgramVersion)));
         return 0;
     }
     const QString chosenSource = parser.value(sourceOption);

@@ -21,6 +21,7 @@
 #include "CommandTable.h"
 #include "LockKeyState.h"
 #include "SonotimeView.h"
+#include "ToolbarPictures.h"
 #include "UserPrompts.h"
 
 namespace sonotime {
@@ -32,11 +33,6 @@ const char* const CloseGuardMessage = "Please stop the measurement before closin
 // The lock-key indicators and the toolbar follow changes nobody tells the window about (a key
 // pressed in another program) at this pace; the eye needs no more.
 constexpr int IdleRefreshMilliseconds = 500;
-
-QIcon ToolbarIcon(const char* name) {
-    const QString path = QStringLiteral(":/icons/toolbar/%1.svg").arg(QString::fromLatin1(name));
-    return QFile::exists(path) ? QIcon(path) : QIcon();
-}
 
 QList<QKeySequence> ShortcutsOf(const CommandRow& row) {
     QList<QKeySequence> keys;
@@ -103,7 +99,7 @@ QAction* MainWindow::MakeAction(const CommandRow& row) {
     action->setToolTip(QString::fromLatin1(row.tip));
     action->setIconText(QString::fromLatin1(row.tip));
     if (*row.icon != '\0') {
-        action->setIcon(ToolbarIcon(row.icon));
+        action->setIcon(QIcon(ToolbarPicturePath(row.icon)));
     }
     action->setShortcuts(ShortcutsOf(row));
     action->setCheckable(row.checked != nullptr);

@@ -1,18 +1,17 @@
 #include "SonotimeApp.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
 
 #include "AudioSource.h"
 #include "MainWindow.h"
+#include "ProgramVersion.h"
 #include "RecentFileList.h"
 #include "SoundFileReader.h"
+#include "ToolbarPictures.h"
 
 namespace sonotime {
 namespace {
-
-const char* const ProgramIcon = ":/icons/sonotime.svg";
 
 // A recording plays at its own rate; the program measures at that rate if it is one the sound
 // card path offers. A recording that cannot be read is reported when a measurement starts.
@@ -41,10 +40,8 @@ bool SonotimeApp::InitInstance(const CommandLine& commandLine, QString& error) {
     // The per-user store keeps only the recent-file list, under these names.
     QCoreApplication::setOrganizationName(QString::fromLatin1(RecentFileList::Organisation));
     QCoreApplication::setApplicationName(QString::fromLatin1(RecentFileList::Application));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
-    if (QFile::exists(QString::fromLatin1(ProgramIcon))) {
-        QApplication::setWindowIcon(QIcon(QString::fromLatin1(ProgramIcon)));
-    }
+    QCoreApplication::setApplicationVersion(QLatin1String(ProgramVersion));
+    QApplication::setWindowIcon(QIcon(ProgramIconPath()));
 
     // The window makes the document and the view, whose construction gives the settings and
     // the detector their defaults.

@@ -30,9 +30,6 @@ int main(int argc, char** argv) {
     }
 
     QApplication application(argc, argv);
-#ifdef SONOTIME_HAVE_RESOURCES
-    Q_INIT_RESOURCE(sonotime);
-#endif
     sonotime::MeasurementEngine engine(1000);
     sonotime::AcquisitionSettings settings;
     sonotime::SonotimeApp app(engine, settings);

@@ -1,6 +1,5 @@
 #include "CliUsage.h"
 
-#include "ExportText.h"
 #include "MeasurementOptions.h"
 #include "PictureOptions.h"
 
@@ -53,16 +52,6 @@ std::optional<int> HandleHelpAndErrors(const ParsedCommandLine& parsed, const st
 int ReportFailure(std::FILE* err, const std::string& reason) {
     std::fprintf(err, "%s: %s\n", CliName, reason.c_str());
     return 1;
-}
-
-int PrintTable(const MeasurementEngine& engine, ExportLayout layout, std::FILE* out,
-               std::FILE* err) {
-    const std::string text = BuildExportText(engine, layout, "\n");
-    std::fwrite(text.data(), 1, text.size(), out);
-    if (std::fflush(out) != 0) {
-        return ReportFailure(err, "cannot write the table to standard output");
-    }
-    return 0;
 }
 
 }  // namespace sonotime

@@ -21,11 +21,4 @@ struct ParsedCommandLine;
 std::optional<int> HandleHelpAndErrors(const ParsedCommandLine& parsed, const std::string& missing,
                                        const std::string& tooMany, std::FILE* out, std::FILE* err);
 
-class MeasurementEngine;
-enum class ExportLayout;
-// Prints the table of `layout` with "\n" line ends. Returns the exit code: 0, or
-// 1 when standard output cannot take it.
-int PrintTable(const MeasurementEngine& engine, ExportLayout layout, std::FILE* out,
-               std::FILE* err);
-
 }  // namespace sonotime

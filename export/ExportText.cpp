@@ -18,11 +18,6 @@ class TextWriter {
     TextWriter& General(double value, int precision = 6) {
         return Append(value, std::chars_format::general, precision);
     }
-    // A quantity without a value (NaN, a passage whose exit was lost) is an empty
-    // cell, one space, like the other empty cells.
-    TextWriter& GeneralOrBlank(double value) {
-        return std::isfinite(value) ? General(value) : Text(" ");
-    }
     TextWriter& Integer(int value) {
         char buffer[16];
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -65,12 +60,9 @@ void WriteCrossingTable(const MeasurementEngine& engine, TextWriter& out) {
         // still in the beam; an empty cell holds one space. A passage without a
         // positive dark time has no speed either (NaN), which Append writes as such.
         if (i < engine.risingCount - 1) {
-            out.Text("\t")
-                .Fixed4(engine.risingIntervals[i])
-                .Text("\t")
-                .GeneralOrBlank(engine.speeds[i]);
+            out.Text("\t").Fixed4(engine.risingIntervals[i]).Text("\t").General(engine.speeds[i]);
         } else if (i < engine.fallingCount) {
-            out.Text("\t \t").GeneralOrBlank(engine.speeds[i]);
+            out.Text("\t \t").General(engine.speeds[i]);
         } else {
             out.Text("\t \t ");
         }

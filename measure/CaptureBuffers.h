@@ -38,7 +38,6 @@ class CaptureBuffers final : public CaptureSink {
     void Free();
 
     int FramesPerBuffer() const { return framesPerBuffer; }
-    int BufferCount() const { return bufferCount; }
     std::int32_t BufferBytes() const { return framesPerBuffer * AudioFormat::BytesPerFrame; }
     // The frames of buffer `buffer` (0 for A).
     std::span<const std::int16_t> Frames(int buffer) const { return buffers[buffer]; }

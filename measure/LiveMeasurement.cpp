@@ -112,9 +112,8 @@ void LiveMeasurement::CaptureCallback(const CaptureNotification& notification) {
                 frameSink->KeepFrames(buffers.Frames(notification.buffer));
             }
             framesReduced.fetch_add(buffers.FramesPerBuffer());
-            const std::int64_t covered =
-                framesCovered.fetch_add(buffers.FramesPerBuffer() + notification.framesLostBefore) +
-                buffers.FramesPerBuffer() + notification.framesLostBefore;
+            const std::int64_t step = buffers.FramesPerBuffer() + notification.framesLostBefore;
+            const std::int64_t covered = framesCovered.fetch_add(step) + step;
             if (frameLimit > 0 && covered >= frameLimit) {
                 EndRun(EndReason::FrameLimit);
             }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace sonotime {
 
@@ -169,24 +168,20 @@ double MeasurementEngine::SpeedOver(double darkTime) const {
     // With no dead band a one-sample pulse on the threshold leaves the beam at the
     // moment it entered: a passage without a positive dark time has no speed, and
     // NaN marks the cell as empty for the displays and the export.
-    constexpr double NoSpeed = std::numeric_limits<double>::quiet_NaN();
     if (!(darkTime > 0)) {
-        return NoSpeed;
+        return NoValue;
     }
     const double speed = distance / darkTime;
-    return std::isfinite(speed) ? speed : NoSpeed;
+    return std::isfinite(speed) ? speed : NoValue;
 }
 
 void MeasurementEngine::OnLowValue(double y) {
     if (isHigh) {
         // Only a passage whose entry was recorded gets an exit time and a speed.
-        if (!skipPassage && fallingCount < risingCount && passageSpansGap) {
-            // The exit may have fallen in a gap: the row stays aligned with its entry.
-            fallingTimes[fallingCount] = NoValue;
-            speeds[fallingCount] = NoValue;
-            ++fallingCount;
-        } else if (!skipPassage && fallingCount < risingCount) {
-            const double t = CrossingTime(y);
+        if (!skipPassage && fallingCount < risingCount) {
+            // An exit that may have fallen in a gap has no time, and so no speed; the row
+            // stays aligned with its entry.
+            const double t = passageSpansGap ? NoValue : CrossingTime(y);
             fallingTimes[fallingCount] = t;
             speeds[fallingCount] = SpeedOver(t - risingTimes[risingCount - 1]);
             ++fallingCount;

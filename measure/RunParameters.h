@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "CaptureBuffers.h"
 #include "ProcessingMode.h"
 
 namespace sonotime {
@@ -14,7 +15,7 @@ struct RunParameters {
     // Even a block of several seconds leaves the device a buffer to fill while one
     // is reduced and one waits.
     static constexpr std::int32_t MinCaptureBuffers = 3;
-    static constexpr std::int32_t MaxCaptureBuffers = 16;
+    static constexpr std::int32_t MaxCaptureBuffers = CaptureBuffers::MaxBuffers;
 
     ProcessingMode processingMode = ProcessingMode::Raw;
     std::int32_t sampleRate = 0;

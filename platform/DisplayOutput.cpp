@@ -35,7 +35,6 @@ void PaintDisplayOnWidget(QWidget& widget, const QRect& area, DisplayPainter& pa
                              unusedPrintRect)) {
         return;
     }
-    target.EndPaint();
     const QRect shown = area & client;
     const QRectF source((shown.topLeft() - drawn.topLeft()) * ratio, shown.size() * ratio);
     QPainter screen(&widget);

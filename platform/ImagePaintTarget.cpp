@@ -19,7 +19,6 @@ DrawingSurface& ImagePaintTarget::BeginPaint() {
     surface->FillSolidRect(
         Rect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()},
         surface->GetBkColor());
-    painted = true;
     return *surface;
 }
 

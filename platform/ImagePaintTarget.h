@@ -24,15 +24,11 @@ class ImagePaintTarget : public PaintTarget {
     DrawingSurface& BeginPaint() override;
     void EndPaint() override;
 
-    // Whether the last paint drew anything (a paint with an empty history is never begun).
-    bool Painted() const { return painted; }
-
   private:
     QImage& image;
     QRect area;
     QPainter painter;
     std::optional<QtDrawingSurface> surface;
-    bool painted = false;
 };
 
 // Makes `image` fit a paint of `area` on a device of pixel ratio `ratio`, keeping its memory

@@ -190,6 +190,10 @@ const QFontMetrics& QtDrawingSurface::Metrics() {
 }
 
 Font QtDrawingSurface::SelectFont(const Font& newFont) {
+    // Drawers select a font and then the previous one back: the same font keeps its metrics.
+    if (newFont == font) {
+        return font;
+    }
     Font previous = std::exchange(font, newFont);
     metrics.reset();
     qfont = ToQFont(font);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "StandardErrorSilencer.h"
@@ -87,16 +88,15 @@ bool SoundFileReader::Open(const std::string& path) {
 int SoundFileReader::ReadFrames(std::span<std::int16_t> interleavedFrames) {
     const int wanted = static_cast<int>(interleavedFrames.size() / 2);
     const int framesPerRead = static_cast<int>(std::size(readBuffer)) / channels;
+    // The decoder's own notes stay off stderr for the whole read, not chunk by chunk.
+    std::optional<StandardErrorSilencer> quiet;
+    if (decoderMayPrint) {
+        quiet.emplace();
+    }
     int done = 0;
     while (done < wanted) {
         const int chunk = std::min(wanted - done, framesPerRead);
-        sf_count_t got = 0;
-        if (decoderMayPrint) {
-            const StandardErrorSilencer quiet;
-            got = sf_readf_short(file, readBuffer, chunk);
-        } else {
-            got = sf_readf_short(file, readBuffer, chunk);
-        }
+        const sf_count_t got = sf_readf_short(file, readBuffer, chunk);
         if (got <= 0) {
             if (sf_error(file) != SF_ERR_NO_ERROR) {
                 error = sf_strerror(file);

@@ -13,9 +13,6 @@ int main(int argc, char** argv) {
     QTemporaryDir configHome;
     qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
     QApplication application(argc, argv);
-#ifdef SONOTIME_HAVE_RESOURCES
-    Q_INIT_RESOURCE(sonotime);
-#endif
 
     const char* only = argc > 1 ? argv[1] : nullptr;
     int failures = 0;
