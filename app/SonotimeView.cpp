@@ -189,6 +189,10 @@ void SonotimeView::paintEvent(QPaintEvent* event) {
         eraseBeforePaint = false;
     }
     PaintDisplayOnWidget(*this, event->rect(), painter, viewState);
+    if (painter.RestOfScreenIsStale()) {
+        // Crossings came in between the request and this paint of the chart alone.
+        update();
+    }
     if (!paintedOnce) {
         paintedOnce = true;
         Q_EMIT firstPainted();
@@ -202,7 +206,9 @@ void SonotimeView::resizeEvent(QResizeEvent* event) {
 }
 
 void SonotimeView::OnCaptureRepaint() {
-    update();
+    // Between two crossings only the chart changes; the table and the plots stay as shown.
+    const Rect area = painter.AreaChangedByNewValues(viewState, Rect{0, 0, width(), height()});
+    update(QRect(area.left, area.top, area.Width(), area.Height()));
     PublishLoss();
     Q_EMIT dataArrived();
 }

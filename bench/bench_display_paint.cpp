@@ -1,14 +1,15 @@
 // One full paint of the level-crossing display as the screen does it during a live run: a
 // second of signal at 44100 values per second, 300 crossings in the tables, all three columns,
-// into a full-HD off-screen image.
+// by a full-HD window into its backing store.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-#include <QImage>
+#include <QApplication>
+#include <QPaintEvent>
+#include <QWidget>
 #include <cmath>
 
+#include "DisplayOutput.h"
 #include "DisplayPainter.h"
-#include "ImagePaintTarget.h"
 
 namespace {
 
@@ -46,16 +47,26 @@ ViewState ViewOf(std::int64_t variant) {
     return view;
 }
 
-// One paint, as the window makes it; its own function so that a profiler can count it alone.
-[[gnu::noinline]] bool PaintOnce(DisplayPainter& painter, const ViewState& view, QImage& image,
-                                 const QRect& area) {
-    ImagePaintTarget target(image, area);
-    Rect unused;
-    const bool drawn =
-        painter.DrawDisplay(target, view, Rect{0, 0, area.width(), area.height()}, unused);
-    target.EndPaint();
-    return drawn;
-}
+// The view as the window has it: every paint goes through PaintDisplayOnWidget.
+class ViewWidget : public QWidget {
+  public:
+    ViewWidget(DisplayPainter& painter, ViewState view) : painter(painter), view(view) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        PaintDisplayOnWidget(*this, event->rect(), painter, view);
+        ++paints;
+    }
+
+  public:
+    int paints = 0;
+
+  private:
+    DisplayPainter& painter;
+    ViewState view;
+};
 
 void PaintDisplay(benchmark::State& state) {
     MeasurementEngine engine(1000);
@@ -63,21 +74,26 @@ void PaintDisplay(benchmark::State& state) {
     settings.running = true;
     FeedGate(engine);
     DisplayPainter painter(engine, settings);
-    const ViewState view = ViewOf(state.range(0));
-    const QRect area(0, 0, 1920, 1080);
-    QImage image;
-    PrepareAreaImage(image, area, 1.0);
     if (engine.risingCount != MeasurementEngine::MaxCrossings || engine.fillCount != 44100) {
         state.SkipWithError(("the engine is not full: " + std::to_string(engine.risingCount) +
                              " crossings, " + std::to_string(engine.fillCount) + " values")
                                 .c_str());
         return;
     }
+    ViewWidget window(painter, ViewOf(state.range(0)));
+    window.resize(1920, 1080);
     // A running window has painted before: fonts and glyphs are loaded.
-    PaintOnce(painter, view, image, area);
+    window.show();
+    for (int i = 0; i < 1000 && window.paints == 0; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    const int paintsBefore = window.paints;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(PaintOnce(painter, view, image, area));
-        benchmark::ClobberMemory();
+        // The whole window at once, as after every capture buffer.
+        window.repaint();
+    }
+    if (paintsBefore == 0 || window.paints == paintsBefore) {
+        state.SkipWithError("the window did not paint");
     }
 }
 BENCHMARK(PaintDisplay)
@@ -92,7 +108,7 @@ BENCHMARK(PaintDisplay)
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

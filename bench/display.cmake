@@ -1,2 +1,2 @@
-# One paint of the level-crossing display into the screen's off-screen image.
+# One paint of the level-crossing display by a window of its own, into its backing store.
 sonotime_benchmark(bench_display_paint sonotime_platform_display)

@@ -18,6 +18,8 @@ struct CrossingSnapshot {
 
     // The caller holds the engine's lock.
     void CopyFrom(const MeasurementEngine& engine);
+    // Whether both hold the same rows, bit for bit (a missing speed equals a missing speed).
+    bool SameRows(const CrossingSnapshot& other) const;
 };
 
 // Room for the points of one crossing plot: the plots leave out values that are not finite.

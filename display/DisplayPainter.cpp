@@ -26,16 +26,53 @@ bool DisplayPainter::DrawDisplay(PaintTarget& target, const ViewState& view, con
     }
 
     DrawingSurface& surface = target.BeginPaint();
+    const Rect drawnArea = surface.GetClipBox();
+    Rect chartArea;
     if (view.displayMode == DisplayMode::LevelCrossing) {
         rect = DrawCrossingTable(surface, rect, style.edge, view, snapshot.crossings);
     }
     if (view.displayMode == DisplayMode::Meter) {
         DrawMeter(surface, rect, style.edge, snapshot.recentMean);
     } else {
-        DrawChart(surface, rect, style, view, snapshot, plotPoints);
+        chartArea = DrawChart(surface, rect, style, view, snapshot, plotPoints);
     }
     target.EndPaint();
+    if (!style.printing) {
+        NoteScreenPaint(view, style.running, clientRect, drawnArea, chartArea);
+    }
     return true;
+}
+
+void DisplayPainter::NoteScreenPaint(const ViewState& view, bool running, const Rect& clientRect,
+                                     const Rect& drawnArea, const Rect& chartArea) {
+    restOfScreenStale = false;
+    // Only while a measurement runs does the chart keep to its plot area.
+    if (view.displayMode != DisplayMode::LevelCrossing || !running) {
+        shown.known = false;
+    } else if (drawnArea.Covers(clientRect)) {
+        shown = {true, view, clientRect, chartArea, snapshot.crossings};
+    } else if (shown.known && shown.view == view && shown.clientRect == clientRect &&
+               shown.chartArea.Covers(drawnArea)) {
+        // The chart alone was drawn; the rest still shows the tables of the last whole paint.
+        restOfScreenStale = !snapshot.crossings.SameRows(shown.crossings);
+        shown.known = !restOfScreenStale;
+    } else {
+        shown.known = false;
+    }
+}
+
+Rect DisplayPainter::AreaChangedByNewValues(const ViewState& view, const Rect& clientRect) {
+    if (!shown.known || view != shown.view || clientRect != shown.clientRect) {
+        return clientRect;
+    }
+    {
+        const auto lock = engine.Lock();
+        if (!settings.running.load()) {
+            return clientRect;
+        }
+        latestCrossings.CopyFrom(engine);
+    }
+    return latestCrossings.SameRows(shown.crossings) ? shown.chartArea : clientRect;
 }
 
 }  // namespace sonotime

@@ -23,11 +23,38 @@ class DisplayPainter {
     bool DrawDisplay(PaintTarget& target, const ViewState& view, const Rect& clientRect,
                      Rect& printRect);
 
+    // The part of the screen that the values captured since the last paint change. While a
+    // measurement runs in the level-crossing display and the window still shows the crossing
+    // tables that the engine holds, that is the signal's chart alone: between two crossings a
+    // capture repaint need not draw the table and the plots again. Otherwise it is the whole
+    // client rectangle.
+    Rect AreaChangedByNewValues(const ViewState& view, const Rect& clientRect);
+    // True after a paint of the chart alone that found crossings the table and the plots do not
+    // show yet: the whole client area must then be painted.
+    bool RestOfScreenIsStale() const { return restOfScreenStale; }
+
   private:
+    // Notes what the screen shows outside the chart after a paint of `drawnArea`.
+    void NoteScreenPaint(const ViewState& view, bool running, const Rect& clientRect,
+                         const Rect& drawnArea, const Rect& chartArea);
+
     const MeasurementEngine& engine;
     const AcquisitionSettings& settings;
     DisplaySnapshot snapshot;
     CrossingPlotPoints plotPoints;
+
+    // The screen outside the level-crossing display's chart, as the last paint of the whole
+    // client area left it.
+    struct ScreenOutsideChart {
+        bool known = false;
+        ViewState view;
+        Rect clientRect;
+        Rect chartArea;
+        CrossingSnapshot crossings;
+    };
+    ScreenOutsideChart shown;
+    bool restOfScreenStale = false;
+    CrossingSnapshot latestCrossings;  // room for the engine's tables when they are compared
 };
 
 }  // namespace sonotime

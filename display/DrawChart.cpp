@@ -16,7 +16,7 @@ void AddSignal(Plot& plot, const EngineWindow& window) {
 
 }  // namespace
 
-void DrawChart(DrawingSurface& surface, const Rect& frame, const DisplayStyle& style,
+Rect DrawChart(DrawingSurface& surface, const Rect& frame, const DisplayStyle& style,
                const ViewState& view, const DisplaySnapshot& snapshot, CrossingPlotPoints& points) {
     const bool levelCrossing = view.displayMode == DisplayMode::LevelCrossing;
     surface.DrawEdge(frame, style.edge);
@@ -25,7 +25,10 @@ void DrawChart(DrawingSurface& surface, const Rect& frame, const DisplayStyle& s
         const std::int32_t bottom = plotRect.bottom;
         plotRect.bottom = (plotRect.top + plotRect.bottom) / 2 - 1;
         const Rect lower{plotRect.left, plotRect.bottom + 2, plotRect.right, bottom};
-        DrawCrossingPlots(surface, lower, style, view, snapshot.crossings, points);
+        // A repaint of the chart alone, between two crossings, leaves the plots as they are.
+        if (surface.GetClipBox().Meets(lower)) {
+            DrawCrossingPlots(surface, lower, style, view, snapshot.crossings, points);
+        }
     }
 
     const EngineWindow& window = snapshot.chart;
@@ -53,6 +56,7 @@ void DrawChart(DrawingSurface& surface, const Rect& frame, const DisplayStyle& s
                                        : "Amplitude");
     ApplyDisplayPlotSettings(plot, style);
     plot.Render();
+    return plotRect;
 }
 
 }  // namespace sonotime

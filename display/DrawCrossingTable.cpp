@@ -53,6 +53,14 @@ Rect DrawCrossingTable(DrawingSurface& surface, Rect rect, EdgeForm edge, const 
     const std::int32_t rows = std::max(height / textHeight - 1, 1);
     const std::int32_t rowHeight = height / rows;
 
+    const Rect chartSide{rect.left, rect.top, x0 - GapToChart, rect.bottom};
+    // A repaint of the chart alone, between two crossings, leaves the table as it is (the
+    // title row reaches one unit further left).
+    if (!surface.GetClipBox().Meets(Rect{x0 - 1, rect.top, rect.right, rect.bottom})) {
+        surface.SelectFont(previous);
+        return chartSide;
+    }
+
     surface.SetTextColor(0);
     surface.DrawEdge(Rect{x0, rect.top, x0 + columns * cellWidth, rect.bottom}, edge);
 
@@ -90,8 +98,7 @@ Rect DrawCrossingTable(DrawingSurface& surface, Rect rect, EdgeForm edge, const 
     }
 
     surface.SelectFont(previous);
-    rect.right = x0 - GapToChart;
-    return rect;
+    return chartSide;
 }
 
 }  // namespace sonotime

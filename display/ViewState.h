@@ -21,6 +21,7 @@ struct ViewState {
     bool pendulumChecked = false;      // copied into the engine's pendulum mode at every toggle
 
     bool AnyColumn() const { return showTimeInstants || showTimeDifferences || showObjectSpeed; }
+    friend bool operator==(const ViewState&, const ViewState&) = default;
 };
 
 }  // namespace sonotime

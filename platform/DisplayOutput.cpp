@@ -8,7 +8,6 @@
 #include <QWidget>
 
 #include "ClipboardText.h"
-#include "ImagePaintTarget.h"
 #include "QtDrawingSurface.h"
 #include "SurfacePaintTarget.h"
 
@@ -20,25 +19,15 @@ void PaintDisplayOnWidget(QWidget& widget, const QRect& area, DisplayPainter& pa
     if ((area & client).isEmpty()) {
         return;
     }
-    // The picture reaches one unit beyond the area on each side: on a high-density screen Qt
-    // clips a thin line at an image's border by a device pixel more or less than it would
-    // inside, and only the inner part is shown.
-    const QRect drawn = area.adjusted(-1, -1, 1, 1) & client;
-    // Kept between paints (they all run on the user-interface thread): ten paints a second of
-    // the same area reuse one image.
-    static QImage image;
-    const qreal ratio = widget.devicePixelRatioF();
-    PrepareAreaImage(image, drawn, ratio);
-    ImagePaintTarget target(image, drawn);
-    Rect unusedPrintRect;
-    if (!painter.DrawDisplay(target, view, Rect{0, 0, client.width(), client.height()},
-                             unusedPrintRect)) {
-        return;
-    }
-    const QRect shown = area & client;
-    const QRectF source((shown.topLeft() - drawn.topLeft()) * ratio, shown.size() * ratio);
+    // Qt's backing store is the off-screen picture: the painter draws into the window's image,
+    // limited to the region being repainted, and the screen receives it in one copy when the
+    // paint event ends, so the view never flickers. The layout comes from the whole client
+    // rectangle.
     QPainter screen(&widget);
-    screen.drawImage(QRectF(shown), image, source);
+    QtDrawingSurface surface(screen);
+    SurfacePaintTarget target(surface);
+    Rect unusedPrintRect;
+    painter.DrawDisplay(target, view, Rect{0, 0, client.width(), client.height()}, unusedPrintRect);
 }
 
 void PrintDisplay(QPrinter& printer, DisplayPainter& painter, const ViewState& view) {

@@ -10,9 +10,10 @@ class QWidget;
 
 namespace sonotime {
 
-// One paint of the view: the display is laid out from the widget's whole client rectangle,
-// drawn into an off-screen image of `area` (sharp on a HiDPI screen) and shown in one copy.
-// With an empty history nothing is drawn. Call from the widget's paintEvent.
+// One paint of the view: the display is laid out from the widget's whole client rectangle and
+// drawn into the window's backing store within `area`, at the screen's own pixel density, and
+// shown in one copy. With an empty history nothing is drawn and the window keeps what it showed.
+// Call from the widget's paintEvent.
 void PaintDisplayOnWidget(QWidget& widget, const QRect& area, DisplayPainter& painter,
                           const ViewState& view);
 

@@ -258,14 +258,19 @@ class DirectPixels {
     static std::optional<DirectPixels> For(QPainter& painter, const QColor& color,
                                            bool gatherColumns,
                                            const std::optional<QRect>& knownClip) {
-        if (!painter.isActive() || painter.paintEngine() == nullptr ||
-            painter.paintEngine()->type() != QPaintEngine::Raster ||
-            painter.device()->devType() != QInternal::Image ||
+        QPaintEngine* engine = painter.paintEngine();
+        if (!painter.isActive() || engine == nullptr || engine->type() != QPaintEngine::Raster ||
             painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
             painter.opacity() != 1.0) {
             return std::nullopt;
         }
-        auto* image = static_cast<QImage*>(painter.device());
+        // A widget's painter draws into its window's backing store: the engine's device is
+        // that image, and the painter's device transform already holds the widget's place in it.
+        QPaintDevice* device = engine->paintDevice();
+        if (device == nullptr || device->devType() != QInternal::Image) {
+            return std::nullopt;
+        }
+        auto* image = static_cast<QImage*>(device);
         const QImage::Format format = image->format();
         if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
              format != QImage::Format_ARGB32_Premultiplied) ||
@@ -282,6 +287,13 @@ class DirectPixels {
         pixels.dx = static_cast<int>(transform.dx());
         pixels.dy = static_cast<int>(transform.dy());
         pixels.clip = image->rect();
+        // The region being repainted, in device pixels; the painter never draws beyond it.
+        if (const QRegion system = engine->systemClip(); !system.isEmpty()) {
+            if (system.rectCount() > 1) {
+                return std::nullopt;
+            }
+            pixels.clip &= system.boundingRect();
+        }
         if (painter.hasClipping() && knownClip) {
             pixels.clip &= *knownClip;
         } else if (painter.hasClipping()) {
@@ -947,8 +959,16 @@ void QtDrawingSurface::DrawEdge(const Rect& rect, EdgeForm form) {
 }
 
 QRect QtDrawingSurface::DeviceReach() const {
-    const QPaintDevice* device = painter.device();
-    const QRect pixels(0, 0, device ? device->width() : 0, device ? device->height() : 0);
+    // On a widget the engine draws into the window's backing store, limited to the region
+    // being repainted.
+    const QPaintEngine* engine = painter.paintEngine();
+    const QPaintDevice* device = engine != nullptr && engine->paintDevice() != nullptr
+                                     ? engine->paintDevice()
+                                     : painter.device();
+    QRect pixels(0, 0, device ? device->width() : 0, device ? device->height() : 0);
+    if (engine != nullptr && !engine->systemClip().isEmpty()) {
+        pixels &= engine->systemClip().boundingRect();
+    }
     return painter.deviceTransform().inverted().mapRect(pixels);
 }
 

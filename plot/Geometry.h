@@ -44,6 +44,16 @@ struct Rect {
     std::int32_t Width() const { return right - left; }
     std::int32_t Height() const { return bottom - top; }
     friend bool operator==(const Rect&, const Rect&) = default;
+
+    // Whether the two rectangles share a cell.
+    bool Meets(const Rect& other) const {
+        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+    }
+    // Whether every cell of `other` lies in this rectangle.
+    bool Covers(const Rect& other) const {
+        return left <= other.left && other.right <= right && top <= other.top &&
+               other.bottom <= bottom;
+    }
 };
 
 }  // namespace sonotime

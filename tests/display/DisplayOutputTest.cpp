@@ -1,18 +1,21 @@
-// The display on Qt: screen paints through the image of the repainted area, the printed page,
-// and the clipboard text.
+// The display on Qt: screen paints into the window's backing store, the printed page, and the
+// clipboard text.
 #include "DisplayOutput.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QClipboard>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cmath>
+#include <optional>
 
 #include "ClipboardText.h"
 #include "ExportLayoutFor.h"
@@ -20,14 +23,30 @@
 namespace sonotime {
 namespace {
 
-// The view as the window has it: every paint goes through PaintDisplayOnWidget.
+// The view as the window has it: every paint goes through PaintDisplayOnWidget. With a cover
+// colour set, a paint fills its area with that colour instead. After each paint `shown` holds
+// the window's backing store, as the screen receives it.
 class ViewWidget : public QWidget {
   public:
-    ViewWidget(DisplayPainter& painter, ViewState view) : painter(painter), view(view) {}
+    ViewWidget(DisplayPainter& painter, ViewState view) : painter(painter), view(view) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    std::optional<QColor> cover;
+    QImage shown;
 
   protected:
     void paintEvent(QPaintEvent* event) override {
-        PaintDisplayOnWidget(*this, event->rect(), painter, view);
+        if (cover) {
+            QPainter(this).fillRect(event->rect(), *cover);
+        } else {
+            PaintDisplayOnWidget(*this, event->rect(), painter, view);
+        }
+        // The backing store's image can be reached only while the window paints.
+        QPaintDevice* device = backingStore()->paintDevice();
+        ASSERT_TRUE(device != nullptr && device->devType() == QInternal::Image);
+        // A deep copy: a shared image would make the next paint draw into a copy of its own.
+        shown = static_cast<QImage*>(device)->copy().convertToFormat(QImage::Format_RGB32);
     }
 
   private:
@@ -58,6 +77,15 @@ class DisplayOutputTest : public ::testing::Test {
     ViewState view;
 };
 
+// Shows the window and waits for its first paint.
+void ShowAndWaitForPaint(ViewWidget& widget) {
+    widget.show();
+    for (int i = 0; i < 1000 && widget.shown.isNull(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ASSERT_FALSE(widget.shown.isNull()) << "the window was never painted";
+}
+
 bool HasColor(const QImage& image, QRgb color) {
     for (int y = 0; y < image.height(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -84,31 +112,68 @@ TEST_F(DisplayOutputTest, PartOfTheWindowRepaintsExactlyAsTheWholeWindowShowsIt)
     ASSERT_GT(engine.risingCount, 3);
     ViewWidget widget(painter, view);
     widget.resize(900, 600);
-    const QImage whole = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ShowAndWaitForPaint(widget);
+    const QImage whole = widget.shown;
     EXPECT_TRUE(HasColor(whole, qRgb(0, 0, 255)));  // the signal
     EXPECT_TRUE(HasColor(whole, qRgb(255, 0, 0)));  // the threshold band
     // Run with QT_SCALE_FACTOR=2 the window has twice the pixels, drawn sharp.
-    const int ratio = qRound(whole.devicePixelRatio());
+    const int ratio = qRound(widget.devicePixelRatioF());
     EXPECT_EQ(whole.size(), QSize(900, 600) * ratio);
     EXPECT_EQ(ratio, qEnvironmentVariableIntValue("QT_SCALE_FACTOR") == 2 ? 2 : 1);
+    const QRgb coverColour = qRgb(255, 0, 255);
     for (const QRect part : {QRect(300, 200, 250, 180), QRect(0, 250, 900, 120)}) {
-        const QImage region = widget.grab(part).toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage expected = whole.copy(QRect(part.topLeft() * ratio, part.size() * ratio));
-        ASSERT_EQ(region.size(), expected.size());
-        // Qt steps a two-unit line that the image's border cuts from where it is cut, and at
+        widget.cover = QColor(coverColour);
+        widget.repaint();
+        widget.cover.reset();
+        widget.repaint(part);
+        const QImage& shown = widget.shown;
+        const QRect pixels(part.topLeft() * ratio, part.size() * ratio);
+        // Qt steps a two-unit line that the repainted region cuts from where it is cut, and at
         // twice the pixels shades the edge of a cut glyph differently: a few cells may differ.
         // A layout taken from the repainted area instead of the window would move thousands.
-        EXPECT_LE(DifferingPixels(region, expected), 8) << part.x() << ',' << part.y();
+        EXPECT_LE(DifferingPixels(shown.copy(pixels), whole.copy(pixels)), 8)
+            << part.x() << ',' << part.y();
+        // Nothing is drawn outside the region being repainted.
+        int outside = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                outside += !pixels.contains(x, y) && shown.pixel(x, y) != coverColour ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(outside, 0) << part.x() << ',' << part.y();
     }
+}
+
+TEST_F(DisplayOutputTest, ChartRepaintBetweenCrossingsShowsWhatAWholeRepaintShows) {
+    ViewWidget widget(painter, view);
+    widget.resize(900, 600);
+    ShowAndWaitForPaint(widget);
+    widget.repaint();
+    // New values below the band: the signal moves on, the tables stay.
+    for (int i = 0; i < 300; ++i) {
+        engine.AddValue(0.02 + 0.01 * std::sin(i * 0.3));
+    }
+    const Rect client{0, 0, 900, 600};
+    const Rect chart = painter.AreaChangedByNewValues(view, client);
+    ASSERT_NE(chart, client);
+    widget.repaint(QRect(chart.left, chart.top, chart.Width(), chart.Height()));
+    ASSERT_FALSE(painter.RestOfScreenIsStale());
+    const QImage chartOnly = widget.shown;
+    widget.repaint();
+    EXPECT_LE(DifferingPixels(chartOnly, widget.shown), 8);
 }
 
 TEST_F(DisplayOutputTest, EmptyHistoryLeavesTheWindowAsItWas) {
     engine.Reset();
     ViewWidget widget(painter, view);
     widget.resize(400, 300);
-    QWidget bare;
-    bare.resize(400, 300);
-    EXPECT_EQ(widget.grab().toImage(), bare.grab().toImage());
+    widget.cover = QColor(Qt::magenta);
+    ShowAndWaitForPaint(widget);
+    widget.repaint();
+    const QImage before = widget.shown;
+    widget.cover.reset();
+    widget.repaint();
+    EXPECT_EQ(widget.shown, before);
 }
 
 // The bounds of the pixels darker than mid grey.

@@ -73,19 +73,71 @@ TEST_F(DrawDisplayTest, PartialRepaintLaysOutFromTheWholeClientRectangle) {
     const ViewState view = LevelCrossing(true, true, true);
     ASSERT_TRUE(Paint(view, Rect{0, 0, 800, 600}));
     std::vector<std::string> whole = surface.Calls();
-    ASSERT_TRUE(Paint(view, Rect{0, 0, 800, 600}, false, Rect{300, 200, 500, 400}));
+    // An area that meets the chart, the plots and the table.
+    ASSERT_TRUE(Paint(view, Rect{0, 0, 800, 600}, false, Rect{300, 200, 700, 400}));
     std::vector<std::string> part = surface.Calls();
     // Only the area that is cleared, and the clip box read back, differ.
     auto drawing = [](std::vector<std::string> calls) {
         std::erase_if(calls, [](const std::string& call) {
             return call.starts_with("FillSolidRect") || call.starts_with("GetClipBox") ||
                    call.starts_with("SelectClipRect(0,0,800,600)") ||
-                   call.starts_with("SelectClipRect(300,200,500,400)");
+                   call.starts_with("SelectClipRect(300,200,700,400)");
         });
         return calls;
     };
-    EXPECT_TRUE(Logged("FillSolidRect(300,200,500,400,0xFFFFFF)"));
+    EXPECT_TRUE(Logged("FillSolidRect(300,200,700,400,0xFFFFFF)"));
     EXPECT_EQ(drawing(part), drawing(whole));
+}
+
+TEST_F(DrawDisplayTest, BetweenCrossingsACaptureRepaintDrawsTheChartAlone) {
+    AddValues(500);
+    SetCrossings(6, 5);
+    settings.running = true;
+    const ViewState view = LevelCrossing(true, true, true);
+    const Rect client{0, 0, 800, 600};
+    // Nothing is known of the screen before its first whole paint.
+    EXPECT_EQ(painter.AreaChangedByNewValues(view, client), client);
+    ASSERT_TRUE(Paint(view, client));
+    ASSERT_FALSE(Calls("DrawText(\"1.0000\"").empty());  // a time difference in the table
+    ASSERT_FALSE(Calls("Rectangle").empty());            // the plots' points
+
+    // The chart's plot area: the upper half of the frame left of the table (2 x 56 + 56 wide).
+    const Rect chart = painter.AreaChangedByNewValues(view, client);
+    EXPECT_EQ(chart, (Rect{3, 3, 800 - 3 * 56 - 3 - 3, 299}));
+    AddValues(100);
+    ASSERT_TRUE(Paint(view, client, false, chart));
+    EXPECT_TRUE(Calls("DrawText(\"1.0000\"").empty());  // no table
+    EXPECT_TRUE(Calls("Rectangle").empty());            // no plots
+    EXPECT_FALSE(Calls("Polyline").empty());            // the signal
+    EXPECT_FALSE(painter.RestOfScreenIsStale());
+    EXPECT_EQ(painter.AreaChangedByNewValues(view, client), chart);
+
+    // What changes the table or the plots, or what else the chart area relies on, brings back
+    // the whole client area.
+    ViewState fewerColumns = view;
+    fewerColumns.showObjectSpeed = false;
+    EXPECT_EQ(painter.AreaChangedByNewValues(fewerColumns, client), client);
+    EXPECT_EQ(painter.AreaChangedByNewValues(view, Rect{0, 0, 800, 500}), (Rect{0, 0, 800, 500}));
+    engine.speeds[4] = MeasurementEngine::NoValue;
+    EXPECT_EQ(painter.AreaChangedByNewValues(view, client), client);
+    engine.speeds[4] = 0.25;
+    settings.running = false;
+    EXPECT_EQ(painter.AreaChangedByNewValues(view, client), client);
+    settings.running = true;
+    SetCrossings(7, 5);
+    EXPECT_EQ(painter.AreaChangedByNewValues(view, client), client);
+
+    // A crossing that arrives after the request: the chart alone is drawn with it, and the
+    // painter asks for the rest.
+    SetCrossings(6, 5);
+    ASSERT_EQ(painter.AreaChangedByNewValues(view, client), chart);
+    SetCrossings(6, 6);
+    ASSERT_TRUE(Paint(view, client, false, chart));
+    EXPECT_TRUE(painter.RestOfScreenIsStale());
+    EXPECT_EQ(painter.AreaChangedByNewValues(view, client), client);
+    ASSERT_TRUE(Paint(view, client));
+    EXPECT_FALSE(painter.RestOfScreenIsStale());
+    EXPECT_EQ(painter.AreaChangedByNewValues(view, client), chart);
 }
 
 TEST_F(DrawDisplayTest, CrossingPlotsShareTheLowerHalfOfTheChartFrame) {
