@@ -189,6 +189,45 @@ const QFontMetrics& QtDrawingSurface::Metrics() {
     return *metrics;
 }
 
+const QString& QtDrawingSurface::FontKey() {
+    if (fontKey.isEmpty()) {
+        const QPaintDevice* device = painter.device();
+        fontKey = QStringLiteral("%1|%2|%3|%4|")
+                      .arg(qfont.key())
+                      .arg(qfont.pixelSize())
+                      .arg(device ? device->logicalDpiY() : 0)
+                      .arg(device ? device->devicePixelRatioF() : 1.0);
+    }
+    return fontKey;
+}
+
+namespace {
+
+// The widths of texts, by font and text: the table's cells and the plots' tick labels are
+// measured at every paint, and Qt lays a text out anew for every measurement.
+int CachedAdvance(const QString& fontKey, const QString& text, const QFontMetrics& metrics) {
+    static std::mutex mutex;
+    static QHash<QString, int> widths;
+    constexpr qsizetype MaxWidths = 4096;
+    const QString key = fontKey + text;
+    std::lock_guard lock(mutex);
+    if (auto found = widths.constFind(key); found != widths.constEnd()) {
+        return *found;
+    }
+    if (widths.size() >= MaxWidths) {
+        widths.clear();
+    }
+    const int width = metrics.horizontalAdvance(text);
+    widths.insert(key, width);
+    return width;
+}
+
+}  // namespace
+
+int QtDrawingSurface::Advance(const QString& text) {
+    return CachedAdvance(FontKey(), text, Metrics());
+}
+
 Font QtDrawingSurface::SelectFont(const Font& newFont) {
     // Drawers select a font and then the previous one back: the same font keeps its metrics.
     if (newFont == font) {
@@ -196,6 +235,7 @@ Font QtDrawingSurface::SelectFont(const Font& newFont) {
     }
     Font previous = std::exchange(font, newFont);
     metrics.reset();
+    fontKey.clear();
     qfont = ToQFont(font);
     painter.setFont(qfont);
     return previous;
@@ -346,43 +386,36 @@ class DirectPixels {
         bottomRow = std::max(bottomRow, spanBottom);
     }
 
-    // Writes the gathered columns, one row of the image after the other, without a branch in
-    // the inner loop: a signal's columns start and end at random rows.
+    // Writes the gathered columns. Where they fill much of the rows they reach (a noisy
+    // signal), one row of the image after the other without a branch in the inner loop, since
+    // a signal's columns start and end at random rows; where most columns are short (a quiet
+    // signal with a few edges), column by column, which writes only the cells of the spans.
     void Flush() {
+        if (firstColumn > lastColumn) {
+            return;
+        }
         const int offset = clip.left();
-        const int* columnTops = tops.data() + (firstColumn - offset);
-        const int* columnBottoms = bottoms.data() + (firstColumn - offset);
+        int* columnTops = tops.data() + (firstColumn - offset);
+        int* columnBottoms = bottoms.data() + (firstColumn - offset);
         const int count = lastColumn - firstColumn + 1;
-        for (int y = topRow; y <= bottomRow; ++y) {
-            QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride) + firstColumn;
-            int i = 0;
-#if defined(__SSE2__)
-            // Four cells at a time: a cell keeps its colour where its column lies outside.
-            const __m128i row = _mm_set1_epi32(y);
-            const __m128i ink = _mm_set1_epi32(static_cast<int>(pixel));
-            for (; i + 4 <= count; i += 4) {
-                const __m128i columnTop =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnTops + i));
-                const __m128i columnBottom =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnBottoms + i));
-                const __m128i outside = _mm_or_si128(_mm_cmpgt_epi32(columnTop, row),
-                                                     _mm_cmpgt_epi32(row, columnBottom));
-                auto* cells = reinterpret_cast<__m128i*>(line + i);
-                const __m128i old = _mm_loadu_si128(cells);
-                _mm_storeu_si128(cells, _mm_or_si128(_mm_and_si128(outside, old),
-                                                     _mm_andnot_si128(outside, ink)));
-            }
-#endif
-            for (; i < count; ++i) {
-                const QRgb inside =
-                    0u - static_cast<QRgb>((columnTops[i] <= y) & (y <= columnBottoms[i]));
-                line[i] = (line[i] & ~inside) | (pixel & inside);
+        std::int64_t spanCells = 0;
+        for (int i = 0; i < count; ++i) {
+            if (columnTops[i] <= columnBottoms[i]) {
+                spanCells += columnBottoms[i] - columnTops[i] + 1;
             }
         }
-        for (int i = firstColumn - offset; i <= lastColumn - offset && count > 0; ++i) {
-            tops[static_cast<std::size_t>(i)] = EmptyTop;
-            bottoms[static_cast<std::size_t>(i)] = EmptyBottom;
+        const std::int64_t rowCells = std::int64_t{bottomRow - topRow + 1} * count;
+        if (4 * spanCells < rowCells) {
+            for (int i = 0; i < count; ++i) {
+                if (columnTops[i] <= columnBottoms[i]) {
+                    WriteColumn(firstColumn + i, columnTops[i], columnBottoms[i]);
+                }
+            }
+        } else {
+            WriteRows(columnTops, columnBottoms, count);
         }
+        std::fill_n(columnTops, count, EmptyTop);
+        std::fill_n(columnBottoms, count, EmptyBottom);
         firstColumn = topRow = std::numeric_limits<int>::max();
         lastColumn = bottomRow = std::numeric_limits<int>::min();
     }
@@ -564,6 +597,37 @@ class DirectPixels {
     static constexpr int EmptyBottom = std::numeric_limits<int>::min();
 
     DirectPixels() = default;
+
+    // The gathered columns from firstColumn on, row by row over the rows they reach: a cell
+    // keeps its colour where its column lies outside.
+    void WriteRows(const int* columnTops, const int* columnBottoms, int count) {
+        for (int y = topRow; y <= bottomRow; ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride) + firstColumn;
+            int i = 0;
+#if defined(__SSE2__)
+            // Four cells at a time.
+            const __m128i row = _mm_set1_epi32(y);
+            const __m128i ink = _mm_set1_epi32(static_cast<int>(pixel));
+            for (; i + 4 <= count; i += 4) {
+                const __m128i columnTop =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnTops + i));
+                const __m128i columnBottom =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnBottoms + i));
+                const __m128i outside = _mm_or_si128(_mm_cmpgt_epi32(columnTop, row),
+                                                     _mm_cmpgt_epi32(row, columnBottom));
+                auto* cells = reinterpret_cast<__m128i*>(line + i);
+                const __m128i old = _mm_loadu_si128(cells);
+                _mm_storeu_si128(cells, _mm_or_si128(_mm_and_si128(outside, old),
+                                                     _mm_andnot_si128(outside, ink)));
+            }
+#endif
+            for (; i < count; ++i) {
+                const QRgb inside =
+                    0u - static_cast<QRgb>((columnTops[i] <= y) & (y <= columnBottoms[i]));
+                line[i] = (line[i] & ~inside) | (pixel & inside);
+            }
+        }
+    }
 
     void WriteColumn(int x, int top, int bottom) {
         for (int y = top; y <= bottom; ++y) {
@@ -835,28 +899,23 @@ void QtDrawingSurface::FillSolidRect(const Rect& rect, Color color) {
 
 namespace {
 
-// Qt keeps the glyphs of fonts up to 64 pixels in a cache and fills the outlines of larger ones
-// at every text it draws: the crossing table's digits (some 80 pixels on a full-HD screen) and
-// the meter's (hundreds) would cost several milliseconds a paint. Their texts change seldom, so
-// each is drawn once into a picture and the picture copied at every paint.
-constexpr int LargestCachedGlyph = 64;
-
-struct LargeText {
+// Qt lays a text out anew every time it draws it, and fills the outlines of glyphs over 64
+// pixels, which it keeps in no cache, every time too: a paint's tick labels and titles, the
+// crossing table's digits (some 80 pixels on a full-HD screen) and the meter's (hundreds) would
+// cost milliseconds. Their texts change seldom, so each is drawn once into a picture and the
+// picture copied at every paint.
+struct TextPicture {
     QImage picture;
     QPoint offset;  // of the picture's top left from the text cell's top left
 };
 
-const LargeText& LargeTextPicture(const QString& text, const QFont& font,
-                                  const QFontMetrics& metrics, const QColor& color, qreal ratio) {
+// fontKey: the surface's key of the font on its device. The picture is shared, not copied.
+TextPicture TextPictureOf(const QString& text, const QString& fontKey, const QFont& font,
+                          const QFontMetrics& metrics, const QColor& color, qreal ratio) {
     static std::mutex mutex;
-    static QHash<QString, LargeText> pictures;
+    static QHash<QString, TextPicture> pictures;
     constexpr qsizetype MaxPictures = 256;
-    const QString key = QStringLiteral("%1|%2|%3|%4|")
-                            .arg(font.key())
-                            .arg(color.rgba())
-                            .arg(ratio)
-                            .arg(font.pixelSize()) +
-                        text;
+    const QString key = fontKey + QString::number(color.rgba()) + QLatin1Char('|') + text;
     std::lock_guard lock(mutex);
     if (auto found = pictures.constFind(key); found != pictures.constEnd()) {
         return *found;
@@ -868,17 +927,17 @@ const LargeText& LargeTextPicture(const QString& text, const QFont& font,
     const int margin = font.pixelSize() / 4 + 2;
     const QSize size(metrics.horizontalAdvance(text) + 2 * margin,
                      metrics.ascent() + metrics.descent() + 2 * margin);
-    LargeText large{QImage(size * ratio, QImage::Format_ARGB32_Premultiplied),
-                    QPoint(-margin, -margin)};
-    large.picture.setDevicePixelRatio(ratio);
-    large.picture.fill(Qt::transparent);
-    QPainter picture(&large.picture);
+    TextPicture made{QImage(size * ratio, QImage::Format_ARGB32_Premultiplied),
+                     QPoint(-margin, -margin)};
+    made.picture.setDevicePixelRatio(ratio);
+    made.picture.fill(Qt::transparent);
+    QPainter picture(&made.picture);
     picture.setRenderHint(QPainter::TextAntialiasing, true);
     picture.setFont(font);
     picture.setPen(color);
     picture.drawText(QPoint(margin, margin + metrics.ascent()), text);
     picture.end();
-    return *pictures.insert(key, std::move(large));
+    return *pictures.insert(key, std::move(made));
 }
 
 }  // namespace
@@ -893,16 +952,15 @@ void QtDrawingSurface::DrawTextCell(const QString& text, QPoint topLeft, double 
         painter.rotate(-angleDegrees);
     }
     if (bkMode == BackgroundMode::Opaque) {
-        painter.fillRect(
-            QRect(0, 0, metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent()),
-            ToQColor(bkColor));
+        painter.fillRect(QRect(0, 0, Advance(text), metrics.ascent() + metrics.descent()),
+                         ToQColor(bkColor));
     }
     painter.setPen(ToQColor(textColor));
-    if (angleDegrees == 0 && qfont.pixelSize() > LargestCachedGlyph &&
-        painter.paintEngine()->type() == QPaintEngine::Raster) {
-        const LargeText& large = LargeTextPicture(text, qfont, metrics, ToQColor(textColor),
-                                                  painter.device()->devicePixelRatio());
-        painter.drawImage(large.offset, large.picture);
+    if (angleDegrees == 0 && painter.paintEngine()->type() == QPaintEngine::Raster) {
+        const TextPicture drawn =
+            TextPictureOf(text, FontKey(), qfont, metrics, ToQColor(textColor),
+                          painter.device()->devicePixelRatio());
+        painter.drawImage(drawn.offset, drawn.picture);
     } else {
         painter.drawText(QPoint(0, metrics.ascent()), text);
     }
@@ -915,7 +973,7 @@ void QtDrawingSurface::TextOut(std::int32_t x, std::int32_t y, std::string_view 
 
 void QtDrawingSurface::DrawText(std::string_view text, const Rect& rect, std::uint32_t format) {
     const QString qtext = ToQString(text);
-    const Size extent = GetTextExtent(text);
+    const Size extent{Advance(qtext), Metrics().ascent() + Metrics().descent()};
     std::int32_t x = rect.left;
     if (format & TextCenter) {
         x = rect.left + (rect.Width() - extent.cx) / 2;
@@ -934,7 +992,7 @@ void QtDrawingSurface::DrawText(std::string_view text, const Rect& rect, std::ui
 
 Size QtDrawingSurface::GetTextExtent(std::string_view text) {
     const QFontMetrics& metrics = Metrics();
-    return {metrics.horizontalAdvance(ToQString(text)), metrics.ascent() + metrics.descent()};
+    return {Advance(ToQString(text)), metrics.ascent() + metrics.descent()};
 }
 
 void QtDrawingSurface::DrawEdge(const Rect& rect, EdgeForm form) {

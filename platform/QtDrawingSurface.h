@@ -73,6 +73,10 @@ class QtDrawingSurface : public DrawingSurface {
     // The metrics of the selected font, made once per font: a paint asks for them at every
     // text it writes or measures.
     const QFontMetrics& Metrics();
+    // The selected font and the device it measures on, as a key of caches that outlive a paint.
+    const QString& FontKey();
+    // The width of `text` in the selected font.
+    int Advance(const QString& text);
     void DrawTextCell(const QString& text, QPoint topLeft, double angleDegrees);
     // Fills the cells of a shape too thin to have an inside, as the outline would.
     bool DrawThinShape(const QRect& cells);
@@ -106,6 +110,7 @@ class QtDrawingSurface : public DrawingSurface {
     Font font;
     QFont qfont;
     std::optional<QFontMetrics> metrics;
+    QString fontKey;
     Color bkColor = 0xFFFFFF;
     Color textColor = 0;
     BackgroundMode bkMode = BackgroundMode::Opaque;

@@ -206,10 +206,20 @@ void Plot::DrawSeriesPolyline(std::int32_t i) {
         s.yReader == &ReadDouble && s.yStride == 1 && s.yTransform == &IdentityTransform && s.yData;
     const bool evenX = s.xReader == &ReadIndex;
     const auto* y = static_cast<const double*>(s.yData);
-    for (std::int32_t k = 0; k < s.count; ++k) {
-        const double xValue = evenX ? s.xStride * s.dx * k + s.x0 : PointX(i, k);
-        const double yValue = plainDoubles ? y[k] : PointY(i, k);
-        points[static_cast<std::size_t>(k)] = {DataToDeviceX(xValue), DataToDeviceY(yValue)};
+    Point* out = points.data();
+    if (evenX && plainDoubles) {
+        // The live chart's case: evenly spaced values in a plain array, in a loop of its own
+        // that the compiler keeps free of the general case's calls.
+        const double step = s.xStride * s.dx;
+        for (std::int32_t k = 0; k < s.count; ++k) {
+            out[k] = {DataToDeviceX(step * k + s.x0), DataToDeviceY(y[k])};
+        }
+    } else {
+        for (std::int32_t k = 0; k < s.count; ++k) {
+            const double xValue = evenX ? s.xStride * s.dx * k + s.x0 : PointX(i, k);
+            const double yValue = plainDoubles ? y[k] : PointY(i, k);
+            out[k] = {DataToDeviceX(xValue), DataToDeviceY(yValue)};
+        }
     }
     surface->Polyline(points);
 }

@@ -144,39 +144,42 @@ TEST_F(QtDrawingSurfaceTest, DensePolylineCoversEachColumnFromItsLowestToItsHigh
 
 // A long signal written straight into the image's pixels looks as the painter draws it: the
 // spans are the same, and a line to the next column may split its cells between the two
-// columns one cell apart from where Qt splits them.
+// columns one cell apart from where Qt splits them. The columns of a quiet signal are short
+// and are written one by one; those of a loud one fill the height and are written row by row.
 TEST_F(QtDrawingSurfaceTest, DenseSignalWrittenIntoTheImageLooksAsThePainterDrawsIt) {
-    std::vector<Point> points;
-    for (int k = 0; k < 4000; ++k) {
-        points.push_back(
-            {5 + k / 21, 60 + static_cast<int>(50 * std::sin(k * 0.004) + 8 * std::sin(k * 1.3))});
-    }
-    auto draw = [&](bool byPainter) {
-        QImage target(200, 120, QImage::Format_RGB32);
-        target.fill(White);
-        QPainter painter(&target);
-        QtDrawingSurface surface(painter);
-        // Any other way of mixing colours leaves every cell to the painter; for an opaque pen
-        // this one gives the same colours.
-        if (byPainter) {
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const double noise : {8.0, 45.0}) {
+        std::vector<Point> points;
+        for (int k = 0; k < 4000; ++k) {
+            points.push_back({5 + k / 21, 60 + static_cast<int>(50 * std::sin(k * 0.004) +
+                                                                noise * std::sin(k * 1.3))});
         }
-        surface.Polyline(points);
-        painter.end();
-        return target;
-    };
-    const QImage direct = draw(false);
-    const QImage painted = draw(true);
-    int ink = 0;
-    int differing = 0;
-    for (int y = 0; y < direct.height(); ++y) {
-        for (int x = 0; x < direct.width(); ++x) {
-            ink += direct.pixel(x, y) != White ? 1 : 0;
-            differing += direct.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
+        auto draw = [&](bool byPainter) {
+            QImage target(200, 120, QImage::Format_RGB32);
+            target.fill(White);
+            QPainter painter(&target);
+            QtDrawingSurface surface(painter);
+            // Any other way of mixing colours leaves every cell to the painter; for an opaque pen
+            // this one gives the same colours.
+            if (byPainter) {
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+            }
+            surface.Polyline(points);
+            painter.end();
+            return target;
+        };
+        const QImage direct = draw(false);
+        const QImage painted = draw(true);
+        int ink = 0;
+        int differing = 0;
+        for (int y = 0; y < direct.height(); ++y) {
+            for (int x = 0; x < direct.width(); ++x) {
+                ink += direct.pixel(x, y) != White ? 1 : 0;
+                differing += direct.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
+            }
         }
+        EXPECT_GT(ink, 1000) << noise;
+        EXPECT_LT(differing, ink / 50) << noise;
     }
-    EXPECT_GT(ink, 1000);
-    EXPECT_LT(differing, ink / 50);
 }
 
 TEST_F(QtDrawingSurfaceTest, RectangleOfATwoUnitPenCoversTheCellsQtStrokes) {
