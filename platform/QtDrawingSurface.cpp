@@ -289,71 +289,30 @@ namespace {
 // a long signal: writing a column of cells straight into the image costs a fraction of a call
 // through the painter, and a paint at ten frames a second makes thousands of them. Only when
 // the painter draws opaquely on such an image, moved by whole units at most and clipped to at
-// most one rectangle; otherwise the painter draws as usual.
+// most one rectangle (see QtDrawingSurface::DirectTarget); otherwise the painter draws as
+// usual.
 class DirectPixels {
   public:
     // gatherColumns: room for the columns of a long signal (see Column).
-    // knownClip: the painter's clip in device pixels when the surface set it itself; asking
-    // the painter for its clip region costs more than a short line.
-    static std::optional<DirectPixels> For(QPainter& painter, const QColor& color,
-                                           bool gatherColumns,
-                                           const std::optional<QRect>& knownClip) {
-        QPaintEngine* engine = painter.paintEngine();
-        if (!painter.isActive() || engine == nullptr || engine->type() != QPaintEngine::Raster ||
-            painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
-            painter.opacity() != 1.0) {
-            return std::nullopt;
-        }
-        // A widget's painter draws into its window's backing store: the engine's device is
-        // that image, and the painter's device transform already holds the widget's place in it.
-        QPaintDevice* device = engine->paintDevice();
-        if (device == nullptr || device->devType() != QInternal::Image) {
-            return std::nullopt;
-        }
-        auto* image = static_cast<QImage*>(device);
-        const QImage::Format format = image->format();
-        if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
-             format != QImage::Format_ARGB32_Premultiplied) ||
-            !image->isDetached()) {
-            return std::nullopt;
-        }
-        const QTransform transform = painter.deviceTransform();
-        if (transform.type() > QTransform::TxTranslate ||
-            transform.dx() != std::round(transform.dx()) ||
-            transform.dy() != std::round(transform.dy())) {
-            return std::nullopt;
-        }
-        DirectPixels pixels;
-        pixels.dx = static_cast<int>(transform.dx());
-        pixels.dy = static_cast<int>(transform.dy());
-        pixels.clip = image->rect();
-        // The region being repainted, in device pixels; the painter never draws beyond it.
-        if (const QRegion system = engine->systemClip(); !system.isEmpty()) {
-            if (system.rectCount() > 1) {
-                return std::nullopt;
-            }
-            pixels.clip &= system.boundingRect();
-        }
-        if (painter.hasClipping() && knownClip) {
-            pixels.clip &= *knownClip;
-        } else if (painter.hasClipping()) {
-            const QRegion region = painter.clipRegion();
-            if (region.rectCount() > 1) {
-                return std::nullopt;
-            }
-            pixels.clip &= region.boundingRect().translated(pixels.dx, pixels.dy);
-        }
-        if (pixels.clip.isEmpty()) {
-            return std::nullopt;
-        }
+    // Cells of `color` written into `target`. gatherColumns: `tops` and `bottoms` are room
+    // for the columns of a long signal (see Column), kept empty between uses.
+    DirectPixels(const ImagePixelTarget& target, const QColor& color, bool gatherColumns,
+                 std::vector<int>& tops, std::vector<int>& bottoms)
+        : bits(target.bits),
+          stride(target.stride),
+          dx(target.dx),
+          dy(target.dy),
+          clip(target.clip),
+          pixel(color.rgb()) {
         if (gatherColumns) {
-            pixels.tops.assign(static_cast<std::size_t>(pixels.clip.width()), EmptyTop);
-            pixels.bottoms.assign(static_cast<std::size_t>(pixels.clip.width()), EmptyBottom);
+            const auto width = static_cast<std::size_t>(clip.width());
+            if (tops.size() != width) {
+                tops.assign(width, EmptyTop);
+                bottoms.assign(width, EmptyBottom);
+            }
+            this->tops = tops.data();
+            this->bottoms = bottoms.data();
         }
-        pixels.bits = image->bits();
-        pixels.stride = image->bytesPerLine();
-        pixels.pixel = color.rgb();
-        return pixels;
     }
 
     // The cells from (x, top) to (x, bottom), both included, in the painter's coordinates.
@@ -395,8 +354,8 @@ class DirectPixels {
             return;
         }
         const int offset = clip.left();
-        int* columnTops = tops.data() + (firstColumn - offset);
-        int* columnBottoms = bottoms.data() + (firstColumn - offset);
+        int* columnTops = tops + (firstColumn - offset);
+        int* columnBottoms = bottoms + (firstColumn - offset);
         const int count = lastColumn - firstColumn + 1;
         std::int64_t spanCells = 0;
         for (int i = 0; i < count; ++i) {
@@ -596,8 +555,6 @@ class DirectPixels {
     static constexpr int EmptyTop = std::numeric_limits<int>::max();
     static constexpr int EmptyBottom = std::numeric_limits<int>::min();
 
-    DirectPixels() = default;
-
     // The gathered columns from firstColumn on, row by row over the rows they reach: a cell
     // keeps its colour where its column lies outside.
     void WriteRows(const int* columnTops, const int* columnBottoms, int count) {
@@ -636,8 +593,8 @@ class DirectPixels {
     }
 
     // The gathered cells of each column of the clip, from its left.
-    std::vector<int> tops;
-    std::vector<int> bottoms;
+    int* tops = nullptr;
+    int* bottoms = nullptr;
     int firstColumn = std::numeric_limits<int>::max();
     int lastColumn = std::numeric_limits<int>::min();
     int topRow = std::numeric_limits<int>::max();
@@ -650,7 +607,72 @@ class DirectPixels {
     QRgb pixel = 0;
 };
 
+// Cells of `color` written straight into the target, when there is one.
+std::optional<DirectPixels> PixelsOf(const std::optional<ImagePixelTarget>& target, Color color,
+                                     bool gatherColumns, std::vector<int>& tops,
+                                     std::vector<int>& bottoms) {
+    if (!target) {
+        return std::nullopt;
+    }
+    return DirectPixels(*target, ToQColor(color), gatherColumns, tops, bottoms);
+}
+
 }  // namespace
+
+const std::optional<ImagePixelTarget>& QtDrawingSurface::DirectTarget() {
+    if (pixelTargetKnown) {
+        return pixelTarget;
+    }
+    pixelTargetKnown = true;
+    pixelTarget.reset();
+    QPaintEngine* engine = painter.paintEngine();
+    if (!painter.isActive() || engine == nullptr || engine->type() != QPaintEngine::Raster ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        painter.opacity() != 1.0) {
+        return pixelTarget;
+    }
+    // A widget's painter draws into its window's backing store: the engine's device is that
+    // image, and the painter's device transform already holds the widget's place in it.
+    QPaintDevice* device = engine->paintDevice();
+    if (device == nullptr || device->devType() != QInternal::Image) {
+        return pixelTarget;
+    }
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+         format != QImage::Format_ARGB32_Premultiplied) ||
+        !image->isDetached()) {
+        return pixelTarget;
+    }
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxTranslate ||
+        transform.dx() != std::round(transform.dx()) ||
+        transform.dy() != std::round(transform.dy())) {
+        return pixelTarget;
+    }
+    ImagePixelTarget target{image->bits(), image->bytesPerLine(), static_cast<int>(transform.dx()),
+                            static_cast<int>(transform.dy()), image->rect()};
+    // The region being repainted, in device pixels; the painter never draws beyond it.
+    if (const QRegion system = engine->systemClip(); !system.isEmpty()) {
+        if (system.rectCount() > 1) {
+            return pixelTarget;
+        }
+        target.clip &= system.boundingRect();
+    }
+    if (painter.hasClipping() && clipOnDevice) {
+        target.clip &= *clipOnDevice;
+    } else if (painter.hasClipping()) {
+        const QRegion region = painter.clipRegion();
+        if (region.rectCount() > 1) {
+            return pixelTarget;
+        }
+        target.clip &= region.boundingRect().translated(target.dx, target.dy);
+    }
+    if (!target.clip.isEmpty()) {
+        pixelTarget = target;
+    }
+    return pixelTarget;
+}
 
 void QtDrawingSurface::LineTo(std::int32_t x, std::int32_t y) {
     const QPoint from(position.x, position.y);
@@ -666,7 +688,7 @@ void QtDrawingSurface::LineTo(std::int32_t x, std::int32_t y) {
     const bool thinStraight =
         pen.width <= 1 && pen.style == PenSolid && (from.x() == to.x() || from.y() == to.y());
     if (wide || thinStraight) {
-        if (auto direct = DirectPixels::For(painter, ToQColor(pen.color), false, clipOnDevice)) {
+        if (auto direct = PixelsOf(DirectTarget(), pen.color, false, columnTops, columnBottoms)) {
             if (wide) {
                 direct->WideLine(from, to, pen.width);
             } else {
@@ -696,7 +718,7 @@ void QtDrawingSurface::Polyline(std::span<const Point> points) {
     const QColor color = ToQColor(pen.color);
     std::optional<DirectPixels> direct;
     if (thinSolid) {
-        direct = DirectPixels::For(painter, color, true, clipOnDevice);
+        direct = PixelsOf(DirectTarget(), pen.color, true, columnTops, columnBottoms);
     }
     const QRect reach = DeviceReach();
     std::size_t first = 0;
@@ -764,12 +786,29 @@ void QtDrawingSurface::Polyline(std::span<const Point> points) {
     }
 }
 
+void QtDrawingSurface::FillCells(const QRect& cells, const QColor& colour) {
+    // Small fills (edges, a plot's points, a text's background) are written into the image:
+    // the painter's fill costs thousands of instructions however few cells it covers. Large
+    // ones are left to its fast fill.
+    constexpr qint64 LargestWrittenFill = 4096;
+    if (colour.alpha() == 255 && qint64{cells.width()} * cells.height() <= LargestWrittenFill) {
+        if (auto direct = PixelsOf(DirectTarget(), 0, false, columnTops, columnBottoms)) {
+            const QRgb pixel = colour.rgb();
+            for (int y = cells.top(); y <= cells.bottom(); ++y) {
+                direct->RowIn(y, cells.left(), cells.right(), pixel);
+            }
+            return;
+        }
+    }
+    painter.fillRect(cells, colour);
+}
+
 bool QtDrawingSurface::DrawThinShape(const QRect& cells) {
     if (cells.width() > 2 && cells.height() > 2) {
         return false;
     }
     if (!cells.isEmpty() && pen.style != PenNull) {
-        painter.fillRect(cells, ToQColor(pen.color));
+        FillCells(cells, ToQColor(pen.color));
     }
     return true;
 }
@@ -785,13 +824,12 @@ void QtDrawingSurface::Rectangle(std::int32_t left, std::int32_t top, std::int32
         // rectangle from (left, top) to (right - 1, bottom - 1) and so covers the cells from
         // left - 1 to right - 1, the brush the cells inside it. Two fills give those cells
         // without stroking a path, which for hundreds of squares a paint matters.
-        painter.fillRect(
-            QRect(cells.left() - 1, cells.top() - 1, cells.width() + 1, cells.height() + 1),
-            ToQColor(pen.color));
+        FillCells(QRect(cells.left() - 1, cells.top() - 1, cells.width() + 1, cells.height() + 1),
+                  ToQColor(pen.color));
         const QRect inside(cells.left() + 1, cells.top() + 1, cells.width() - 3,
                            cells.height() - 3);
         if (!inside.isEmpty()) {
-            painter.fillRect(inside, ToQColor(brush.color));
+            FillCells(inside, ToQColor(brush.color));
         }
         return;
     }
@@ -812,8 +850,9 @@ void QtDrawingSurface::Polygon(std::span<const Point> points) {
     if (points.empty()) {
         return;
     }
-    QPolygon polygon;
-    polygon.reserve(static_cast<qsizetype>(points.size()));
+    // Hundreds of marks a paint: the buffer keeps its room.
+    QPolygon& polygon = polygonBuffer;
+    polygon.clear();
     for (const Point& point : points) {
         polygon << QPoint(point.x, point.y);
     }
@@ -827,7 +866,7 @@ void QtDrawingSurface::Polygon(std::span<const Point> points) {
     // draws it once, and its cells are copied to every other place.
     const bool thinSolid = pen.style == PenNull || (pen.style == PenSolid && pen.width <= 1);
     if (thinSolid && bounds.width() <= MaxCopiedShape && bounds.height() <= MaxCopiedShape) {
-        if (auto direct = DirectPixels::For(painter, ToQColor(pen.color), false, clipOnDevice)) {
+        if (auto direct = PixelsOf(DirectTarget(), pen.color, false, columnTops, columnBottoms)) {
             if (const ShapeCells* shape = CellsOf(polygon)) {
                 const QPoint origin = polygon.first();
                 for (const ShapeCells::Run& run : shape->runs) {
@@ -843,13 +882,24 @@ void QtDrawingSurface::Polygon(std::span<const Point> points) {
 
 const QtDrawingSurface::ShapeCells* QtDrawingSurface::CellsOf(const QPolygon& polygon) {
     const QPoint origin = polygon.first();
-    const QPolygon corners = polygon.translated(-origin);
+    const auto sameCorners = [&](const QPolygon& corners) {
+        if (corners.size() != polygon.size()) {
+            return false;
+        }
+        for (qsizetype i = 0; i < corners.size(); ++i) {
+            if (polygon[i] - origin != corners[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
     for (const ShapeCells& shape : shapes) {
-        if (shape.corners == corners && shape.pen == painter.pen() &&
+        if (sameCorners(shape.corners) && shape.pen == painter.pen() &&
             shape.brush == painter.brush()) {
             return shape.usable ? &shape : nullptr;
         }
     }
+    const QPolygon corners = polygon.translated(-origin);
     if (shapes.size() >= MaxCopiedShapes) {
         shapes.clear();
     }
@@ -907,7 +957,38 @@ namespace {
 struct TextPicture {
     QImage picture;
     QPoint offset;  // of the picture's top left from the text cell's top left
+    QRect ink;      // the cells the glyphs touch, from the text cell's top left; null for none
 };
+
+// The cells of `picture` (drawn at `ratio` pixels a unit, placed at `offset`) that are not
+// wholly transparent.
+QRect InkOf(const QImage& picture, QPoint offset, qreal ratio) {
+    int left = picture.width();
+    int right = -1;
+    int top = picture.height();
+    int bottom = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qAlpha(line[x]) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0) {
+        return {};
+    }
+    const auto unitFloor = [ratio](int pixel) {
+        return static_cast<int>(std::floor(pixel / ratio));
+    };
+    const auto unitCeil = [ratio](int pixel) { return static_cast<int>(std::ceil(pixel / ratio)); };
+    return QRect(QPoint(unitFloor(left), unitFloor(top)),
+                 QPoint(unitCeil(right + 1) - 1, unitCeil(bottom + 1) - 1))
+        .translated(offset);
+}
 
 // fontKey: the surface's key of the font on its device. The picture is shared, not copied.
 TextPicture TextPictureOf(const QString& text, const QString& fontKey, const QFont& font,
@@ -928,7 +1009,7 @@ TextPicture TextPictureOf(const QString& text, const QString& fontKey, const QFo
     const QSize size(metrics.horizontalAdvance(text) + 2 * margin,
                      metrics.ascent() + metrics.descent() + 2 * margin);
     TextPicture made{QImage(size * ratio, QImage::Format_ARGB32_Premultiplied),
-                     QPoint(-margin, -margin)};
+                     QPoint(-margin, -margin), QRect()};
     made.picture.setDevicePixelRatio(ratio);
     made.picture.fill(Qt::transparent);
     QPainter picture(&made.picture);
@@ -937,13 +1018,38 @@ TextPicture TextPictureOf(const QString& text, const QString& fontKey, const QFo
     picture.setPen(color);
     picture.drawText(QPoint(margin, margin + metrics.ascent()), text);
     picture.end();
+    made.ink = InkOf(made.picture, made.offset, ratio);
+    // Only the cells with ink are copied at every paint: the margins would cost as much again.
+    if (!made.ink.isNull() && ratio == std::round(ratio)) {
+        const int scale = static_cast<int>(ratio);
+        const QRect inked = made.ink.translated(-made.offset);
+        made.picture = made.picture.copy(QRect(inked.topLeft() * scale, inked.size() * scale));
+        made.picture.setDevicePixelRatio(ratio);
+        made.offset = made.ink.topLeft();
+    }
     return *pictures.insert(key, std::move(made));
 }
 
 }  // namespace
 
+bool QtDrawingSurface::TextFromPicture() const {
+    return painter.paintEngine() != nullptr &&
+           painter.paintEngine()->type() == QPaintEngine::Raster;
+}
+
 void QtDrawingSurface::DrawTextCell(const QString& text, QPoint topLeft, double angleDegrees) {
     const QFontMetrics& metrics = Metrics();
+    if (angleDegrees == 0 && TextFromPicture()) {
+        if (bkMode == BackgroundMode::Opaque) {
+            FillCells(QRect(topLeft, QSize(Advance(text), metrics.ascent() + metrics.descent())),
+                      ToQColor(bkColor));
+        }
+        const TextPicture drawn =
+            TextPictureOf(text, FontKey(), qfont, metrics, ToQColor(textColor),
+                          painter.device()->devicePixelRatio());
+        painter.drawImage(topLeft + drawn.offset, drawn.picture);
+        return;
+    }
     painter.save();
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.translate(topLeft);
@@ -956,14 +1062,7 @@ void QtDrawingSurface::DrawTextCell(const QString& text, QPoint topLeft, double 
                          ToQColor(bkColor));
     }
     painter.setPen(ToQColor(textColor));
-    if (angleDegrees == 0 && painter.paintEngine()->type() == QPaintEngine::Raster) {
-        const TextPicture drawn =
-            TextPictureOf(text, FontKey(), qfont, metrics, ToQColor(textColor),
-                          painter.device()->devicePixelRatio());
-        painter.drawImage(drawn.offset, drawn.picture);
-    } else {
-        painter.drawText(QPoint(0, metrics.ascent()), text);
-    }
+    painter.drawText(QPoint(0, metrics.ascent()), text);
     painter.restore();
 }
 
@@ -973,7 +1072,8 @@ void QtDrawingSurface::TextOut(std::int32_t x, std::int32_t y, std::string_view 
 
 void QtDrawingSurface::DrawText(std::string_view text, const Rect& rect, std::uint32_t format) {
     const QString qtext = ToQString(text);
-    const Size extent{Advance(qtext), Metrics().ascent() + Metrics().descent()};
+    const QFontMetrics& metrics = Metrics();
+    const Size extent{Advance(qtext), metrics.ascent() + metrics.descent()};
     std::int32_t x = rect.left;
     if (format & TextCenter) {
         x = rect.left + (rect.Width() - extent.cx) / 2;
@@ -984,10 +1084,29 @@ void QtDrawingSurface::DrawText(std::string_view text, const Rect& rect, std::ui
     if ((format & TextVCenter) && (format & TextSingleLine)) {
         y = rect.top + (rect.Height() - extent.cy) / 2;
     }
+    const QRect cell = Cells(rect.left, rect.top, rect.right, rect.bottom);
+    // A text whose glyphs and background lie inside the rectangle needs no clip, and setting
+    // one costs more than drawing a cached text.
+    if (TextFromPicture()) {
+        const QRect ink = TextPictureOf(qtext, FontKey(), qfont, metrics, ToQColor(textColor),
+                                        painter.device()->devicePixelRatio())
+                              .ink.translated(x, y);
+        const bool background = bkMode == BackgroundMode::Opaque && extent.cx > 0;
+        if ((ink.isNull() || cell.contains(ink)) &&
+            (!background || cell.contains(QRect(x, y, extent.cx, extent.cy)))) {
+            DrawTextCell(qtext, QPoint(x, y), 0);
+            return;
+        }
+    }
     painter.save();
-    painter.setClipRect(Cells(rect.left, rect.top, rect.right, rect.bottom), Qt::IntersectClip);
+    painter.setClipRect(cell, Qt::IntersectClip);
+    // Cells written straight into the image meanwhile ask the painter for its clip.
+    const std::optional<QRect> surfaceClip = std::exchange(clipOnDevice, std::nullopt);
+    pixelTargetKnown = false;
     DrawTextCell(qtext, QPoint(x, y), 0);
     painter.restore();
+    clipOnDevice = surfaceClip;
+    pixelTargetKnown = false;
 }
 
 Size QtDrawingSurface::GetTextExtent(std::string_view text) {
@@ -1002,10 +1121,10 @@ void QtDrawingSurface::DrawEdge(const Rect& rect, EdgeForm form) {
         if (r.width() <= 0 || r.height() <= 0) {
             return;
         }
-        painter.fillRect(QRect(r.left(), r.top(), r.width() - 1, 1), topLeft);
-        painter.fillRect(QRect(r.left(), r.top(), 1, r.height() - 1), topLeft);
-        painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), bottomRight);
-        painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), bottomRight);
+        FillCells(QRect(r.left(), r.top(), r.width() - 1, 1), topLeft);
+        FillCells(QRect(r.left(), r.top(), 1, r.height() - 1), topLeft);
+        FillCells(QRect(r.left(), r.bottom(), r.width(), 1), bottomRight);
+        FillCells(QRect(r.right(), r.top(), 1, r.height()), bottomRight);
     };
     const QRect cells = Cells(rect.left, rect.top, rect.right, rect.bottom);
     if (form == EdgeForm::Flat) {
@@ -1055,6 +1174,7 @@ void QtDrawingSurface::SelectClipRect(const Rect& rect) {
     // whole units is known this way, any other is asked of the painter.
     const QTransform transform = painter.deviceTransform();
     clipOnDevice.reset();
+    pixelTargetKnown = false;
     if (transform.type() <= QTransform::TxTranslate &&
         transform.dx() == std::round(transform.dx()) &&
         transform.dy() == std::round(transform.dy())) {

@@ -28,6 +28,16 @@ struct EdgeColors {
     static EdgeColors Default();
 };
 
+// Where cells written straight into a painter's image go: the image's pixels, the painter's
+// offset in whole device pixels, and the clip in device pixels.
+struct ImagePixelTarget {
+    uchar* bits = nullptr;
+    qsizetype stride = 0;
+    int dx = 0;
+    int dy = 0;
+    QRect clip;
+};
+
 // Draws through a QPainter that is already active on a QImage, a QPrinter, a QSvgGenerator or a
 // QPdfWriter. Lines and symbols are drawn without antialiasing, so that a device unit is a pixel
 // and the end points, outlines and fills cover exactly the cells that the drawing code asks for;
@@ -69,6 +79,10 @@ class QtDrawingSurface : public DrawingSurface {
     // The device's pixels in the painter's own coordinates: a painter moved to draw a part of
     // the window into a smaller image, or scaled for a high-density screen, reaches only these.
     QRect DeviceReach() const;
+    // The painter's image when the cells of solid lines and shapes can be written into it
+    // directly, found once for each clip: asking the painter costs more than a short line. The
+    // surface owns the painter's state while it draws.
+    const std::optional<ImagePixelTarget>& DirectTarget();
     void ApplyPen();
     // The metrics of the selected font, made once per font: a paint asks for them at every
     // text it writes or measures.
@@ -77,7 +91,12 @@ class QtDrawingSurface : public DrawingSurface {
     const QString& FontKey();
     // The width of `text` in the selected font.
     int Advance(const QString& text);
+    // Whether unrotated texts are copied from cached pictures: on images, not on paper or in
+    // vector files, which keep their texts as text.
+    bool TextFromPicture() const;
     void DrawTextCell(const QString& text, QPoint topLeft, double angleDegrees);
+    // Fills `cells` (in the painter's coordinates) as the painter's fillRect does.
+    void FillCells(const QRect& cells, const QColor& colour);
     // Fills the cells of a shape too thin to have an inside, as the outline would.
     bool DrawThinShape(const QRect& cells);
 
@@ -118,9 +137,14 @@ class QtDrawingSurface : public DrawingSurface {
     std::optional<Rect> clip;
     std::optional<QRect> clipOnDevice;  // the clip this surface set, in device pixels
     QList<QPoint> polylineBuffer;
+    QPolygon polygonBuffer;
     std::vector<qsizetype> spanEnds;   // polyline points that end a line inside a filled span
     std::vector<qsizetype> longLines;  // polyline points that end a line the painter draws
     std::vector<ShapeCells> shapes;    // the small polygons drawn so far
+    std::optional<ImagePixelTarget> pixelTarget;
+    bool pixelTargetKnown = false;
+    std::vector<int> columnTops;  // room for the columns of a long signal, empty between uses
+    std::vector<int> columnBottoms;
 };
 
 QColor ToQColor(Color color);

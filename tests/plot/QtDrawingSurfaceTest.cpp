@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -70,6 +71,41 @@ class QtDrawingSurfaceTest : public ::testing::Test {
         return box;
     }
 };
+
+// The same drawing done twice on white 200 x 120 images: once as the surface does it, with the
+// cells it writes straight into the image, and once with every cell left to the painter. The
+// counts are of the cells the painter inked and of the cells where the two differ.
+struct InkComparison {
+    int ink = 0;
+    int differing = 0;
+};
+
+InkComparison CompareWithPainter(const std::function<void(QtDrawingSurface&)>& drawing) {
+    auto draw = [&](bool byPainter) {
+        QImage target(200, 120, QImage::Format_RGB32);
+        target.fill(White);
+        QPainter painter(&target);
+        QtDrawingSurface surface(painter);
+        // Any other way of mixing colours leaves every cell to the painter; for an opaque pen
+        // this one gives the same colours.
+        if (byPainter) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+        }
+        drawing(surface);
+        painter.end();
+        return target;
+    };
+    const QImage direct = draw(false);
+    const QImage painted = draw(true);
+    InkComparison counts;
+    for (int y = 0; y < direct.height(); ++y) {
+        for (int x = 0; x < direct.width(); ++x) {
+            counts.ink += painted.pixel(x, y) != White ? 1 : 0;
+            counts.differing += direct.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return counts;
+}
 
 TEST_F(QtDrawingSurfaceTest, LinesLeaveTheirEndPointUndrawnInEveryDirection) {
     struct Line {
@@ -153,32 +189,10 @@ TEST_F(QtDrawingSurfaceTest, DenseSignalWrittenIntoTheImageLooksAsThePainterDraw
             points.push_back({5 + k / 21, 60 + static_cast<int>(50 * std::sin(k * 0.004) +
                                                                 noise * std::sin(k * 1.3))});
         }
-        auto draw = [&](bool byPainter) {
-            QImage target(200, 120, QImage::Format_RGB32);
-            target.fill(White);
-            QPainter painter(&target);
-            QtDrawingSurface surface(painter);
-            // Any other way of mixing colours leaves every cell to the painter; for an opaque pen
-            // this one gives the same colours.
-            if (byPainter) {
-                painter.setCompositionMode(QPainter::CompositionMode_Source);
-            }
-            surface.Polyline(points);
-            painter.end();
-            return target;
-        };
-        const QImage direct = draw(false);
-        const QImage painted = draw(true);
-        int ink = 0;
-        int differing = 0;
-        for (int y = 0; y < direct.height(); ++y) {
-            for (int x = 0; x < direct.width(); ++x) {
-                ink += direct.pixel(x, y) != White ? 1 : 0;
-                differing += direct.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
-            }
-        }
-        EXPECT_GT(ink, 1000) << noise;
-        EXPECT_LT(differing, ink / 50) << noise;
+        const InkComparison counts =
+            CompareWithPainter([&](QtDrawingSurface& surface) { surface.Polyline(points); });
+        EXPECT_GT(counts.ink, 1000) << noise;
+        EXPECT_LT(counts.differing, counts.ink / 50) << noise;
     }
 }
 
@@ -209,47 +223,20 @@ TEST_F(QtDrawingSurfaceTest, RectangleOfATwoUnitPenCoversTheCellsQtStrokes) {
 TEST_F(QtDrawingSurfaceTest, TwoUnitLinesWrittenIntoTheImageLookAsThePainterDrawsThem) {
     const Point path[] = {{10, 10},   {60, 10},   {60, 50},  {20, 90}, {150, 70},
                           {190, 110}, {100, 100}, {101, 20}, {30, 25}};
-    auto draw = [&](bool byPainter) {
-        QImage target(200, 120, QImage::Format_RGB32);
-        target.fill(White);
-        QPainter painter(&target);
-        QtDrawingSurface surface(painter);
-        if (byPainter) {
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-        }
+    const InkComparison counts = CompareWithPainter([&](QtDrawingSurface& surface) {
         surface.SelectPen(Pen{PenSolid, 2, 0});
         surface.MoveTo(path[0].x, path[0].y);
         for (const Point& point : std::span(path).subspan(1)) {
             surface.LineTo(point.x, point.y);
         }
-        painter.end();
-        return target;
-    };
-    const QImage direct = draw(false);
-    const QImage painted = draw(true);
-    int ink = 0;
-    int differing = 0;
-    for (int y = 0; y < direct.height(); ++y) {
-        for (int x = 0; x < direct.width(); ++x) {
-            ink += painted.pixel(x, y) != White ? 1 : 0;
-            differing += direct.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
-        }
-    }
-    EXPECT_GT(ink, 1000);
-    EXPECT_LT(differing, ink / 10);
-    std::printf("wide ink %d differing %d\n", ink, differing);
+    });
+    EXPECT_GT(counts.ink, 1000);
+    EXPECT_LT(counts.differing, counts.ink / 10);
 }
 
 TEST_F(QtDrawingSurfaceTest, SmallPolygonsCopiedIntoTheImageLookAsThePainterDrawsThem) {
     // Marks of two sizes and two outlines, some cut by the clip or the image's border.
-    auto draw = [&](bool byPainter) {
-        QImage target(200, 120, QImage::Format_RGB32);
-        target.fill(White);
-        QPainter painter(&target);
-        QtDrawingSurface surface(painter);
-        if (byPainter) {
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-        }
+    const InkComparison counts = CompareWithPainter([](QtDrawingSurface& surface) {
         surface.SelectBrush(Brush{0xFF0000});
         surface.SelectClipRect(Rect{5, 8, 190, 110});
         for (int k = 0; k < 40; ++k) {
@@ -260,21 +247,9 @@ TEST_F(QtDrawingSurfaceTest, SmallPolygonsCopiedIntoTheImageLookAsThePainterDraw
             const Point triangle[] = {{x + 3 * m, y + 9 * m}, {x, y}, {x - 3 * m, y + 9 * m}};
             surface.Polygon(triangle);
         }
-        painter.end();
-        return target;
-    };
-    const QImage copied = draw(false);
-    const QImage painted = draw(true);
-    int ink = 0;
-    int differing = 0;
-    for (int y = 0; y < copied.height(); ++y) {
-        for (int x = 0; x < copied.width(); ++x) {
-            ink += painted.pixel(x, y) != White ? 1 : 0;
-            differing += copied.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
-        }
-    }
-    EXPECT_GT(ink, 1000);
-    EXPECT_EQ(differing, 0);
+    });
+    EXPECT_GT(counts.ink, 1000);
+    EXPECT_EQ(counts.differing, 0);
 }
 
 TEST_F(QtDrawingSurfaceTest, ShapesCoverLeftToRightMinusOne) {
@@ -389,6 +364,27 @@ TEST_F(QtDrawingSurfaceTest, TextInARectangleIsPlacedByTheFlags) {
     const QRect right = Ink();
     EXPECT_GE(right.right(), 200 - extent.cx);
     EXPECT_LT(right.bottom(), extent.cy) << "vertical centring needs a single line";
+}
+
+// A text is cut at its rectangle, its glyphs and its opaque background alike; one that fits
+// is drawn whole.
+TEST_F(QtDrawingSurfaceTest, TextIsCutAtItsRectangle) {
+    const Rect tight{40, 30, 70, 50};
+    const Rect roomy{20, 60, 180, 110};
+    // A white cell written straight into the image first, so that the surface has found
+    // where such cells go before the text's clip exists.
+    surface->SelectPen(Pen{PenSolid, 1, 0xFFFFFF});
+    surface->Rectangle(0, 0, 2, 1);
+    surface->SetBkColor(0x00FFFF);
+    surface->SelectFont(Font{30, 0, FontWeightNormal, "Swiss"});
+    surface->DrawText("88888", tight, TextLeft);
+    EXPECT_EQ(Ink(), QRect(QPoint(40, 30), QPoint(69, 49)));
+    SetUp();
+    surface->SelectFont(Font{30, 0, FontWeightNormal, "Swiss"});
+    surface->DrawText("8", roomy, TextCenter);
+    const QRect whole = Ink();
+    EXPECT_TRUE(QRect(QPoint(20, 60), QPoint(179, 109)).contains(whole));
+    EXPECT_GT(whole.height(), 15);
 }
 
 TEST_F(QtDrawingSurfaceTest, SunkenEdgeHasTwoRingsAndTheFlatFormOne) {
