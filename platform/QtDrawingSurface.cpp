@@ -448,6 +448,33 @@ class DirectPixels {
                                         clip.left() <= minorLow && minorHigh <= clip.right()
                                   : clip.left() <= majorLow && majorHigh <= clip.right() &&
                                         clip.top() <= minorLow && minorHigh <= clip.bottom();
+        if (inside && steep) {
+            // The crossing plots' lines, hundreds of rows each: a run a row, starting at the
+            // row's first cell of the pen's squares, without the checks of the general case.
+            auto* row = reinterpret_cast<QRgb*>(bits + (p0 - back + dy) * stride) + (dx - back);
+            const qsizetype rowStep = stride / static_cast<qsizetype>(sizeof(QRgb));
+            for (int k = 0; k <= length + width - 1; ++k, row += rowStep) {
+                beforePrevious = previous;
+                previous = newest;
+                newest = q;
+                if (k < length) {
+                    if (error > 0) {
+                        q += minorStep;
+                        error -= 2 * length;
+                    }
+                    error += 2 * minorRun;
+                }
+                const int oldest = width == 2 ? previous : beforePrevious;
+                QRgb* first = row + std::min(oldest, newest);
+                const int count = std::abs(oldest - newest) + width;
+                first[0] = pixel;
+                first[1] = pixel;
+                for (int i = 2; i < count; ++i) {
+                    first[i] = pixel;
+                }
+            }
+            return;
+        }
         for (int k = 0; k <= length + width - 1; ++k) {
             beforePrevious = previous;
             previous = newest;
@@ -681,10 +708,11 @@ void QtDrawingSurface::LineTo(std::int32_t x, std::int32_t y) {
     if (from == to) {
         return;
     }
-    // A plot's lines of two or three units, hundreds a paint, and its grid and tick lines are
+    // A plot's lines of two units, hundreds a paint, and its grid and tick lines are
     // written into the image: Qt sets up its stroker for every single one. A thin level or
     // upright line covers its start cell and the cells up to its end cell, as Qt draws it.
-    const bool wide = pen.width >= 2 && pen.width <= 3 && pen.style != PenNull;
+    // Wider pens, whose slanted lines Qt ends in turned squares, are left to the painter.
+    const bool wide = pen.width == 2 && pen.style != PenNull;
     const bool thinStraight =
         pen.width <= 1 && pen.style == PenSolid && (from.x() == to.x() || from.y() == to.y());
     if (wide || thinStraight) {

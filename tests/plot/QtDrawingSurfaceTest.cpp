@@ -219,19 +219,23 @@ TEST_F(QtDrawingSurfaceTest, RectangleOfATwoUnitPenCoversTheCellsQtStrokes) {
 }
 
 // The lines of a plot's two-unit pen written into the image cover the cells Qt's own wide line
-// covers, give or take a cell where a slanted line steps.
-TEST_F(QtDrawingSurfaceTest, TwoUnitLinesWrittenIntoTheImageLookAsThePainterDrawsThem) {
+// covers, give or take a cell where a slanted line steps; a three-unit pen is Qt's own. The
+// path runs steep and flat, inside the image and out of it.
+TEST_F(QtDrawingSurfaceTest, WideLinesWrittenIntoTheImageLookAsThePainterDrawsThem) {
     const Point path[] = {{10, 10},   {60, 10},   {60, 50},  {20, 90}, {150, 70},
-                          {190, 110}, {100, 100}, {101, 20}, {30, 25}};
-    const InkComparison counts = CompareWithPainter([&](QtDrawingSurface& surface) {
-        surface.SelectPen(Pen{PenSolid, 2, 0});
-        surface.MoveTo(path[0].x, path[0].y);
-        for (const Point& point : std::span(path).subspan(1)) {
-            surface.LineTo(point.x, point.y);
-        }
-    });
-    EXPECT_GT(counts.ink, 1000);
-    EXPECT_LT(counts.differing, counts.ink / 10);
+                          {190, 110}, {100, 100}, {101, 20}, {30, 25}, {45, 118},
+                          {60, 60},   {62, 5},    {64, 115}, {210, 50}};
+    for (const int width : {2, 3}) {
+        const InkComparison counts = CompareWithPainter([&](QtDrawingSurface& surface) {
+            surface.SelectPen(Pen{PenSolid, width, 0});
+            surface.MoveTo(path[0].x, path[0].y);
+            for (const Point& point : std::span(path).subspan(1)) {
+                surface.LineTo(point.x, point.y);
+            }
+        });
+        EXPECT_GT(counts.ink, 1000) << width;
+        EXPECT_LT(counts.differing, counts.ink / 10) << width;
+    }
 }
 
 TEST_F(QtDrawingSurfaceTest, SmallPolygonsCopiedIntoTheImageLookAsThePainterDrawsThem) {
