@@ -4,9 +4,9 @@
 
 namespace sonotime {
 
-// Where one paint of the display goes: on the screen an off-screen picture of the area being
-// repainted, shown in one copy when the paint ends, so the view never flickers; on a printer or
-// in print preview the page itself.
+// Where one paint of the display goes: on the screen the window's off-screen picture (its
+// backing store), limited to the area being repainted and shown in one copy after the paint, so
+// the view never flickers; on a printer or in print preview the page itself.
 class PaintTarget {
   public:
     virtual ~PaintTarget() = default;
@@ -15,7 +15,7 @@ class PaintTarget {
     // The surface to draw on in the view's own coordinates, with the area being painted already
     // filled with the background colour.
     virtual DrawingSurface& BeginPaint() = 0;
-    // Shows what was drawn (the one copy to the screen); nothing to do on a printer.
+    // Ends the paint. A target that keeps its own picture shows it here.
     virtual void EndPaint() = 0;
 };
 

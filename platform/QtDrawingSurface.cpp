@@ -909,6 +909,9 @@ void QtDrawingSurface::Polygon(std::span<const Point> points) {
 }
 
 const QtDrawingSurface::ShapeCells* QtDrawingSurface::CellsOf(const QPolygon& polygon) {
+    // A paint makes a surface of its own, and the marks look the same from paint to paint:
+    // their cells are kept for the thread's later paints.
+    thread_local std::vector<ShapeCells> shapes;
     const QPoint origin = polygon.first();
     const auto sameCorners = [&](const QPolygon& corners) {
         if (corners.size() != polygon.size()) {

@@ -118,7 +118,7 @@ class QtDrawingSurface : public DrawingSurface {
     static constexpr int MaxCopiedShape = 64;
     static constexpr std::size_t MaxCopiedShapes = 16;
     // The cells of `polygon` drawn with the painter's pen and brush, or none when they cannot be
-    // copied.
+    // copied. The answer holds until the thread's next call.
     const ShapeCells* CellsOf(const QPolygon& polygon);
 
     QPainter& painter;
@@ -140,7 +140,6 @@ class QtDrawingSurface : public DrawingSurface {
     QPolygon polygonBuffer;
     std::vector<qsizetype> spanEnds;   // polyline points that end a line inside a filled span
     std::vector<qsizetype> longLines;  // polyline points that end a line the painter draws
-    std::vector<ShapeCells> shapes;    // the small polygons drawn so far
     std::optional<ImagePixelTarget> pixelTarget;
     bool pixelTargetKnown = false;
     std::vector<int> columnTops;  // room for the columns of a long signal, empty between uses
