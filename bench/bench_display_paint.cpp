@@ -1,6 +1,7 @@
 // One full paint of the level-crossing display as the screen does it during a live run: a
 // second of signal at 44100 values per second, 300 crossings in the tables, all three columns,
-// by a full-HD window into its backing store.
+// by a full-HD window into its backing store; and the paint of the chart alone that a capture
+// buffer between two crossings asks for.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -89,13 +90,43 @@ void PaintDisplay(benchmark::State& state) {
     }
     const int paintsBefore = window.paints;
     for (auto _ : state) {
-        // The whole window at once, as after every capture buffer.
+        // The whole window at once, as after a capture buffer that brought a crossing.
         window.repaint();
     }
     if (paintsBefore == 0 || window.paints == paintsBefore) {
         state.SkipWithError("the window did not paint");
     }
 }
+
+// A capture buffer between two crossings: the level-crossing display with all columns repaints
+// the signal's chart alone, as the window asks for it.
+void PaintChartBetweenCrossings(benchmark::State& state) {
+    MeasurementEngine engine(1000);
+    AcquisitionSettings settings;
+    settings.running = true;
+    FeedGate(engine);
+    DisplayPainter painter(engine, settings);
+    const ViewState view = ViewOf(0);
+    ViewWidget window(painter, view);
+    window.resize(1920, 1080);
+    window.show();
+    for (int i = 0; i < 1000 && window.paints == 0; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    const Rect client{0, 0, 1920, 1080};
+    const Rect chart = painter.AreaChangedByNewValues(view, client);
+    if (window.paints == 0 || chart == client) {
+        state.SkipWithError("the window did not paint the whole display first");
+        return;
+    }
+    for (auto _ : state) {
+        window.repaint(QRect(chart.left, chart.top, chart.Width(), chart.Height()));
+    }
+}
+BENCHMARK(PaintChartBetweenCrossings)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 BENCHMARK(PaintDisplay)
     ->ArgName("view")
     ->DenseRange(0, 3)
