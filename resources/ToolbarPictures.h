@@ -27,6 +27,9 @@ inline constexpr std::array<std::string_view, 23> ToolbarPictureNames = {
     // printing and help
     "print", "about"};
 
+// The buttons, numbered from 1, after which the program's toolbar has a separator.
+inline constexpr std::array<int, 7> ToolbarGroupEnds = {2, 3, 5, 9, 14, 17, 21};
+
 // ":/icons/toolbar/NAME.svg", the resource path of one toolbar picture.
 QString ToolbarPicturePath(std::string_view name);
 

@@ -100,8 +100,7 @@ bool WriteSheet(const QString& file) {
 }
 
 int ShowToolbar(QApplication& application) {
-    // Buttons after which the program's toolbar has a separator, numbered from 1.
-    const std::array<int, 7> groupEnds = {2, 3, 5, 9, 14, 17, 21};
+    const auto& groupEnds = sonotime::ToolbarGroupEnds;
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Untitled - Sonotime"));
     window.setWindowIcon(QIcon(sonotime::ProgramIconPath()));

@@ -1,9 +1,13 @@
 #include <QTest>
+#include <algorithm>
 #include <set>
+#include <string_view>
+#include <vector>
 
 #include "AppTestSuites.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
+#include "ToolbarPictures.h"
 
 namespace sonotime::testing {
 namespace {
@@ -118,6 +122,19 @@ class CommandTableTest : public QObject {
                                         FilePrint,
                                         AppAbout};
         QVERIFY(toolbar == expected);
+
+        // The pictures and their groups, as the resources list them for the icon sheets.
+        std::vector<std::string_view> pictures;
+        std::vector<int> groupEnds;
+        for (const int id : toolbar) {
+            if (id == Separator) {
+                groupEnds.push_back(static_cast<int>(pictures.size()));
+            } else {
+                pictures.emplace_back(FindCommand(id)->icon);
+            }
+        }
+        QVERIFY(std::ranges::equal(pictures, ToolbarPictureNames));
+        QVERIFY(std::ranges::equal(groupEnds, ToolbarGroupEnds));
         for (const int id : toolbar) {
             QVERIFY(id == Separator || *FindCommand(id)->icon != '\0');
         }
