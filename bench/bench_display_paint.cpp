@@ -69,25 +69,41 @@ class ViewWidget : public QWidget {
     ViewState view;
 };
 
-void PaintDisplay(benchmark::State& state) {
-    MeasurementEngine engine(1000);
-    AcquisitionSettings settings;
-    settings.running = true;
-    FeedGate(engine);
-    DisplayPainter painter(engine, settings);
-    if (engine.risingCount != MeasurementEngine::MaxCrossings || engine.fillCount != 44100) {
-        state.SkipWithError(("the engine is not full: " + std::to_string(engine.risingCount) +
-                             " crossings, " + std::to_string(engine.fillCount) + " values")
-                                .c_str());
-        return;
-    }
-    ViewWidget window(painter, ViewOf(state.range(0)));
+// Shows the window at 1920 x 1080 and waits for its first paint: a running window has painted
+// before, with its fonts and glyphs loaded.
+void ShowFullHd(ViewWidget& window) {
     window.resize(1920, 1080);
-    // A running window has painted before: fonts and glyphs are loaded.
     window.show();
     for (int i = 0; i < 1000 && window.paints == 0; ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
+}
+
+// A running measurement whose engine holds a full history and full crossing tables, and the
+// view's painter on it.
+struct FullMeasurement {
+    MeasurementEngine engine{1000};
+    AcquisitionSettings settings;
+    DisplayPainter painter{engine, settings};
+
+    FullMeasurement() {
+        settings.running = true;
+        FeedGate(engine);
+    }
+    bool Full() const {
+        return engine.risingCount == MeasurementEngine::MaxCrossings && engine.fillCount == 44100;
+    }
+};
+
+void PaintDisplay(benchmark::State& state) {
+    FullMeasurement measurement;
+    if (!measurement.Full()) {
+        state.SkipWithError("the engine is not full");
+        return;
+    }
+    DisplayPainter& painter = measurement.painter;
+    ViewWidget window(painter, ViewOf(state.range(0)));
+    ShowFullHd(window);
     const int paintsBefore = window.paints;
     for (auto _ : state) {
         // The whole window at once, as after a capture buffer that brought a crossing.
@@ -101,18 +117,11 @@ void PaintDisplay(benchmark::State& state) {
 // A capture buffer between two crossings: the level-crossing display with all columns repaints
 // the signal's chart alone, as the window asks for it.
 void PaintChartBetweenCrossings(benchmark::State& state) {
-    MeasurementEngine engine(1000);
-    AcquisitionSettings settings;
-    settings.running = true;
-    FeedGate(engine);
-    DisplayPainter painter(engine, settings);
+    FullMeasurement measurement;
+    DisplayPainter& painter = measurement.painter;
     const ViewState view = ViewOf(0);
     ViewWidget window(painter, view);
-    window.resize(1920, 1080);
-    window.show();
-    for (int i = 0; i < 1000 && window.paints == 0; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    ShowFullHd(window);
     const Rect client{0, 0, 1920, 1080};
     const Rect chart = painter.AreaChangedByNewValues(view, client);
     if (window.paints == 0 || chart == client) {

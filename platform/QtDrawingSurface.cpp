@@ -439,6 +439,21 @@ class DirectPixels {
         int newest = q0;
         int previous = q0;
         int beforePrevious = q0;
+        // Walks on to cell k of the major axis and answers the oldest minor coordinate whose
+        // square covers it.
+        const auto advance = [&](int k) {
+            beforePrevious = previous;
+            previous = newest;
+            newest = q;
+            if (k < length) {
+                if (error > 0) {
+                    q += minorStep;
+                    error -= 2 * length;
+                }
+                error += 2 * minorRun;
+            }
+            return width == 2 ? previous : beforePrevious;
+        };
         // A line whose squares lie wholly inside the clip is written without a check a cell.
         const int majorLow = p0 - back + (steep ? dy : dx);
         const int majorHigh = p1 - back + width - 1 + (steep ? dy : dx);
@@ -454,17 +469,7 @@ class DirectPixels {
             auto* row = reinterpret_cast<QRgb*>(bits + (p0 - back + dy) * stride) + (dx - back);
             const qsizetype rowStep = stride / static_cast<qsizetype>(sizeof(QRgb));
             for (int k = 0; k <= length + width - 1; ++k, row += rowStep) {
-                beforePrevious = previous;
-                previous = newest;
-                newest = q;
-                if (k < length) {
-                    if (error > 0) {
-                        q += minorStep;
-                        error -= 2 * length;
-                    }
-                    error += 2 * minorRun;
-                }
-                const int oldest = width == 2 ? previous : beforePrevious;
+                const int oldest = advance(k);
                 QRgb* first = row + std::min(oldest, newest);
                 const int count = std::abs(oldest - newest) + width;
                 first[0] = pixel;
@@ -476,17 +481,7 @@ class DirectPixels {
             return;
         }
         for (int k = 0; k <= length + width - 1; ++k) {
-            beforePrevious = previous;
-            previous = newest;
-            newest = q;
-            if (k < length) {
-                if (error > 0) {
-                    q += minorStep;
-                    error -= 2 * length;
-                }
-                error += 2 * minorRun;
-            }
-            const int oldest = width == 2 ? previous : beforePrevious;
+            const int oldest = advance(k);
             const int low = std::min(oldest, newest) - back;
             const int high = std::max(oldest, newest) - back + width - 1;
             const int p = p0 + k - back;
