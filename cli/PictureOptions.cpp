@@ -5,6 +5,7 @@
 #include <charconv>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "OptionValue.h"
 
@@ -17,15 +18,18 @@ std::string Lower(std::string text) {
     return text;
 }
 
-bool HasPictureExtension(const std::string& path) {
+// The format a file name's ending names, if any.
+std::optional<PictureFormat> FormatOf(const std::string& path) {
     const std::string lower = Lower(path);
-    for (const char* extension : {".png", ".svg", ".pdf"}) {
+    const std::pair<const char*, PictureFormat> endings[] = {
+        {".png", PictureFormat::Png}, {".svg", PictureFormat::Svg}, {".pdf", PictureFormat::Pdf}};
+    for (const auto& [extension, format] : endings) {
         const std::string ending(extension);
         if (lower.size() > ending.size() && lower.ends_with(ending)) {
-            return true;
+            return format;
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 std::optional<int> ParseSide(std::string_view text) {
@@ -40,10 +44,12 @@ std::optional<int> ParseSide(std::string_view text) {
 
 // Each returns what the option takes when the value is wrong, otherwise an empty text.
 std::string SetPath(const std::string& value, PictureOptions& picture) {
-    if (!HasPictureExtension(value)) {
+    const auto format = FormatOf(value);
+    if (!format) {
         return "a file name ending in .png, .svg or .pdf";
     }
     picture.path = value;
+    picture.format = *format;
     return {};
 }
 

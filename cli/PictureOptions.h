@@ -7,9 +7,13 @@
 
 namespace sonotime {
 
+// The kinds of picture file, as the file name's ending says.
+enum class PictureFormat { Png, Svg, Pdf };
+
 // Where and how the finished measurement's display is drawn into a picture file.
 struct PictureOptions {
     std::string path;  // empty: no picture
+    PictureFormat format = PictureFormat::Png;
     ViewState view;    // the display and its columns
     int width = 1920;  // image size of a PNG or SVG; a PDF is one page
     int height = 1080;

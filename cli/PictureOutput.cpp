@@ -2,13 +2,11 @@
 
 #include <QGuiApplication>
 #include <QString>
-#include <filesystem>
 #include <memory>
 
 #include "CliUsage.h"
 #include "DisplayPainter.h"
 #include "DrawingFiles.h"
-#include "SurfacePaintTarget.h"
 
 namespace sonotime {
 namespace {
@@ -55,16 +53,10 @@ int RefuseUnwritablePicture(const PictureOptions& picture, std::FILE* err) {
     if (picture.path.empty()) {
         return 0;
     }
-    const std::filesystem::path path(picture.path);
-    const std::filesystem::path folder =
-        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::error_code error;
-    const std::string start = "Cannot write \"" + picture.path + "\": ";
-    if (!std::filesystem::is_directory(folder, error)) {
-        return ReportFailure(err, start + "the folder \"" + folder.string() + "\" does not exist.");
-    }
-    if (std::filesystem::is_directory(path, error)) {
-        return ReportFailure(err, start + "it is a folder.");
+    const QString path = QString::fromStdString(picture.path);
+    if (const QString reason = WhyNoFileCanBeMade(path); !reason.isEmpty()) {
+        return ReportFailure(err,
+                             QString("Cannot write \"%1\": %2.").arg(path, reason).toStdString());
     }
     return 0;
 }
@@ -78,20 +70,22 @@ int WritePicture(const MeasurementEngine& engine, const AcquisitionSettings& set
     const auto painter = std::make_unique<DisplayPainter>(engine, settings);
     bool drawn = false;
     const DrawingFunction draw = [&](DrawingSurface& surface, const Rect& area) {
-        SurfacePaintTarget target(surface);
         Rect printRect = area;
-        drawn = painter->DrawDisplay(target, picture.view, area, printRect);
+        drawn = painter->DrawDisplay(surface, picture.view, area, printRect);
     };
     const QString path = QString::fromStdString(picture.path);
-    const QString suffix = path.right(4).toLower();
     const QSize size(picture.width, picture.height);
     QString failure;
-    if (suffix == ".pdf") {
-        failure = WritePdf(path, draw);
-    } else if (suffix == ".svg") {
-        failure = WriteSvg(path, size, 0xFFFFFF, draw);
-    } else {
-        failure = WritePng(path, size, 0xFFFFFF, draw);
+    switch (picture.format) {
+        case PictureFormat::Pdf:
+            failure = WritePdf(path, draw);
+            break;
+        case PictureFormat::Svg:
+            failure = WriteSvg(path, size, 0xFFFFFF, draw);
+            break;
+        case PictureFormat::Png:
+            failure = WritePng(path, size, 0xFFFFFF, draw);
+            break;
     }
     if (!failure.isEmpty()) {
         return ReportFailure(err, failure.toStdString());

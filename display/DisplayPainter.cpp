@@ -10,12 +10,12 @@ namespace sonotime {
 DisplayPainter::DisplayPainter(const MeasurementEngine& engine, const AcquisitionSettings& settings)
     : engine(engine), settings(settings) {}
 
-bool DisplayPainter::DrawDisplay(PaintTarget& target, const ViewState& view, const Rect& clientRect,
-                                 Rect& printRect) {
+bool DisplayPainter::DrawDisplay(DrawingSurface& surface, const ViewState& view,
+                                 const Rect& clientRect, Rect& printRect) {
     if (!snapshot.Take(engine, settings, view)) {
         return false;
     }
-    DisplayStyle style{EdgeForm::Sunken, target.IsPrinting(), settings.running.load()};
+    DisplayStyle style{EdgeForm::Sunken, surface.IsPrinting(), settings.running.load()};
     // The layout always comes from the whole client rectangle, also when only a part of the
     // window is repainted; on paper from the print box.
     Rect rect = clientRect;
@@ -25,8 +25,8 @@ bool DisplayPainter::DrawDisplay(PaintTarget& target, const ViewState& view, con
         style.edge = EdgeForm::Flat;
     }
 
-    DrawingSurface& surface = target.BeginPaint();
     const Rect drawnArea = surface.GetClipBox();
+    surface.FillSolidRect(drawnArea, surface.GetBkColor());
     Rect chartArea;
     if (view.displayMode == DisplayMode::LevelCrossing) {
         rect = DrawCrossingTable(surface, rect, style.edge, view, snapshot.crossings);
@@ -36,7 +36,6 @@ bool DisplayPainter::DrawDisplay(PaintTarget& target, const ViewState& view, con
     } else {
         chartArea = DrawChart(surface, rect, style, view, snapshot, plotPoints);
     }
-    target.EndPaint();
     if (!style.printing) {
         NoteScreenPaint(view, style.running, clientRect, drawnArea, chartArea);
     }

@@ -3,24 +3,27 @@
 #include "AcquisitionSettings.h"
 #include "CrossingSnapshot.h"
 #include "DisplaySnapshot.h"
+#include "DrawingSurface.h"
 #include "Geometry.h"
 #include "MeasurementEngine.h"
-#include "PaintTarget.h"
 #include "ViewState.h"
 
 namespace sonotime {
 
 // The view's drawing: lays out the selected display from the whole client rectangle and draws
-// it through a PaintTarget. Owns the chart's arrays, allocated once with it, so that a paint
-// allocates nothing for the data.
+// it on a surface: the window's backing store on the screen (limited to the area being
+// repainted and shown in one copy after the paint, so the view never flickers), a printer's
+// page, a picture file, or a recording surface in tests. Owns the chart's arrays, allocated once
+// with it, so that a paint allocates nothing for the data.
 class DisplayPainter {
   public:
     DisplayPainter(const MeasurementEngine& engine, const AcquisitionSettings& settings);
 
-    // Draws the display. With an empty history nothing is drawn and the target is not begun:
-    // returns false. On a printer `printRect` comes in as the page's drawing rectangle and goes
-    // out as the centred print box; on the screen it is not used.
-    bool DrawDisplay(PaintTarget& target, const ViewState& view, const Rect& clientRect,
+    // Draws the display: the area the surface can reach is first cleared to its background
+    // colour. With an empty history nothing at all is drawn: returns false. On a printer
+    // `printRect` comes in as the page's drawing rectangle and goes out as the centred print
+    // box; on the screen it is not used.
+    bool DrawDisplay(DrawingSurface& surface, const ViewState& view, const Rect& clientRect,
                      Rect& printRect);
 
     // The part of the screen that the values captured since the last paint change. While a

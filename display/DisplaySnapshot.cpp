@@ -6,7 +6,7 @@ bool DisplaySnapshot::Take(const MeasurementEngine& engine, const AcquisitionSet
                            const ViewState& view) {
     processingMode = settings.processingMode;
     const auto lock = engine.Lock();
-    fillCount = engine.fillCount;
+    const int fillCount = engine.fillCount;
     if (fillCount == 0) {
         return false;
     }
@@ -20,9 +20,8 @@ bool DisplaySnapshot::Take(const MeasurementEngine& engine, const AcquisitionSet
         case DisplayMode::LevelCrossing:
             threshold = engine.threshold;
             hysteresis = engine.hysteresis;
-            triggeredMode = engine.triggeredMode;
             // A triggered run shows its capture from the first value on.
-            if (triggeredMode) {
+            if (engine.triggeredMode) {
                 engine.GetCapturedWindow(fillCount, chart);
             } else {
                 engine.GetHistoryWindow(fillCount, chart);

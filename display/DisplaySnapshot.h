@@ -12,11 +12,9 @@ namespace sonotime {
 // chart and the plots agree, and then drawn without holding the lock. Its arrays are allocated
 // once with it.
 struct DisplaySnapshot {
-    int fillCount = 0;
     double recentMean = 0.0;
     double threshold = 0.0;
     double hysteresis = 0.0;
-    bool triggeredMode = false;
     ProcessingMode processingMode = ProcessingMode::Raw;
     EngineWindow chart;  // the chart's values and crossing marks
     CrossingSnapshot crossings;

@@ -115,10 +115,14 @@ std::string BuildExportText(const MeasurementEngine& engine, ExportLayout layout
 
 std::string BuildClipboardText(const MeasurementEngine& engine, ExportLayout layout,
                                char decimalSeparator) {
-    std::string text = BuildExportText(engine, layout, "\r\n");
-    text.append("  ");
-    ApplyDecimalSeparator(text, decimalSeparator);
+    std::string text = BuildExportText(engine, layout, "\r\n") + ' ';
+    FinishClipboardText(text, decimalSeparator);
     return text;
+}
+
+void FinishClipboardText(std::string& text, char decimalSeparator) {
+    text += ' ';
+    ApplyDecimalSeparator(text, decimalSeparator);
 }
 
 void ApplyDecimalSeparator(std::string& text, char decimalSeparator) {

@@ -30,4 +30,8 @@ std::string BuildClipboardText(const MeasurementEngine& engine, ExportLayout lay
 // the numbers change.
 void ApplyDecimalSeparator(std::string& text, char decimalSeparator);
 
+// The last touches of a copy that already ends in one space: the second
+// trailing space and `decimalSeparator` in place of every full stop.
+void FinishClipboardText(std::string& text, char decimalSeparator);
+
 }  // namespace sonotime

@@ -1,7 +1,5 @@
 #include "ClipboardText.h"
 
-#include "ExportText.h"
-
 namespace sonotime {
 
 char DecimalSeparatorOf(const QLocale& locale) {
@@ -10,11 +8,6 @@ char DecimalSeparatorOf(const QLocale& locale) {
         return '.';
     }
     return static_cast<char>(separator.front().unicode());
-}
-
-void FinishClipboardText(std::string& text, char decimalSeparator) {
-    text += ' ';
-    ApplyDecimalSeparator(text, decimalSeparator);
 }
 
 }  // namespace sonotime

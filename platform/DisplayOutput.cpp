@@ -8,8 +8,8 @@
 #include <QWidget>
 
 #include "ClipboardText.h"
+#include "ExportText.h"
 #include "QtDrawingSurface.h"
-#include "SurfacePaintTarget.h"
 
 namespace sonotime {
 
@@ -25,9 +25,9 @@ void PaintDisplayOnWidget(QWidget& widget, const QRect& area, DisplayPainter& pa
     // rectangle.
     QPainter screen(&widget);
     QtDrawingSurface surface(screen);
-    SurfacePaintTarget target(surface);
     Rect unusedPrintRect;
-    painter.DrawDisplay(target, view, Rect{0, 0, client.width(), client.height()}, unusedPrintRect);
+    painter.DrawDisplay(surface, view, Rect{0, 0, client.width(), client.height()},
+                        unusedPrintRect);
 }
 
 void PrintDisplay(QPrinter& printer, DisplayPainter& painter, const ViewState& view) {
@@ -36,10 +36,9 @@ void PrintDisplay(QPrinter& printer, DisplayPainter& painter, const ViewState& v
         return;
     }
     QtDrawingSurface surface(page, true);
-    SurfacePaintTarget target(surface);
     // The page's drawing rectangle, origin at the top left of its printable area.
     Rect printRect{0, 0, printer.width(), printer.height()};
-    painter.DrawDisplay(target, view, printRect, printRect);
+    painter.DrawDisplay(surface, view, printRect, printRect);
     page.end();
 }
 

@@ -12,10 +12,8 @@
 #include "QtDrawingSurface.h"
 
 namespace sonotime {
-namespace {
 
-// QSvgGenerator and QPdfWriter only say that painting could not begin; find out why.
-QString WhyNotWritable(const QString& path) {
+QString WhyNoFileCanBeMade(const QString& path) {
     const QFileInfo file(path);
     if (!file.absoluteDir().exists()) {
         return QString("the folder \"%1\" does not exist").arg(file.absolutePath());
@@ -23,6 +21,17 @@ QString WhyNotWritable(const QString& path) {
     if (file.isDir()) {
         return "it is a folder";
     }
+    return {};
+}
+
+namespace {
+
+// QSvgGenerator and QPdfWriter only say that painting could not begin; find out why.
+QString WhyNotWritable(const QString& path) {
+    if (const QString reason = WhyNoFileCanBeMade(path); !reason.isEmpty()) {
+        return reason;
+    }
+    const QFileInfo file(path);
     if (file.exists() && !file.isWritable()) {
         return "the file is write-protected";
     }

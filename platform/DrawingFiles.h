@@ -15,6 +15,10 @@ using DrawingFunction = std::function<void(DrawingSurface& surface, const Rect& 
 // A picture in an image of the given size, cleared to the background colour first.
 QImage PaintImage(QSize size, Color background, const DrawingFunction& draw);
 
+// Why no file can be made at `path` at all (its folder is missing, or the name is a folder's),
+// or an empty text. The writers say the same when they fail for that reason.
+QString WhyNoFileCanBeMade(const QString& path);
+
 // Each writer returns an empty text when the file was written, otherwise a message that names
 // the file and says what went wrong.
 QString WritePng(const QString& path, QSize size, Color background, const DrawingFunction& draw);

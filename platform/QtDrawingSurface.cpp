@@ -293,7 +293,6 @@ namespace {
 // usual.
 class DirectPixels {
   public:
-    // gatherColumns: room for the columns of a long signal (see Column).
     // Cells of `color` written into `target`. gatherColumns: `tops` and `bottoms` are room
     // for the columns of a long signal (see Column), kept empty between uses.
     DirectPixels(const ImagePixelTarget& target, const QColor& color, bool gatherColumns,
@@ -316,8 +315,8 @@ class DirectPixels {
     }
 
     // The cells from (x, top) to (x, bottom), both included, in the painter's coordinates.
-    // Cells of one column that touch are gathered and written row by row at Flush: a tall
-    // column written cell by cell touches a new line of memory at every cell.
+    // Cells of one column that touch are gathered and written at Flush, where the columns'
+    // shape decides whether row by row or column by column costs less.
     void Column(int x, int top, int bottom) {
         x += dx;
         top = std::max(top + dy, clip.top());
@@ -411,10 +410,11 @@ class DirectPixels {
         return true;
     }
 
-    // A line of a two- or three-unit pen with square ends, both end points included: the
-    // cells of a square of the pen's width moved along the thin line between them, written
-    // as one run of cells a row (or a column, for a line that runs flatter than steep).
-    void WideLine(QPoint from, QPoint to, int width) {
+    // A line of a two-unit pen with square ends, both end points included: the cells of a
+    // two-cell square moved along the thin line between them, written as one run of cells a row
+    // (or a column, for a line that runs flatter than steep).
+    void WideLine(QPoint from, QPoint to) {
+        constexpr int width = 2;
         const bool steep = std::abs(to.y() - from.y()) >= std::abs(to.x() - from.x());
         // Along the major axis from the smaller end; p is the major, q the minor coordinate.
         int p0 = steep ? from.y() : from.x();
@@ -428,21 +428,18 @@ class DirectPixels {
         const int length = p1 - p0;
         const int back = width / 2;
         // The thin line's cells walked with Bresenham's steps; cell p of the major axis is
-        // covered by the squares of the last `width` cells, whose minor coordinates run
-        // monotonically, so the first and the last of them bound the run. The last three
-        // minor coordinates are kept newest first; past the line's end its last cell is
-        // repeated, and before its start its first, which bound the same runs.
+        // covered by the squares of the last two cells, whose minor coordinates bound the run.
+        // Past the line's end its last cell is repeated, and before its start its first, which
+        // bound the same runs.
         const int minorStep = q1 >= q0 ? 1 : -1;
         const int minorRun = std::abs(q1 - q0);
         int error = 2 * minorRun - length;
         int q = q0;
         int newest = q0;
         int previous = q0;
-        int beforePrevious = q0;
-        // Walks on to cell k of the major axis and answers the oldest minor coordinate whose
+        // Walks on to cell k of the major axis and answers the older minor coordinate whose
         // square covers it.
         const auto advance = [&](int k) {
-            beforePrevious = previous;
             previous = newest;
             newest = q;
             if (k < length) {
@@ -452,7 +449,7 @@ class DirectPixels {
                 }
                 error += 2 * minorRun;
             }
-            return width == 2 ? previous : beforePrevious;
+            return previous;
         };
         // A line whose squares lie wholly inside the clip is written without a check a cell.
         const int majorLow = p0 - back + (steep ? dy : dx);
@@ -508,15 +505,9 @@ class DirectPixels {
     }
 
     // `count` cells from `first` on, `step` bytes apart. A wide line's run a row or a column is
-    // two to five cells: unrolled, it costs a fraction of a loop set up for long runs.
+    // two or three cells: unrolled, it costs a fraction of a loop set up for long runs.
     void Run(uchar* first, qsizetype step, int count) const {
         switch (count) {
-            case 5:
-                *reinterpret_cast<QRgb*>(first + 4 * step) = pixel;
-                [[fallthrough]];
-            case 4:
-                *reinterpret_cast<QRgb*>(first + 3 * step) = pixel;
-                [[fallthrough]];
             case 3:
                 *reinterpret_cast<QRgb*>(first + 2 * step) = pixel;
                 [[fallthrough]];
@@ -713,7 +704,7 @@ void QtDrawingSurface::LineTo(std::int32_t x, std::int32_t y) {
     if (wide || thinStraight) {
         if (auto direct = PixelsOf(DirectTarget(), pen.color, false, columnTops, columnBottoms)) {
             if (wide) {
-                direct->WideLine(from, to, pen.width);
+                direct->WideLine(from, to);
             } else {
                 direct->StraightLine(from, to);
             }
@@ -1063,17 +1054,26 @@ bool QtDrawingSurface::TextFromPicture() const {
            painter.paintEngine()->type() == QPaintEngine::Raster;
 }
 
-void QtDrawingSurface::DrawTextCell(const QString& text, QPoint topLeft, double angleDegrees) {
+Size QtDrawingSurface::TextExtent(const QString& text) {
     const QFontMetrics& metrics = Metrics();
+    return {Advance(text), metrics.ascent() + metrics.descent()};
+}
+
+void QtDrawingSurface::DrawTextPicture(const QString& text, QPoint topLeft, const QImage& picture,
+                                       QPoint offset) {
+    if (bkMode == BackgroundMode::Opaque) {
+        const Size extent = TextExtent(text);
+        FillCells(QRect(topLeft.x(), topLeft.y(), extent.cx, extent.cy), ToQColor(bkColor));
+    }
+    painter.drawImage(topLeft + offset, picture);
+}
+
+void QtDrawingSurface::DrawTextCell(const QString& text, QPoint topLeft, double angleDegrees) {
     if (angleDegrees == 0 && TextFromPicture()) {
-        if (bkMode == BackgroundMode::Opaque) {
-            FillCells(QRect(topLeft, QSize(Advance(text), metrics.ascent() + metrics.descent())),
-                      ToQColor(bkColor));
-        }
         const TextPicture drawn =
-            TextPictureOf(text, FontKey(), qfont, metrics, ToQColor(textColor),
+            TextPictureOf(text, FontKey(), qfont, Metrics(), ToQColor(textColor),
                           painter.device()->devicePixelRatio());
-        painter.drawImage(topLeft + drawn.offset, drawn.picture);
+        DrawTextPicture(text, topLeft, drawn.picture, drawn.offset);
         return;
     }
     painter.save();
@@ -1084,11 +1084,11 @@ void QtDrawingSurface::DrawTextCell(const QString& text, QPoint topLeft, double 
         painter.rotate(-angleDegrees);
     }
     if (bkMode == BackgroundMode::Opaque) {
-        painter.fillRect(QRect(0, 0, Advance(text), metrics.ascent() + metrics.descent()),
-                         ToQColor(bkColor));
+        const Size extent = TextExtent(text);
+        painter.fillRect(QRect(0, 0, extent.cx, extent.cy), ToQColor(bkColor));
     }
     painter.setPen(ToQColor(textColor));
-    painter.drawText(QPoint(0, metrics.ascent()), text);
+    painter.drawText(QPoint(0, Metrics().ascent()), text);
     painter.restore();
 }
 
@@ -1098,8 +1098,7 @@ void QtDrawingSurface::TextOut(std::int32_t x, std::int32_t y, std::string_view 
 
 void QtDrawingSurface::DrawText(std::string_view text, const Rect& rect, std::uint32_t format) {
     const QString qtext = ToQString(text);
-    const QFontMetrics& metrics = Metrics();
-    const Size extent{Advance(qtext), metrics.ascent() + metrics.descent()};
+    const Size extent = TextExtent(qtext);
     std::int32_t x = rect.left;
     if (format & TextCenter) {
         x = rect.left + (rect.Width() - extent.cx) / 2;
@@ -1114,13 +1113,14 @@ void QtDrawingSurface::DrawText(std::string_view text, const Rect& rect, std::ui
     // A text whose glyphs and background lie inside the rectangle needs no clip, and setting
     // one costs more than drawing a cached text.
     if (TextFromPicture()) {
-        const QRect ink = TextPictureOf(qtext, FontKey(), qfont, metrics, ToQColor(textColor),
-                                        painter.device()->devicePixelRatio())
-                              .ink.translated(x, y);
+        const TextPicture drawn =
+            TextPictureOf(qtext, FontKey(), qfont, Metrics(), ToQColor(textColor),
+                          painter.device()->devicePixelRatio());
+        const QRect ink = drawn.ink.translated(x, y);
         const bool background = bkMode == BackgroundMode::Opaque && extent.cx > 0;
         if ((ink.isNull() || cell.contains(ink)) &&
             (!background || cell.contains(QRect(x, y, extent.cx, extent.cy)))) {
-            DrawTextCell(qtext, QPoint(x, y), 0);
+            DrawTextPicture(qtext, QPoint(x, y), drawn.picture, drawn.offset);
             return;
         }
     }
@@ -1136,8 +1136,7 @@ void QtDrawingSurface::DrawText(std::string_view text, const Rect& rect, std::ui
 }
 
 Size QtDrawingSurface::GetTextExtent(std::string_view text) {
-    const QFontMetrics& metrics = Metrics();
-    return {Advance(ToQString(text)), metrics.ascent() + metrics.descent()};
+    return TextExtent(ToQString(text));
 }
 
 void QtDrawingSurface::DrawEdge(const Rect& rect, EdgeForm form) {
@@ -1169,8 +1168,10 @@ QRect QtDrawingSurface::DeviceReach() const {
                                      ? engine->paintDevice()
                                      : painter.device();
     QRect pixels(0, 0, device ? device->width() : 0, device ? device->height() : 0);
-    if (engine != nullptr && !engine->systemClip().isEmpty()) {
-        pixels &= engine->systemClip().boundingRect();
+    if (engine != nullptr) {
+        if (const QRegion system = engine->systemClip(); !system.isEmpty()) {
+            pixels &= system.boundingRect();
+        }
     }
     return painter.deviceTransform().inverted().mapRect(pixels);
 }

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 #include <QPalette>
 #include <QPen>
@@ -76,8 +77,9 @@ class QtDrawingSurface : public DrawingSurface {
     QFont ToQFont(const Font& font);
 
   private:
-    // The device's pixels in the painter's own coordinates: a painter moved to draw a part of
-    // the window into a smaller image, or scaled for a high-density screen, reaches only these.
+    // The device's pixels in the painter's own coordinates: a widget's painter reaches only the
+    // region of its window being repainted, and a painter scaled for a high-density screen
+    // reaches fewer units than its device has pixels.
     QRect DeviceReach() const;
     // The painter's image when the cells of solid lines and shapes can be written into it
     // directly, found once for each clip: asking the painter costs more than a short line. The
@@ -94,6 +96,11 @@ class QtDrawingSurface : public DrawingSurface {
     // Whether unrotated texts are copied from cached pictures: on images, not on paper or in
     // vector files, which keep their texts as text.
     bool TextFromPicture() const;
+    // The width of `text` in the selected font and the font's height.
+    Size TextExtent(const QString& text);
+    // A text at `topLeft` from its cached picture, which lies at `offset` from there, over its
+    // background when the background mode is opaque.
+    void DrawTextPicture(const QString& text, QPoint topLeft, const QImage& picture, QPoint offset);
     void DrawTextCell(const QString& text, QPoint topLeft, double angleDegrees);
     // Fills `cells` (in the painter's coordinates) as the painter's fillRect does.
     void FillCells(const QRect& cells, const QColor& colour);

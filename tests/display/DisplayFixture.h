@@ -9,7 +9,6 @@
 #include "DisplayPainter.h"
 #include "MeasurementEngine.h"
 #include "RecordingSurface.h"
-#include "SurfacePaintTarget.h"
 
 namespace sonotime {
 
@@ -47,9 +46,8 @@ class DisplayFixture : public ::testing::Test {
                std::optional<Rect> clip = std::nullopt) {
         surface = RecordingSurface(clip.value_or(client));
         surface.printing = printing;
-        SurfacePaintTarget target(surface);
         printRect = client;
-        return painter.DrawDisplay(target, view, client, printRect);
+        return painter.DrawDisplay(surface, view, client, printRect);
     }
 
     std::vector<std::string> Calls(std::string_view prefix) const {
