@@ -31,7 +31,7 @@ class QtDrawingSurfaceTest : public ::testing::Test {
         if (!QGuiApplication::instance()) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
             static int argc = 1;
-            static char name[] = "plot_qt_tests";
+            static char name[] = "platform_qt_tests";
             static char* argv[] = {name, nullptr};
             static QGuiApplication app(argc, argv);
         }
