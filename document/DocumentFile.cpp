@@ -1,0 +1,673 @@
+#include "DocumentFile.h"
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <utility>
+
+#include "FlacSound.h"
+#include "MeasurementEngine.h"
+
+namespace sonotime::DocumentFile {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every table of format 1. docs/document-format.md describes each column.
+constexpr const char* Schema = R"sql(
+CREATE TABLE run (
+    number INTEGER PRIMARY KEY,
+    start_time_ms INTEGER NOT NULL,
+    sample_rate INTEGER NOT NULL,
+    length_frames INTEGER NOT NULL,
+    sound_frames INTEGER NOT NULL,
+    sound_complete INTEGER NOT NULL,
+    processing_mode TEXT NOT NULL,
+    decimation INTEGER NOT NULL,
+    averages INTEGER NOT NULL,
+    threshold REAL NOT NULL,
+    hysteresis REAL NOT NULL,
+    flag_length REAL NOT NULL,
+    invert INTEGER NOT NULL,
+    pendulum INTEGER NOT NULL,
+    triggered INTEGER NOT NULL,
+    exit_count INTEGER NOT NULL
+);
+CREATE TABLE passage (
+    run INTEGER NOT NULL REFERENCES run(number),
+    number INTEGER NOT NULL,
+    entry_time REAL NOT NULL,
+    interval REAL,
+    exit_time REAL,
+    speed REAL,
+    PRIMARY KEY (run, number)
+);
+CREATE TABLE sound (
+    run INTEGER PRIMARY KEY REFERENCES run(number),
+    flac BLOB NOT NULL
+);
+)sql";
+
+constexpr std::size_t CopyChunk = 1 << 20;
+constexpr std::array<char, 16> SqliteHeader{'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                            'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+
+// What went wrong inside Save or Open; never leaves this file.
+struct Failure {
+    std::string reason;
+};
+
+std::string Quoted(const fs::path& path) {
+    return "\"" + path.string() + "\"";
+}
+
+std::string SystemError(int systemError) {
+    return std::strerror(systemError);
+}
+
+// A file made in `folder` under a name of its own (`prefix`, a random part,
+// `extension`), removed again unless kept.
+class SideFile {
+  public:
+    SideFile(const fs::path& folder, const std::string& prefix, const std::string& extension,
+             mode_t mode) {
+        std::random_device random;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            char part[16];
+            std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random()));
+            path = folder / (prefix + part + extension);
+            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            if (fd >= 0 || errno != EEXIST) {
+                break;
+            }
+        }
+        if (fd < 0) {
+            const int systemError = errno;
+            path.clear();
+            throw Failure{"no file can be made in the folder " + Quoted(folder) + " (" +
+                          SystemError(systemError) + ")"};
+        }
+    }
+    ~SideFile() {
+        CloseFd();
+        if (!path.empty()) {
+            ::unlink(path.c_str());
+        }
+    }
+    SideFile(const SideFile&) = delete;
+    SideFile& operator=(const SideFile&) = delete;
+
+    int Fd() const { return fd; }
+    const fs::path& Path() const { return path; }
+    void CloseFd() {
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    // The file stays when this goes (it was renamed, or handed over).
+    void Keep() { path.clear(); }
+    // The file goes now, its descriptor stays usable.
+    void Unlink() {
+        ::unlink(path.c_str());
+        path.clear();
+    }
+
+  private:
+    fs::path path;
+    int fd = -1;
+};
+
+// An SQLite connection whose failures become Failures with SQLite's reason.
+class Database {
+  public:
+    // `context` begins the message of every failure ("writing the document failed").
+    Database(const fs::path& file, int flags, std::string context) : context(std::move(context)) {
+        if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+            Fail("");
+        }
+        sqlite3_extended_result_codes(db, 1);
+    }
+    ~Database() { sqlite3_close_v2(db); }
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    sqlite3* Handle() const { return db; }
+
+    void Exec(const char* sql) {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            Fail("");
+        }
+    }
+    void Close() {
+        if (sqlite3_close(db) != SQLITE_OK) {
+            Fail("");
+        }
+        db = nullptr;
+    }
+
+    [[noreturn]] void Fail(const std::string& what) const {
+        // Some paths (a blob written) do not record the system's error with the
+        // connection; the one the failed write left is the reason then.
+        const int lastSystemError = errno;
+        std::string reason = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+        int systemError = db != nullptr ? sqlite3_system_errno(db) : 0;
+        const int primary = db != nullptr ? sqlite3_errcode(db) & 0xff : SQLITE_NOMEM;
+        if (systemError == 0 && (primary == SQLITE_IOERR || primary == SQLITE_FULL)) {
+            systemError = lastSystemError;
+        }
+        if (systemError != 0) {
+            reason += ": " + SystemError(systemError);
+        }
+        throw Failure{(what.empty() ? context : what) + " (" + reason + ")"};
+    }
+
+  private:
+    sqlite3* db = nullptr;
+    std::string context;
+};
+
+class Statement {
+  public:
+    Statement(Database& database, const char* sql) : database(database) {
+        if (sqlite3_prepare_v2(database.Handle(), sql, -1, &statement, nullptr) != SQLITE_OK) {
+            database.Fail("");
+        }
+    }
+    ~Statement() { sqlite3_finalize(statement); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int index, std::int64_t value) {
+        Check(sqlite3_bind_int64(statement, index, value));
+        return *this;
+    }
+    // A NaN is stored as NULL, an empty cell.
+    Statement& Bind(int index, double value) {
+        Check(std::isnan(value) ? sqlite3_bind_null(statement, index)
+                                : sqlite3_bind_double(statement, index, value));
+        return *this;
+    }
+    Statement& Bind(int index, std::string_view text) {
+        Check(sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
+                                SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& BindNull(int index) {
+        Check(sqlite3_bind_null(statement, index));
+        return *this;
+    }
+    Statement& BindZeroBlob(int index, std::int64_t bytes) {
+        Check(sqlite3_bind_zeroblob64(statement, index, static_cast<sqlite3_uint64>(bytes)));
+        return *this;
+    }
+    // True while there is a row.
+    bool Step() {
+        const int result = sqlite3_step(statement);
+        if (result == SQLITE_ROW) {
+            return true;
+        }
+        if (result != SQLITE_DONE) {
+            database.Fail("");
+        }
+        return false;
+    }
+    void Execute() {
+        Step();
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    }
+    void Reset() { sqlite3_reset(statement); }
+
+    std::int64_t Int(int column) const { return sqlite3_column_int64(statement, column); }
+    // NULL reads as NaN.
+    double Real(int column) const {
+        return sqlite3_column_type(statement, column) == SQLITE_NULL
+                   ? MeasurementEngine::NoValue
+                   : sqlite3_column_double(statement, column);
+    }
+    std::string Text(int column) const {
+        const auto* text = sqlite3_column_text(statement, column);
+        return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+    }
+
+  private:
+    void Check(int result) {
+        if (result != SQLITE_OK) {
+            database.Fail("");
+        }
+    }
+
+    Database& database;
+    sqlite3_stmt* statement = nullptr;
+};
+
+// Incremental access to one sound blob, so a long run's sound never has to be
+// in memory at once.
+class SoundBlob {
+  public:
+    SoundBlob(Database& database, std::int64_t run, bool write) : database(database) {
+        if (sqlite3_blob_open(database.Handle(), "main", "sound", "flac", run, write ? 1 : 0,
+                              &blob) != SQLITE_OK) {
+            blob = nullptr;
+        }
+    }
+    ~SoundBlob() { sqlite3_blob_close(blob); }
+    SoundBlob(const SoundBlob&) = delete;
+    SoundBlob& operator=(const SoundBlob&) = delete;
+
+    bool IsOpen() const { return blob != nullptr; }
+    std::int64_t Size() const { return sqlite3_blob_bytes(blob); }
+    bool Read(std::int64_t offset, void* into, std::int64_t count) const {
+        return sqlite3_blob_read(blob, into, static_cast<int>(count), static_cast<int>(offset)) ==
+               SQLITE_OK;
+    }
+    void Write(std::int64_t offset, const void* from, std::int64_t count) {
+        if (sqlite3_blob_write(blob, from, static_cast<int>(count), static_cast<int>(offset)) !=
+            SQLITE_OK) {
+            database.Fail("");
+        }
+    }
+
+  private:
+    Database& database;
+    sqlite3_blob* blob = nullptr;
+};
+
+void SyncFile(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const int systemError = errno;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        throw Failure{"the new file cannot be written to the disk (" + SystemError(systemError) +
+                      ")"};
+    }
+    ::close(fd);
+}
+
+// After a rename the folder's entry has to reach the disk too; a folder that
+// cannot be synced (some file systems refuse) leaves the file saved all the same.
+void SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+std::string RunName(std::int64_t number) {
+    return "run " + std::to_string(number);
+}
+
+// Encodes the run's sound into `flac` (a file nobody else sees) and checks that it
+// decodes again before it goes into the document.
+void EncodeSound(const Run& run, int flacFd, std::int64_t& frames, std::int64_t& flacBytes) {
+    if (auto error = EncodeFlacSound(run.sound, run.settings.sampleRate, flacFd, frames);
+        !error.empty()) {
+        throw Failure{RunName(run.number) + ": " + error};
+    }
+    // A run that kept no sound has an empty blob: FLAC without a frame is not
+    // read back by every decoder.
+    if (frames == 0) {
+        flacBytes = 0;
+        return;
+    }
+    flacBytes = ::lseek(flacFd, 0, SEEK_END);
+    const ByteSource encoded{flacBytes,
+                             [flacFd](std::int64_t offset, void* into, std::int64_t count) {
+                                 return ::pread(flacFd, into, count, offset) == count;
+                             }};
+    if (auto error = CheckFlacSound(encoded, run.settings.sampleRate, frames); !error.empty()) {
+        throw Failure{RunName(run.number) + ": encoding failed: " + error};
+    }
+}
+
+void InsertRuns(Database& db, const fs::path& temp, std::span<const Run> runs);
+
+void WriteRuns(const fs::path& temp, std::span<const Run> runs) {
+    Database db(temp, SQLITE_OPEN_READWRITE, "writing the document failed");
+    // The whole file is thrown away on a failure and synced once it is complete,
+    // so neither a journal nor syncs along the way are of use.
+    db.Exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;");
+    db.Exec("BEGIN");
+    db.Exec(("PRAGMA application_id = " + std::to_string(ApplicationId) +
+             "; PRAGMA user_version = " + std::to_string(FormatVersion) + ";")
+                .c_str());
+    db.Exec(Schema);
+    InsertRuns(db, temp, runs);
+    db.Exec("COMMIT");
+    db.Close();
+}
+
+void InsertRuns(Database& db, const fs::path& temp, std::span<const Run> runs) {
+    Statement insertRun(db,
+                        "INSERT INTO run (number, start_time_ms, sample_rate, length_frames, "
+                        "sound_frames, sound_complete, processing_mode, decimation, averages, "
+                        "threshold, hysteresis, flag_length, invert, pendulum, triggered, "
+                        "exit_count) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, "
+                        "?13, ?14, ?15, ?16)");
+    Statement insertPassage(db,
+                            "INSERT INTO passage (run, number, entry_time, interval, exit_time, "
+                            "speed) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    Statement insertSound(db, "INSERT INTO sound (run, flac) VALUES (?1, ?2)");
+
+    for (const Run& run : runs) {
+        const RunSettings& settings = run.settings;
+        const CrossingTables& tables = run.tables;
+        if (tables.exitTimes.size() > tables.entryTimes.size() ||
+            tables.speeds.size() != tables.exitTimes.size() ||
+            tables.intervals.size() + 1 != std::max<std::size_t>(tables.entryTimes.size(), 1)) {
+            throw Failure{RunName(run.number) + ": its tables do not fit together"};
+        }
+
+        SideFile flac(temp.parent_path(), temp.filename().string() + ".sound-", "", 0600);
+        flac.Unlink();
+        std::int64_t soundFrames = 0;
+        std::int64_t flacBytes = 0;
+        EncodeSound(run, flac.Fd(), soundFrames, flacBytes);
+
+        insertRun.Bind(1, std::int64_t{run.number})
+            .Bind(2, std::int64_t{run.startTime.time_since_epoch().count()})
+            .Bind(3, std::int64_t{settings.sampleRate})
+            .Bind(4, run.lengthFrames)
+            .Bind(5, soundFrames)
+            .Bind(6, std::int64_t{run.soundComplete})
+            .Bind(7, ProcessingModeName(settings.processingMode))
+            .Bind(8, std::int64_t{settings.decimation})
+            .Bind(9, std::int64_t{settings.averages})
+            .Bind(10, settings.threshold)
+            .Bind(11, settings.hysteresis)
+            .Bind(12, settings.flagLength)
+            .Bind(13, std::int64_t{settings.invert})
+            .Bind(14, std::int64_t{settings.pendulum})
+            .Bind(15, std::int64_t{settings.triggered})
+            .Bind(16, static_cast<std::int64_t>(tables.exitTimes.size()));
+        insertRun.Execute();
+
+        for (std::size_t k = 0; k < tables.entryTimes.size(); ++k) {
+            const bool exited = k < tables.exitTimes.size();
+            insertPassage.Bind(1, std::int64_t{run.number})
+                .Bind(2, static_cast<std::int64_t>(k + 1))
+                .Bind(3, tables.entryTimes[k])
+                .Bind(4, k > 0 ? tables.intervals[k - 1] : MeasurementEngine::NoValue)
+                .Bind(5, exited ? tables.exitTimes[k] : MeasurementEngine::NoValue)
+                .Bind(6, exited ? tables.speeds[k] : MeasurementEngine::NoValue);
+            insertPassage.Execute();
+        }
+
+        if (flacBytes > std::numeric_limits<int>::max()) {
+            throw Failure{RunName(run.number) + ": its sound is too long for a document"};
+        }
+        insertSound.Bind(1, std::int64_t{run.number}).BindZeroBlob(2, flacBytes);
+        insertSound.Execute();
+        SoundBlob blob(db, run.number, true);
+        if (!blob.IsOpen()) {
+            db.Fail("");
+        }
+        std::vector<char> chunk(CopyChunk);
+        for (std::int64_t offset = 0; offset < flacBytes;) {
+            const auto count = std::min<std::int64_t>(CopyChunk, flacBytes - offset);
+            if (::pread(flac.Fd(), chunk.data(), count, offset) != count) {
+                throw Failure{RunName(run.number) + ": its encoded sound cannot be read back (" +
+                              SystemError(errno) + ")"};
+            }
+            blob.Write(offset, chunk.data(), count);
+            offset += count;
+        }
+    }
+}
+
+// Reads one run's passages into its tables.
+void ReadPassages(Database& db, Run& run, std::int64_t exitCount) {
+    Statement select(db,
+                     "SELECT number, entry_time, interval, exit_time, speed FROM passage "
+                     "WHERE run = ?1 ORDER BY number");
+    select.Bind(1, std::int64_t{run.number});
+    CrossingTables& tables = run.tables;
+    tables.pendulumMode = run.settings.pendulum;
+    while (select.Step()) {
+        const auto k = static_cast<std::int64_t>(tables.entryTimes.size());
+        if (select.Int(0) != k + 1 || k >= MeasurementEngine::MaxCrossings ||
+            std::isnan(select.Real(1))) {
+            throw Failure{RunName(run.number) + ": its passages are damaged"};
+        }
+        tables.entryTimes.push_back(select.Real(1));
+        if (k > 0) {
+            tables.intervals.push_back(select.Real(2));
+        }
+        if (k < exitCount) {
+            tables.exitTimes.push_back(select.Real(3));
+            tables.speeds.push_back(select.Real(4));
+        }
+    }
+    if (exitCount < 0 || static_cast<std::size_t>(exitCount) != tables.exitTimes.size()) {
+        throw Failure{RunName(run.number) + ": its passages are damaged"};
+    }
+}
+
+void CheckSettings(const Run& run) {
+    const RunSettings& settings = run.settings;
+    const auto outOfRange = [&](const std::string& what, std::int64_t value) {
+        return Failure{RunName(run.number) + ": its " + what + " " + std::to_string(value) +
+                       " is out of range"};
+    };
+    if (settings.sampleRate <= 0) {
+        throw outOfRange("sample rate", settings.sampleRate);
+    }
+    if (settings.decimation < AcquisitionSettings::MinDecimation ||
+        settings.decimation > AcquisitionSettings::MaxDecimation) {
+        throw outOfRange("decimation", settings.decimation);
+    }
+    if (settings.averages < AcquisitionSettings::MinAverages ||
+        settings.averages > AcquisitionSettings::MaxAverages) {
+        throw outOfRange("number of averages", settings.averages);
+    }
+    if (run.lengthFrames < 0) {
+        throw outOfRange("length", run.lengthFrames);
+    }
+}
+
+// Writes a sound blob to a FLAC file of its own in `folder`.
+fs::path ExtractSound(const SoundBlob& blob, const fs::path& folder, std::int64_t run) {
+    SideFile out(folder, "run" + std::to_string(run) + "-", ".flac", 0600);
+    std::vector<char> chunk(CopyChunk);
+    const std::int64_t size = blob.Size();
+    for (std::int64_t offset = 0; offset < size;) {
+        const auto count = std::min<std::int64_t>(CopyChunk, size - offset);
+        if (!blob.Read(offset, chunk.data(), count)) {
+            throw Failure{RunName(run) + ": its sound cannot be read"};
+        }
+        if (::write(out.Fd(), chunk.data(), count) != count) {
+            throw Failure{RunName(run) + ": its sound cannot be written to the folder " +
+                          Quoted(folder) + " (" + SystemError(errno) + ")"};
+        }
+        offset += count;
+    }
+    out.CloseFd();
+    fs::path path = out.Path();
+    out.Keep();
+    return path;
+}
+
+std::vector<Run> ReadRuns(Database& db, const fs::path& soundFolder,
+                          std::vector<fs::path>& extracted) {
+    if (Statement id(db, "PRAGMA application_id"); !id.Step() || id.Int(0) != ApplicationId) {
+        throw Failure{"it is an SQLite database but not a Sonotime document"};
+    }
+    Statement version(db, "PRAGMA user_version");
+    const std::int64_t format = version.Step() ? version.Int(0) : 0;
+    if (format > FormatVersion) {
+        throw Failure{"it was written by a newer version of Sonotime (document format " +
+                      std::to_string(format) + "; this version reads format " +
+                      std::to_string(FormatVersion) + ")"};
+    }
+    if (format < 1) {
+        throw Failure{"it is damaged (it has no document format)"};
+    }
+    if (Statement check(db, "PRAGMA quick_check"); !check.Step() || check.Text(0) != "ok") {
+        throw Failure{"it is damaged (" + check.Text(0) + ")"};
+    }
+
+    Statement select(db,
+                     "SELECT number, start_time_ms, sample_rate, length_frames, sound_frames, "
+                     "sound_complete, processing_mode, decimation, averages, threshold, "
+                     "hysteresis, flag_length, invert, pendulum, triggered, exit_count "
+                     "FROM run ORDER BY number");
+    std::vector<Run> runs;
+    std::vector<std::int64_t> exitCounts;
+    while (select.Step()) {
+        Run& run = runs.emplace_back();
+        run.number = static_cast<int>(select.Int(0));
+        run.startTime = Run::StartTime(std::chrono::milliseconds(select.Int(1)));
+        run.settings.sampleRate = static_cast<std::int32_t>(select.Int(2));
+        run.lengthFrames = select.Int(3);
+        run.sound.frames = select.Int(4);
+        run.soundComplete = select.Int(5) != 0;
+        const auto mode = ProcessingModeNamed(select.Text(6));
+        if (!mode) {
+            throw Failure{RunName(run.number) + ": its processing mode \"" + select.Text(6) +
+                          "\" is unknown"};
+        }
+        run.settings.processingMode = *mode;
+        run.settings.decimation = static_cast<std::int32_t>(select.Int(7));
+        run.settings.averages = static_cast<std::int32_t>(select.Int(8));
+        run.settings.threshold = select.Real(9);
+        run.settings.hysteresis = select.Real(10);
+        run.settings.flagLength = select.Real(11);
+        run.settings.invert = select.Int(12) != 0;
+        run.settings.pendulum = select.Int(13) != 0;
+        run.settings.triggered = select.Int(14) != 0;
+        exitCounts.push_back(select.Int(15));
+        CheckSettings(run);
+    }
+
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        Run& run = runs[i];
+        ReadPassages(db, run, exitCounts[i]);
+        const SoundBlob blob(db, run.number, false);
+        if (!blob.IsOpen()) {
+            throw Failure{RunName(run.number) + ": its sound is missing"};
+        }
+        if (blob.Size() == 0 && run.sound.frames == 0) {
+            continue;  // the run kept no sound
+        }
+        const ByteSource source{blob.Size(),
+                                [&blob](std::int64_t offset, void* into, std::int64_t count) {
+                                    return blob.Read(offset, into, count);
+                                }};
+        if (auto error = CheckFlacSound(source, run.settings.sampleRate, run.sound.frames);
+            !error.empty()) {
+            throw Failure{RunName(run.number) + ": " + error};
+        }
+        if (!soundFolder.empty()) {
+            run.sound.file = ExtractSound(blob, soundFolder, run.number);
+            extracted.push_back(run.sound.file);
+        }
+    }
+    return runs;
+}
+
+// What a file that is not a document is, for the message.
+std::string WhatElseItIs(const fs::path& file) {
+    SF_INFO info{};
+    if (SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info)) {
+        sf_close(sound);
+        return "it is a sound recording, not a Sonotime document";
+    }
+    return "it is not a Sonotime document";
+}
+
+}  // namespace
+
+std::string Save(const fs::path& file, std::span<const Run> runs) {
+    const auto failed = [&](const std::string& reason) {
+        return "Cannot save " + Quoted(file) + ": " + reason;
+    };
+    std::error_code error;
+    if (fs::is_directory(file, error)) {
+        return failed("it is a folder");
+    }
+    try {
+        const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+        SideFile temp(folder, "." + file.filename().string() + ".saving-", "", 0666);
+        temp.CloseFd();
+        if (!runs.empty()) {
+            WriteRuns(temp.Path(), runs);
+        }
+        SyncFile(temp.Path());
+        if (::rename(temp.Path().c_str(), file.c_str()) != 0) {
+            throw Failure{"the new file cannot take its place (" + SystemError(errno) + ")"};
+        }
+        temp.Keep();
+        SyncFolder(folder);
+    } catch (const Failure& failure) {
+        return failed(failure.reason);
+    } catch (const std::exception& exception) {
+        return failed(exception.what());
+    }
+    return {};
+}
+
+Opened Open(const fs::path& file, const fs::path& soundFolder) {
+    Opened opened;
+    const auto failed = [&](const std::string& reason) {
+        opened.runs.clear();
+        opened.error = "Cannot open " + Quoted(file) + ": " + reason;
+        return opened;
+    };
+
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) {
+        return failed(SystemError(errno));
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return failed("it is a folder");
+    }
+    if (status.st_size == 0) {
+        return opened;
+    }
+    {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return failed(SystemError(errno));
+        }
+        std::array<char, SqliteHeader.size()> header{};
+        const auto read = ::read(fd, header.data(), header.size());
+        ::close(fd);
+        if (read != static_cast<ssize_t>(header.size()) || header != SqliteHeader) {
+            return failed(WhatElseItIs(file));
+        }
+    }
+
+    std::vector<fs::path> extracted;
+    try {
+        Database db(file, SQLITE_OPEN_READONLY, "it is damaged or cannot be read");
+        opened.runs = ReadRuns(db, soundFolder, extracted);
+    } catch (const Failure& failure) {
+        for (const auto& path : extracted) {
+            ::unlink(path.c_str());
+        }
+        return failed(failure.reason);
+    } catch (const std::exception& exception) {
+        for (const auto& path : extracted) {
+            ::unlink(path.c_str());
+        }
+        return failed(exception.what());
+    }
+    return opened;
+}
+
+}  // namespace sonotime::DocumentFile

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Run.h"
+
+namespace sonotime {
+
+// The document file: every run (settings, start, length, tables and the sound of
+// the channel it measured, as FLAC) in one SQLite file, described in
+// docs/document-format.md. A document without runs is a file of 0 bytes.
+//
+// Errors are values: a sentence that names the file and says what is wrong. A
+// failed save leaves the old file as it was; a failed open changes nothing.
+namespace DocumentFile {
+
+// The format this version writes and the newest it reads (PRAGMA user_version).
+inline constexpr int FormatVersion = 1;
+// PRAGMA application_id of a Sonotime document: "Sono" in ASCII.
+inline constexpr std::int32_t ApplicationId = 0x536F6E6F;
+
+// Writes `runs` into a new file beside `file`, in one transaction, and renames it
+// over `file` only once it is complete and on the disk. Each run's sound is read
+// from `run.sound` and stored as FLAC. Returns an empty string, or what failed.
+std::string Save(const std::filesystem::path& file, std::span<const Run> runs);
+
+struct Opened {
+    std::vector<Run> runs;
+    std::string error;  // empty when the document was read
+};
+
+// Reads every run and checks that every sound decodes. With a `soundFolder`, each
+// run's sound is written there as a FLAC file of its own (run.sound names it; the
+// caller removes it when the run goes); without one, or for a run that kept no
+// sound, run.sound.file stays empty.
+// On an error no run and no sound file is left.
+Opened Open(const std::filesystem::path& file, const std::filesystem::path& soundFolder = {});
+
+}  // namespace DocumentFile
+
+}  // namespace sonotime

@@ -1,0 +1,169 @@
+#include "FlacSound.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace sonotime {
+
+namespace {
+
+constexpr sf_count_t ChunkFrames = 16384;
+
+// The read position in a ByteSource, for libsndfile's virtual I/O.
+struct SourceCursor {
+    const ByteSource* source = nullptr;
+    sf_count_t position = 0;
+    bool readFailed = false;
+};
+
+SourceCursor& CursorOf(void* user) {
+    return *static_cast<SourceCursor*>(user);
+}
+
+sf_count_t SourceLength(void* user) {
+    return CursorOf(user).source->size;
+}
+
+sf_count_t SourceSeek(sf_count_t offset, int whence, void* user) {
+    auto& cursor = CursorOf(user);
+    const sf_count_t base = whence == SEEK_CUR   ? cursor.position
+                            : whence == SEEK_END ? cursor.source->size
+                                                 : 0;
+    cursor.position = std::clamp<sf_count_t>(base + offset, 0, cursor.source->size);
+    return cursor.position;
+}
+
+sf_count_t SourceRead(void* into, sf_count_t count, void* user) {
+    auto& cursor = CursorOf(user);
+    const sf_count_t available =
+        std::clamp<sf_count_t>(cursor.source->size - cursor.position, 0, count);
+    if (available > 0 && !cursor.source->read(cursor.position, into, available)) {
+        cursor.readFailed = true;
+        return 0;
+    }
+    cursor.position += available;
+    return available;
+}
+
+sf_count_t NoWrite(const void*, sf_count_t, void*) {
+    return 0;
+}
+
+sf_count_t SourceTell(void* user) {
+    return CursorOf(user).position;
+}
+
+struct SoundFileCloser {
+    void operator()(SNDFILE* file) const { sf_close(file); }
+};
+using SoundFile = std::unique_ptr<SNDFILE, SoundFileCloser>;
+
+}  // namespace
+
+std::string EncodeFlacSound(const RunSound& sound, std::int32_t sampleRate, int fd,
+                            std::int64_t& frames) {
+    frames = 0;
+    SF_INFO inputInfo{};
+    SoundFile input(sf_open(sound.file.c_str(), SFM_READ, &inputInfo));
+    if (!input) {
+        return "its sound \"" + sound.file.string() + "\" cannot be read (" + sf_strerror(nullptr) +
+               ")";
+    }
+    if (sound.channel < 0 || sound.channel >= inputInfo.channels) {
+        return "its sound \"" + sound.file.string() + "\" has no channel " +
+               std::to_string(sound.channel + 1);
+    }
+    if (inputInfo.samplerate != sampleRate) {
+        return "its sound \"" + sound.file.string() + "\" is at " +
+               std::to_string(inputInfo.samplerate) + " Hz, the run at " +
+               std::to_string(sampleRate) + " Hz";
+    }
+
+    SF_INFO outputInfo{};
+    outputInfo.samplerate = sampleRate;
+    outputInfo.channels = 1;
+    outputInfo.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SoundFile output(sf_open_fd(fd, SFM_WRITE, &outputInfo, SF_FALSE));
+    if (!output) {
+        return std::string("its sound cannot be encoded (") + sf_strerror(nullptr) + ")";
+    }
+
+    const int channels = inputInfo.channels;
+    std::vector<short> interleaved(static_cast<std::size_t>(ChunkFrames) * channels);
+    std::vector<short> channel(static_cast<std::size_t>(ChunkFrames));
+    for (;;) {
+        const sf_count_t read = sf_readf_short(input.get(), interleaved.data(), ChunkFrames);
+        for (sf_count_t i = 0; i < read; ++i) {
+            channel[i] = interleaved[i * channels + sound.channel];
+        }
+        if (read > 0 && sf_writef_short(output.get(), channel.data(), read) != read) {
+            const int systemError = errno;
+            return "writing its sound failed (" +
+                   std::string(systemError != 0 ? std::strerror(systemError)
+                                                : sf_strerror(output.get())) +
+                   ")";
+        }
+        frames += read;
+        if (read < ChunkFrames) {
+            break;
+        }
+    }
+    if (sf_error(input.get()) != SF_ERR_NO_ERROR) {
+        return "reading its sound \"" + sound.file.string() + "\" failed (" +
+               sf_strerror(input.get()) + ")";
+    }
+    errno = 0;
+    if (sf_close(output.release()) != 0) {
+        const int systemError = errno;
+        return "writing its sound failed (" +
+               std::string(systemError != 0 ? std::strerror(systemError) : "the encoder failed") +
+               ")";
+    }
+    return {};
+}
+
+std::string CheckFlacSound(const ByteSource& source, std::int32_t sampleRate, std::int64_t frames) {
+    SourceCursor cursor{&source};
+    SF_VIRTUAL_IO io{SourceLength, SourceSeek, SourceRead, NoWrite, SourceTell};
+    SF_INFO info{};
+    SoundFile file(sf_open_virtual(&io, SFM_READ, &info, &cursor));
+    if (!file) {
+        return "its sound is not FLAC that can be decoded (" + std::string(sf_strerror(nullptr)) +
+               ")";
+    }
+    if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_FLAC) {
+        return "its sound is not FLAC";
+    }
+    if (info.channels != 1 || info.samplerate != sampleRate) {
+        return "its sound has " + std::to_string(info.channels) + " channels at " +
+               std::to_string(info.samplerate) + " Hz, expected 1 channel at " +
+               std::to_string(sampleRate) + " Hz";
+    }
+    std::vector<short> samples(static_cast<std::size_t>(ChunkFrames));
+    std::int64_t decoded = 0;
+    for (;;) {
+        const sf_count_t read = sf_readf_short(file.get(), samples.data(), ChunkFrames);
+        decoded += std::max<sf_count_t>(read, 0);
+        if (read < ChunkFrames) {
+            break;
+        }
+    }
+    if (cursor.readFailed) {
+        return "its sound cannot be read from the document";
+    }
+    if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
+        return "its sound does not decode (" + std::string(sf_strerror(file.get())) + ")";
+    }
+    if (decoded != frames) {
+        return "its sound does not decode: it holds " + std::to_string(decoded) +
+               " frames of the " + std::to_string(frames) + " the run kept";
+    }
+    return {};
+}
+
+}  // namespace sonotime

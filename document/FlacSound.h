@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "Run.h"
+
+namespace sonotime {
+
+// Bytes of a FLAC stream read where they lie (a file, a blob in a document)
+// without copying them first: their count and a reader of `count` bytes at
+// `offset` that says whether it could.
+struct ByteSource {
+    std::int64_t size = 0;
+    std::function<bool(std::int64_t offset, void* into, std::int64_t count)> read;
+};
+
+// Writes channel `sound.channel` of `sound.file` as 16-bit mono FLAC at
+// `sampleRate` into `fd` (an empty, seekable file the caller owns and closes) and
+// counts the frames into `frames`. Returns an empty string, or what failed.
+std::string EncodeFlacSound(const RunSound& sound, std::int32_t sampleRate, int fd,
+                            std::int64_t& frames);
+
+// Decodes the whole stream. Returns an empty string when it is FLAC holding
+// `frames` frames of one channel at `sampleRate`, otherwise what is wrong with it.
+std::string CheckFlacSound(const ByteSource& source, std::int32_t sampleRate, std::int64_t frames);
+
+}  // namespace sonotime

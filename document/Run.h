@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+
+#include "CrossingTables.h"
+#include "RunSettings.h"
+
+namespace sonotime {
+
+// Where a run's sound waits outside the document: a sound file (any format
+// libsndfile reads, at the run's rate) and which of its channels is the one the run
+// measured. A document keeps only that channel.
+struct RunSound {
+    std::filesystem::path file;  // empty: no sound at hand (a document listed, not opened)
+    int channel = 0;             // 0 is the left channel
+    std::int64_t frames = 0;     // frames of the channel in the document
+};
+
+// One measurement from Start to Stop: what it was measured with, when, how long,
+// what it found and what it heard.
+struct Run {
+    using StartTime = std::chrono::sys_time<std::chrono::milliseconds>;
+
+    int number = 0;  // "Run 3"; numbers stay when an earlier run is deleted
+    RunSettings settings;
+    StartTime startTime{};          // wall clock at Start
+    std::int64_t lengthFrames = 0;  // how long the run went, in frames at its rate
+    bool soundComplete = true;      // false: the keeping ended before the run did
+    CrossingTables tables;          // as the run left them
+    RunSound sound;
+
+    double LengthSeconds() const {
+        return settings.sampleRate > 0 ? static_cast<double>(lengthFrames) / settings.sampleRate
+                                       : 0.0;
+    }
+};
+
+}  // namespace sonotime

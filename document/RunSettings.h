@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "AcquisitionSettings.h"
+#include "ProcessingMode.h"
+
+namespace sonotime {
+
+class MeasurementEngine;
+
+// Everything that decided a run's tables, copied when the run starts: the
+// acquisition settings and the detector's settings, so that the run can be shown,
+// listed and analysed again from its sound exactly as it was measured.
+struct RunSettings {
+    std::int32_t sampleRate = AcquisitionSettings::DefaultSampleRate;  // frames per second
+    std::int32_t decimation = AcquisitionSettings::DefaultDecimation;
+    std::int32_t averages = AcquisitionSettings::DefaultAverages;
+    ProcessingMode processingMode = ProcessingMode::Raw;
+    double threshold = 0.0;
+    double hysteresis = 0.0;
+    double flagLength = 1.0;  // metres, the engine's `distance`
+    bool invert = false;      // amplitude inverted
+    bool pendulum = false;
+    bool triggered = false;
+
+    // Reads the settings as a run starts with them; takes the engine's lock.
+    static RunSettings From(const AcquisitionSettings& settings, const MeasurementEngine& engine);
+    // Puts the settings back, as before a start or an analysis again; takes the
+    // engine's lock.
+    void ApplyTo(AcquisitionSettings& settings, MeasurementEngine& engine) const;
+
+    bool operator==(const RunSettings&) const = default;
+};
+
+// The processing mode's name in a document: "raw", "average", "fourier", "fm" (the
+// command line's names), and back.
+std::string_view ProcessingModeName(ProcessingMode mode);
+std::optional<ProcessingMode> ProcessingModeNamed(std::string_view name);
+
+}  // namespace sonotime

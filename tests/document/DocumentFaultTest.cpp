@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <functional>
+
+#include "DocumentFixture.h"
+
+namespace sonotime::testing {
+namespace {
+
+class DocumentFaultTest : public DocumentTest {
+  protected:
+    std::vector<sonotime::Run> ThreeRuns() {
+        return {MakeRun(1, 1.0, 3), MakeRun(2, 1.0, 2), MakeRun(3, 0.5, 0)};
+    }
+
+    // Opening must fail with a message that names the file and the reason, and
+    // leave no run, no sound file and the file as it was.
+    void ExpectRefused(const fs::path& document, const std::string& reason) {
+        const std::string before = Bytes(document);
+        const auto opened = DocumentFile::Open(document, folder / "sounds");
+        EXPECT_EQ(opened.error.rfind("Cannot open \"" + document.string() + "\": ", 0), 0u)
+            << opened.error;
+        EXPECT_NE(opened.error.find(reason), std::string::npos) << opened.error;
+        EXPECT_TRUE(opened.runs.empty());
+        EXPECT_TRUE(fs::is_empty(folder / "sounds"));
+        EXPECT_TRUE(Bytes(document) == before);
+    }
+
+    // Saving must fail with a message that names the file and the reason, and
+    // leave the old document as it was and no file of its own behind.
+    void ExpectSaveFailed(const fs::path& document, const std::string& message,
+                          const std::string& reason, const std::string& before) {
+        EXPECT_EQ(message.rfind("Cannot save \"" + document.string() + "\": ", 0), 0u) << message;
+        EXPECT_NE(message.find(reason), std::string::npos) << message;
+        EXPECT_TRUE(Bytes(document) == before) << "the old document changed";
+        EXPECT_EQ(Strays({document.filename().string()}), std::vector<std::string>{});
+    }
+
+    // Saves in a child process set up by `prepare` (a file size limit, another
+    // user) and returns the message the save gave.
+    static std::string SaveInChild(const fs::path& document, const std::vector<sonotime::Run>& runs,
+                                   const std::function<void()>& prepare) {
+        int pipeEnds[2];
+        if (::pipe(pipeEnds) != 0) {
+            return "no pipe";
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipeEnds[0]);
+            prepare();
+            const std::string message = DocumentFile::Save(document, runs);
+            const auto written = ::write(pipeEnds[1], message.data(), message.size());
+            ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 3);
+        }
+        ::close(pipeEnds[1]);
+        std::string message;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+            message.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(pipeEnds[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save crashed";
+        return message;
+    }
+};
+
+// The byte where the second run's sound begins, found by its FLAC signature.
+std::size_t SecondSoundAt(const std::string& bytes) {
+    return bytes.find("fLaC", bytes.find("fLaC") + 4);
+}
+
+TEST_F(DocumentFaultTest, BadDocumentsAreRefusedAndNothingChanges) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    };
+    const auto saved = [this](const fs::path& document) {
+        ASSERT_EQ(DocumentFile::Save(document, ThreeRuns()), "");
+    };
+    const std::vector<Case> cases{
+        {"a WAV recording renamed",
+         [&](const fs::path& document) {
+             fs::copy_file(WriteSound("take.wav", Samples(4410, 2), 2, 44100), document);
+         },
+         "it is a sound recording, not a Sonotime document"},
+        {"a text file",
+         [&](const fs::path& document) { WriteBytes(document, "Run 1\t0.1\t0.2\n"); },
+         "it is not a Sonotime document"},
+        {"the first bytes of an SQLite file",
+         [&](const fs::path& document) {
+             saved(document);
+             WriteBytes(document, Bytes(document).substr(0, 16));
+         },
+         "it is damaged or cannot be read (file is not a database)"},
+        {"a document truncated",
+         [&](const fs::path& document) {
+             saved(document);
+             WriteBytes(document, Bytes(document).substr(0, 4096 * 3 + 100));
+         },
+         "it is damaged"},
+        {"a document's pages overwritten",
+         [&](const fs::path& document) {
+             saved(document);
+             auto bytes = Bytes(document);
+             std::fill(bytes.begin() + 4096, bytes.begin() + 4096 * 2, '\x5a');
+             WriteBytes(document, bytes);
+         },
+         "it is damaged"},
+        {"another program's SQLite file",
+         [&](const fs::path& document) {
+             Sql(document, "CREATE TABLE run (number INTEGER); INSERT INTO run VALUES (1);");
+         },
+         "it is an SQLite database but not a Sonotime document"},
+        {"a document of a newer format",
+         [&](const fs::path& document) {
+             saved(document);
+             Sql(document, "PRAGMA user_version = 2;");
+         },
+         "it was written by a newer version of Sonotime (document format 2; this version "
+         "reads format 1)"},
+        {"a run whose sound is missing",
+         [&](const fs::path& document) {
+             saved(document);
+             Sql(document, "DELETE FROM sound WHERE run = 2;");
+         },
+         "run 2: its sound is missing"},
+        {"a sound cut short",
+         [&](const fs::path& document) {
+             saved(document);
+             Sql(document,
+                 "UPDATE sound SET flac = substr(flac, 1, length(flac) / 2) "
+                 "WHERE run = 2;");
+         },
+         "run 2: its sound does not decode"},
+        {"a sound whose bytes are damaged",
+         [&](const fs::path& document) {
+             saved(document);
+             auto bytes = Bytes(document);
+             const auto at = SecondSoundAt(bytes) + 20000;
+             std::fill(bytes.begin() + at, bytes.begin() + at + 400, '\x33');
+             WriteBytes(document, bytes);
+         },
+         ": its sound does not decode"},
+        {"a sound that is not FLAC",
+         [&](const fs::path& document) {
+             saved(document);
+             Sql(document, "UPDATE sound SET flac = x'52494646' WHERE run = 1;");
+         },
+         "run 1: its sound is not FLAC that can be decoded"},
+        {"a run with a decimation out of range",
+         [&](const fs::path& document) {
+             saved(document);
+             Sql(document, "UPDATE run SET decimation = 0 WHERE number = 3;");
+         },
+         "run 3: its decimation 0 is out of range"},
+        {"a run with an unknown processing mode",
+         [&](const fs::path& document) {
+             saved(document);
+             Sql(document, "UPDATE run SET processing_mode = 'fast' WHERE number = 1;");
+         },
+         "run 1: its processing mode \"fast\" is unknown"},
+        {"a passage missing from a run",
+         [&](const fs::path& document) {
+             saved(document);
+             Sql(document, "DELETE FROM passage WHERE run = 1 AND number = 2;");
+         },
+         "run 1: its passages are damaged"},
+        {"a folder", [&](const fs::path& document) { fs::create_directory(document); },
+         "it is a folder"},
+        {"no file", [&](const fs::path&) {}, "No such file or directory"},
+    };
+    int index = 0;
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const auto document = folder / ("bad" + std::to_string(++index) + ".sonotime");
+        each.make(document);
+        ExpectRefused(document, each.reason);
+    }
+}
+
+TEST_F(DocumentFaultTest, ASaveThatCannotReadARunsSoundKeepsTheOldDocument) {
+    const auto document = folder / "lesson.sonotime";
+    ASSERT_EQ(DocumentFile::Save(document, ThreeRuns()), "");
+    const auto before = Bytes(document);
+    auto runs = ThreeRuns();
+    fs::remove(runs[1].sound.file);
+    runs[2].sound.channel = 4;
+
+    ExpectSaveFailed(document, DocumentFile::Save(document, runs), "run 2: its sound \"", before);
+    runs.erase(runs.begin() + 1);
+    ExpectSaveFailed(document, DocumentFile::Save(document, runs), "run 3: its sound \"", before);
+}
+
+TEST_F(DocumentFaultTest, ASaveIntoAMissingFolderSaysSo) {
+    const auto document = folder / "gone" / "lesson.sonotime";
+
+    const auto message = DocumentFile::Save(document, ThreeRuns());
+
+    EXPECT_EQ(message, "Cannot save \"" + document.string() +
+                           "\": no file can be made in the folder \"" + (folder / "gone").string() +
+                           "\" (No such file or directory)");
+}
+
+TEST_F(DocumentFaultTest, ASaveIntoAFolderThatCannotBeWrittenKeepsTheOldDocument) {
+    const auto document = folder / "lesson.sonotime";
+    const auto runs = ThreeRuns();
+    ASSERT_EQ(DocumentFile::Save(document, runs), "");
+    const auto before = Bytes(document);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+
+    // The super-user may write anywhere: the save runs as nobody then.
+    const auto message = SaveInChild(document, runs, [] {
+        if (::geteuid() == 0) {
+            const passwd* nobody = ::getpwnam("nobody");
+            if (nobody == nullptr || ::setgid(nobody->pw_gid) != 0 ||
+                ::setuid(nobody->pw_uid) != 0) {
+                ::_exit(4);
+            }
+        }
+    });
+
+    fs::permissions(folder, fs::perms::owner_all);
+    ExpectSaveFailed(document, message, "(Permission denied)", before);
+}
+
+// The old document stays whole whether the disk fills while a sound is encoded
+// or while the document itself is written.
+TEST_F(DocumentFaultTest, ADiskThatFillsWhileSavingKeepsTheOldDocument) {
+    const auto document = folder / "lesson.sonotime";
+    ASSERT_EQ(DocumentFile::Save(document, std::vector<sonotime::Run>{MakeRun(9, 0.2, 1)}), "");
+    const auto before = Bytes(document);
+    struct Case {
+        const char* name;
+        std::vector<sonotime::Run> runs;
+        rlim_t fileSizeLimit;
+    };
+    const std::vector<Case> cases{
+        {"one long sound", {MakeRun(1, 4.0, 3)}, 100'000},
+        {"many short sounds",
+         {MakeRun(11, 0.4, 3), MakeRun(12, 0.4, 3), MakeRun(13, 0.4, 3), MakeRun(14, 0.4, 3),
+          MakeRun(15, 0.4, 3)},
+         100'000},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const auto message = SaveInChild(document, each.runs, [&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{each.fileSizeLimit, each.fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        ExpectSaveFailed(document, message, "File too large", before);
+    }
+}
+
+}  // namespace
+}  // namespace sonotime::testing

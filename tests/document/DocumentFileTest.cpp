@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "DocumentFixture.h"
+
+namespace sonotime::testing {
+namespace {
+
+using DocumentFileTest = DocumentTest;
+
+TEST_F(DocumentFileTest, SavedRunsOpenAgainAsTheyWere) {
+    std::vector<sonotime::Run> runs;
+    runs.push_back(MakeRun(1, 2.0, 5));
+    runs.push_back(MakeRun(2, 1.5, 0, 2, 48000));  // right channel of a stereo file
+    runs.push_back(MakeRun(7, 0.0, 1));            // numbers stay after a deletion
+    runs[0].settings.processingMode = ProcessingMode::FourierAmplitude;
+    runs[0].settings.decimation = 40;
+    runs[0].settings.averages = 3;
+    runs[0].settings.invert = true;
+    runs[1].settings.processingMode = ProcessingMode::FmDemodulation;
+    runs[1].settings.triggered = true;
+    runs[1].soundComplete = false;  // the keeping ended before the run did
+    runs[1].lengthFrames += 48000;
+    const auto document = folder / "lesson.sonotime";
+
+    ASSERT_EQ(DocumentFile::Save(document, runs), "");
+    const auto opened = DocumentFile::Open(document, folder / "sounds");
+
+    ASSERT_EQ(opened.error, "");
+    ASSERT_EQ(opened.runs.size(), runs.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE("run " + std::to_string(runs[i].number));
+        const sonotime::Run& saved = runs[i];
+        const sonotime::Run& read = opened.runs[i];
+        EXPECT_EQ(read.number, saved.number);
+        EXPECT_EQ(read.settings, saved.settings);
+        EXPECT_EQ(read.startTime, saved.startTime);
+        EXPECT_EQ(read.lengthFrames, saved.lengthFrames);
+        EXPECT_EQ(read.soundComplete, saved.soundComplete);
+        ExpectSameTables(read.tables, saved.tables);
+        const auto kept = ReadChannel(saved.sound.file, saved.sound.channel);
+        EXPECT_EQ(read.sound.frames, static_cast<std::int64_t>(kept.size()));
+        EXPECT_EQ(read.sound.channel, 0);
+        if (kept.empty()) {
+            EXPECT_TRUE(read.sound.file.empty());  // a run that kept no sound has no file
+            continue;
+        }
+        EXPECT_EQ(read.sound.file.parent_path(), folder / "sounds");
+        EXPECT_EQ(read.sound.file.extension(), ".flac");
+        EXPECT_EQ(ReadChannel(read.sound.file), kept);
+    }
+    EXPECT_EQ(Strays({"lesson.sonotime"}), std::vector<std::string>{});
+}
+
+TEST_F(DocumentFileTest, OpenedRunsSaveAgainUnchanged) {
+    const auto first = folder / "first.sonotime";
+    const auto second = folder / "second.sonotime";
+    const std::vector<sonotime::Run> runs{MakeRun(1, 1.0, 3)};
+    ASSERT_EQ(DocumentFile::Save(first, runs), "");
+    const auto opened = DocumentFile::Open(first, folder / "sounds");
+    ASSERT_EQ(opened.error, "");
+
+    ASSERT_EQ(DocumentFile::Save(second, opened.runs), "");
+
+    const auto again = DocumentFile::Open(second);
+    ASSERT_EQ(again.error, "");
+    ASSERT_EQ(again.runs.size(), 1u);
+    ExpectSameTables(again.runs[0].tables, runs[0].tables);
+    EXPECT_EQ(again.runs[0].sound.frames, 44100);
+}
+
+TEST_F(DocumentFileTest, WithoutASoundFolderRunsAreCheckedButNoSoundIsWritten) {
+    const auto document = folder / "lesson.sonotime";
+    ASSERT_EQ(DocumentFile::Save(document, std::vector<sonotime::Run>{MakeRun(1, 1.0, 2)}), "");
+
+    const auto opened = DocumentFile::Open(document);
+
+    ASSERT_EQ(opened.error, "");
+    ASSERT_EQ(opened.runs.size(), 1u);
+    EXPECT_TRUE(opened.runs[0].sound.file.empty());
+    EXPECT_EQ(opened.runs[0].sound.frames, 44100);
+    EXPECT_TRUE(fs::is_empty(folder / "sounds"));
+}
+
+TEST_F(DocumentFileTest, ADocumentWithoutRunsIsAnEmptyFileAndBack) {
+    const auto document = folder / "lesson.sonotime";
+    ASSERT_EQ(DocumentFile::Save(document, std::vector<sonotime::Run>{MakeRun(1, 0.5, 1)}), "");
+
+    ASSERT_EQ(DocumentFile::Save(document, {}), "");
+
+    EXPECT_EQ(fs::file_size(document), 0u);
+    const auto opened = DocumentFile::Open(document, folder / "sounds");
+    EXPECT_EQ(opened.error, "");
+    EXPECT_TRUE(opened.runs.empty());
+    EXPECT_EQ(Strays({"lesson.sonotime"}), std::vector<std::string>{});
+}
+
+TEST_F(DocumentFileTest, SavingReplacesTheOldDocument) {
+    const auto document = folder / "lesson.sonotime";
+    ASSERT_EQ(DocumentFile::Save(document, std::vector<sonotime::Run>{MakeRun(1, 0.5, 1)}), "");
+
+    ASSERT_EQ(DocumentFile::Save(document, std::vector<sonotime::Run>{MakeRun(2, 0.5, 4)}), "");
+
+    const auto opened = DocumentFile::Open(document);
+    ASSERT_EQ(opened.error, "");
+    ASSERT_EQ(opened.runs.size(), 1u);
+    EXPECT_EQ(opened.runs[0].number, 2);
+    EXPECT_EQ(opened.runs[0].tables.entryTimes.size(), 4u);
+}
+
+// What a user reads with sqlite3 or Python: the documented tables and columns.
+TEST_F(DocumentFileTest, TheTablesReadAsDocumented) {
+    const auto document = folder / "lesson.sonotime";
+    ASSERT_EQ(DocumentFile::Save(document, std::vector<sonotime::Run>{MakeRun(1, 1.0, 3)}), "");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(document.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::string text;
+    const auto collect = [](void* into, int columns, char** values, char**) {
+        auto& out = *static_cast<std::string*>(into);
+        for (int i = 0; i < columns; ++i) {
+            out += (values[i] != nullptr ? values[i] : "NULL") +
+                   std::string(i + 1 < columns ? "|" : "\n");
+        }
+        return 0;
+    };
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA user_version; PRAGMA application_id;"
+                           "SELECT number, sample_rate, length_frames, sound_frames, "
+                           "processing_mode, exit_count FROM run;"
+                           "SELECT number, interval IS NULL, exit_time IS NULL FROM passage;"
+                           "SELECT run, substr(flac, 1, 4) FROM sound;",
+                           collect, &text, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(text,
+              "1\n1399811695\n"
+              "1|44100|44100|44100|raw|2\n"
+              "1|1|0\n2|0|1\n3|0|1\n"
+              "1|fLaC\n");
+}
+
+}  // namespace
+}  // namespace sonotime::testing
