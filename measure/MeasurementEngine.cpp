@@ -32,8 +32,9 @@ void MeasurementEngine::Reset() {
     firstSample = true;
     skipPassage = false;
     anchorSinceReset = false;
-    anchorBeforeGap = false;
-    passageSpansGap = false;
+    entryUnknown = false;
+    exitUnknown = false;
+    gapSinceLatestValue = false;
 }
 
 int MeasurementEngine::SetCapacity(int requested) {
@@ -51,6 +52,7 @@ void MeasurementEngine::SetPendulumMode(bool on) {
 }
 
 void MeasurementEngine::AddValue(double y) {
+    ApplyBandChangeIfAny();
     // The first two values after a reset are discarded: they may still hold what
     // the sound card delivered before the measurement settled.
     if (warmupLeft > 0) {
@@ -77,6 +79,7 @@ void MeasurementEngine::AddValue(double y) {
     if (fillCount < capacity) {
         ++fillCount;
     }
+    gapSinceLatestValue = false;
 
     if (capturedCount > 0 && capturedCount < capacity) {
         capturedValues[capturedCount] = y;
@@ -85,8 +88,7 @@ void MeasurementEngine::AddValue(double y) {
     }
 
     // In triggered mode a full captured window stops the detector; the history goes on.
-    const bool detectorStopped = triggeredMode && capturedCount >= capacity;
-    if (!detectorStopped) {
+    if (!DetectorStopped()) {
         if (risingCount >= MaxCrossings) {
             DropOldestPassage();
         }
@@ -105,6 +107,7 @@ void MeasurementEngine::SkipLostValues(std::int64_t count) {
     if (count <= 0) {
         return;
     }
+    ApplyBandChangeIfAny();
     // Lost values stand in for the discarded ones first, so the time frame begins
     // with the third value of the run as always.
     const std::int64_t warmup = std::min<std::int64_t>(count, warmupLeft);
@@ -114,11 +117,57 @@ void MeasurementEngine::SkipLostValues(std::int64_t count) {
         return;
     }
     currentTime += static_cast<double>(count) * samplePeriod;
-    anchorBeforeGap = true;
+    entryUnknown = true;
+    gapSinceLatestValue = true;
     // High before the gap: whatever falls next may be the exit of a later passage
     // that entered in the gap, so this passage's exit is unknown.
     if (isHigh) {
-        passageSpansGap = true;
+        exitUnknown = true;
+    }
+}
+
+void MeasurementEngine::ApplyBandChangeIfAny() {
+    if (threshold != bandThreshold || hysteresis != bandHysteresis) {
+        ApplyBandChange();
+    }
+}
+
+void MeasurementEngine::ApplyBandChange() {
+    bandThreshold = threshold;
+    bandHysteresis = hysteresis;
+    // Before the first stored value the next one sets the level anyway, and a
+    // stopped detector records nothing more.
+    if (firstSample || DetectorStopped()) {
+        return;
+    }
+    const int latest = (writeIndex == 0 ? capacity : writeIndex) - 1;
+    const double y = historyValues[latest];
+    const bool high = y >= threshold + hysteresis;
+    const bool low = y < threshold - hysteresis;
+    // The band moved below the signal while the beam was blocked: the exit the
+    // signal will never make again is unknown, and the passage keeps its row
+    // without one, so that later speeds stay on their own rows.
+    if (low && isHigh) {
+        EndPassage(NoValue);
+    }
+    if (high) {
+        isHigh = true;
+    } else if (low) {
+        isHigh = false;
+    }
+    anchorTime = historyTimes[latest];
+    anchorValue = y;
+    anchorSinceReset = true;
+    entryUnknown = gapSinceLatestValue;
+    // Inside the band the level stays; a latest value already across the new
+    // threshold from it means the signal crossed that threshold before the change,
+    // at no known time.
+    if (!high && !low) {
+        if (isHigh && y < threshold) {
+            exitUnknown = true;
+        } else if (!isHigh && y >= threshold) {
+            entryUnknown = true;
+        }
     }
 }
 
@@ -135,19 +184,26 @@ double MeasurementEngine::CrossingTime(double y) const {
     if (!anchorSinceReset) {
         return currentTime;
     }
-    return anchorTime + (threshold - anchorValue) * (currentTime - anchorTime) / (y - anchorValue);
+    const double t =
+        anchorTime + (threshold - anchorValue) * (currentTime - anchorTime) / (y - anchorValue);
+    // The crossing lies between the anchor and the current value even when the
+    // anchor sits inside the band (after a change of band) or equals the value.
+    if (!(t >= anchorTime)) {
+        return anchorTime;
+    }
+    return std::min(t, currentTime);
 }
 
 void MeasurementEngine::MoveAnchor(double y) {
     anchorTime = currentTime;
     anchorValue = y;
     anchorSinceReset = true;
-    anchorBeforeGap = false;
+    entryUnknown = false;
 }
 
 void MeasurementEngine::OnHighValue(double y) {
     // An entry in a gap is left out: a wrong time is worse than none.
-    if (!isHigh && !skipPassage && !anchorBeforeGap) {
+    if (!isHigh && !skipPassage && !entryUnknown) {
         risingTimes[risingCount] = CrossingTime(y);
         ++risingCount;
         if (risingCount >= 2) {
@@ -177,22 +233,25 @@ double MeasurementEngine::SpeedOver(double darkTime) const {
 
 void MeasurementEngine::OnLowValue(double y) {
     if (isHigh) {
-        // Only a passage whose entry was recorded gets an exit time and a speed.
-        if (!skipPassage && fallingCount < risingCount) {
-            // An exit that may have fallen in a gap has no time, and so no speed; the row
-            // stays aligned with its entry.
-            const double t = passageSpansGap ? NoValue : CrossingTime(y);
-            fallingTimes[fallingCount] = t;
-            speeds[fallingCount] = SpeedOver(t - risingTimes[risingCount - 1]);
-            ++fallingCount;
-        }
-        if (pendulumMode) {
-            skipPassage = !skipPassage;
-        }
+        // An exit that may have fallen in a gap, or before a change of band, has no
+        // time and so no speed; the row stays aligned with its entry.
+        EndPassage(exitUnknown ? NoValue : CrossingTime(y));
     }
     isHigh = false;
-    passageSpansGap = false;
     MoveAnchor(y);
+}
+
+void MeasurementEngine::EndPassage(double exitTime) {
+    // Only a passage whose entry was recorded gets an exit time and a speed.
+    if (!skipPassage && fallingCount < risingCount) {
+        fallingTimes[fallingCount] = exitTime;
+        speeds[fallingCount] = SpeedOver(exitTime - risingTimes[risingCount - 1]);
+        ++fallingCount;
+    }
+    if (pendulumMode) {
+        skipPassage = !skipPassage;
+    }
+    exitUnknown = false;
 }
 
 }  // namespace sonotime

@@ -61,7 +61,10 @@ class MeasurementEngine {
     // with an empty history both stay as they are.
     void AutoThreshold();
 
-    // Settings, written by the user interface under the lock.
+    // Settings, written by the user interface under the lock. A changed threshold or
+    // hysteresis is no crossing: before the next value is examined, the detector
+    // takes its level from the latest stored value against the new band and anchors
+    // there (see ApplyBandChange).
     double threshold = 0.0;   // level of the detector
     double hysteresis = 0.0;  // half-width of the dead band around it
     double distance = 1.0;    // flag length in metres, for speeds
@@ -96,6 +99,10 @@ class MeasurementEngine {
     double CrossingTime(double y) const;
     double SpeedOver(double darkTime) const;
     void MoveAnchor(double y);
+    void ApplyBandChangeIfAny();
+    void ApplyBandChange();
+    void EndPassage(double exitTime);
+    bool DetectorStopped() const { return triggeredMode && capturedCount >= capacity; }
     int OldestSlot(int count) const;
     void CollectMarks(double startTime, double endTime, EngineWindow& window) const;
 
@@ -109,11 +116,17 @@ class MeasurementEngine {
     // False until a value outside the dead band arrives after a reset; the anchor
     // then still belongs to the previous run's time frame.
     bool anchorSinceReset = false;
-    // The anchor lies before lost values: a crossing against it fell somewhere in
-    // the gap, at no known time.
-    bool anchorBeforeGap = false;
-    // The beam was blocked when values were lost: the passage's exit is unknown.
-    bool passageSpansGap = false;
+    // An entry against the anchor has no known time: the anchor lies before lost
+    // values, or the band moved past the signal after it.
+    bool entryUnknown = false;
+    // The beam was blocked when values were lost, or the band moved past the signal
+    // while it was: the passage's exit is unknown.
+    bool exitUnknown = false;
+    // Values were lost since the latest stored value.
+    bool gapSinceLatestValue = false;
+    // The band the detector's level and anchor refer to.
+    double bandThreshold = 0.0;
+    double bandHysteresis = 0.0;
 
     mutable std::mutex mutex;
 };
