@@ -104,9 +104,13 @@ void SonotimeView::OnClearData() {
 }
 
 void SonotimeView::OnAutoThreshold() {
+    std::optional<AutoThresholdChoice> choice;
     {
         auto lock = engine.Lock();
-        engine.AutoThreshold();
+        choice = engine.AutoThreshold();
+    }
+    if (choice) {
+        Q_EMIT statusNote(QString::fromStdString(AutoThresholdNote(*choice)));
     }
     RepaintErasing();
 }

@@ -6,6 +6,7 @@
 #include "ReferenceTables.h"
 #include "RunParameters.h"
 #include "SoundFileReader.h"
+#include "ThresholdChoice.h"
 
 namespace sonotime {
 namespace {
@@ -54,8 +55,9 @@ std::optional<DerivedThreshold> DeriveThreshold(const std::string& path,
     }
     DerivedThreshold derived;
     derived.levels = *levels;
-    derived.threshold = (levels->low + levels->high) / 2;
-    derived.hysteresis = DerivedThreshold::HysteresisFraction * (levels->high - levels->low);
+    const DetectorBand band = BandBetween(*levels);
+    derived.threshold = band.threshold;
+    derived.hysteresis = band.hysteresis;
     return derived;
 }
 

@@ -13,8 +13,6 @@ struct AcquisitionSettings;
 // recording: the threshold midway between the two levels the signal sits at,
 // and a dead band of a small fraction of their distance on either side.
 struct DerivedThreshold {
-    static constexpr double HysteresisFraction = 0.05;
-
     SignalLevels levels;
     double threshold = 0.0;
     double hysteresis = 0.0;

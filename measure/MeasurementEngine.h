@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EngineWindow.h"
+#include "ThresholdChoice.h"
 
 namespace sonotime {
 
@@ -57,9 +58,10 @@ class MeasurementEngine {
     double RecentMean(int n) const;
     int GetHistoryWindow(int requested, EngineWindow& window) const;
     int GetCapturedWindow(int requested, EngineWindow& window) const;
-    // Derives threshold and hysteresis from the extremes of the stored history;
-    // with an empty history both stay as they are.
-    void AutoThreshold();
+    // Derives threshold and hysteresis from the stored history (see
+    // ChooseAutoThreshold) and says how; with an empty history both stay as they
+    // are and nothing is returned.
+    std::optional<AutoThresholdChoice> AutoThreshold();
 
     // Settings, written by the user interface under the lock. A changed threshold or
     // hysteresis is no crossing: before the next value is examined, the detector

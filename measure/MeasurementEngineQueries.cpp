@@ -74,28 +74,36 @@ int MeasurementEngine::GetCapturedWindow(int requested, EngineWindow& window) co
     return n;
 }
 
-void MeasurementEngine::AutoThreshold() {
+std::optional<AutoThresholdChoice> MeasurementEngine::AutoThreshold() {
     if (fillCount == 0) {
-        return;
+        return std::nullopt;
     }
-    int slot = OldestSlot(fillCount);
-    double low = historyValues[slot];
+    const int oldest = OldestSlot(fillCount);
+    const auto forEachStored = [&](auto take) {
+        int slot = oldest;
+        for (int i = 0; i < fillCount; ++i) {
+            take(historyValues[slot]);
+            if (++slot == capacity) {
+                slot = 0;
+            }
+        }
+    };
+    double low = historyValues[oldest];
     double high = low;
-    for (int i = 0; i < fillCount; ++i) {
-        const double v = historyValues[slot];
+    forEachStored([&](double v) {
         if (v < low) {
             low = v;
         } else if (v > high) {
             high = v;
         }
-        if (++slot == capacity) {
-            slot = 0;
-        }
-    }
-    // The weighted sum of the extremes is halved: the threshold sits at
-    // 0.3 x max + 0.2 x min, not 60 % of the way from min to max.
-    threshold = (0.6 * high + 0.4 * low) / 2;
-    hysteresis = (high - low) / 100;
+    });
+    SignalLevelFinder finder;
+    forEachStored([&](double v) { finder.AddToRange(v); });
+    forEachStored([&](double v) { finder.AddToHistogram(v); });
+    const AutoThresholdChoice choice = ChooseAutoThreshold(low, high, finder.Levels());
+    threshold = choice.band.threshold;
+    hysteresis = choice.band.hysteresis;
+    return choice;
 }
 
 }  // namespace sonotime

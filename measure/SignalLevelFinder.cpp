@@ -79,7 +79,8 @@ std::optional<SignalLevels> SignalLevelFinder::Levels() const {
         lowCount += counts[bin];
     }
     return SignalLevels{MedianOf(0, bestSplit, lowCount),
-                        MedianOf(bestSplit, Bins, counted - lowCount)};
+                        MedianOf(bestSplit, Bins, counted - lowCount), lowCount,
+                        counted - lowCount};
 }
 
 }  // namespace sonotime

@@ -12,6 +12,9 @@ namespace sonotime {
 struct SignalLevels {
     double low = 0.0;
     double high = 0.0;
+    // How many values belong to each level: the beam is blocked for the smaller share.
+    std::int64_t lowCount = 0;
+    std::int64_t highCount = 0;
 };
 
 // Finds the two levels of a signal from the distribution of its values, with

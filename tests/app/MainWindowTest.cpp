@@ -367,6 +367,24 @@ class MainWindowTest : public QObject {
         QVERIFY(program.Action(EditCopy).isEnabled());
     }
 
+    // With the amplitude inverted the blocked beam lowers the gate's signal: the automatic
+    // threshold says so and points to "Invert amplitude", and changes nothing else.
+    void AutoThresholdPointsToInvertWhenTheBeamLowersTheSignal() {
+        QTemporaryDir folder;
+        const QString recording = folder.filePath("gate.wav");
+        QCOMPARE(QString::fromStdString(WriteGateRecording(recording.toStdString(), 66150, 22050)),
+                 QString());
+        RunningProgram program(recording.toStdString());
+        program.Trigger(InvertAmplitude);
+        program.Trigger(Start);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.Running(), 15000);
+        program.Trigger(command::AutoThreshold);
+        const QString note = program.Window().StatusNote();
+        QVERIFY2(note.startsWith("Threshold -0.") && note.contains("\"Invert amplitude\""),
+                 qPrintable(note));
+        QVERIFY(program.Action(InvertAmplitude).isChecked());
+    }
+
     // Keys reach a command only while it is enabled; the keys without a command do nothing.
     void KeysFollowTheRules() {
         RunningProgram program;
