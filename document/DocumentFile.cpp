@@ -580,14 +580,36 @@ std::vector<Run> ReadRuns(Database& db, const fs::path& soundFolder,
     return runs;
 }
 
-// What a file that is not a document is, for the message.
-std::string WhatElseItIs(const fs::path& file) {
+// What `file` holds; for an unreadable one, `reason` says why.
+FileKind Examine(const fs::path& file, std::string& reason) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) {
+        reason = SystemError(errno);
+        return FileKind::Unreadable;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return FileKind::Folder;
+    }
+    if (status.st_size == 0) {
+        return FileKind::EmptyDocument;
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = SystemError(errno);
+        return FileKind::Unreadable;
+    }
+    std::array<char, SqliteHeader.size()> header{};
+    const auto read = ::read(fd, header.data(), header.size());
+    ::close(fd);
+    if (read == static_cast<ssize_t>(header.size()) && header == SqliteHeader) {
+        return FileKind::Document;
+    }
     SF_INFO info{};
     if (SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info)) {
         sf_close(sound);
-        return "it is a sound recording, not a Sonotime document";
+        return FileKind::Recording;
     }
-    return "it is not a Sonotime document";
+    return FileKind::Other;
 }
 
 }  // namespace
@@ -629,27 +651,20 @@ Opened Open(const fs::path& file, const fs::path& soundFolder) {
         return opened;
     };
 
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) {
-        return failed(SystemError(errno));
-    }
-    if (S_ISDIR(status.st_mode)) {
-        return failed("it is a folder");
-    }
-    if (status.st_size == 0) {
-        return opened;
-    }
-    {
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            return failed(SystemError(errno));
-        }
-        std::array<char, SqliteHeader.size()> header{};
-        const auto read = ::read(fd, header.data(), header.size());
-        ::close(fd);
-        if (read != static_cast<ssize_t>(header.size()) || header != SqliteHeader) {
-            return failed(WhatElseItIs(file));
-        }
+    std::string reason;
+    switch (Examine(file, reason)) {
+        case FileKind::Unreadable:
+            return failed(reason);
+        case FileKind::Folder:
+            return failed("it is a folder");
+        case FileKind::EmptyDocument:
+            return opened;
+        case FileKind::Recording:
+            return failed("it is a sound recording, not a Sonotime document");
+        case FileKind::Other:
+            return failed("it is not a Sonotime document");
+        case FileKind::Document:
+            break;
     }
 
     std::vector<fs::path> extracted;
@@ -668,6 +683,11 @@ Opened Open(const fs::path& file, const fs::path& soundFolder) {
         return failed(exception.what());
     }
     return opened;
+}
+
+FileKind Classify(const fs::path& file) {
+    std::string reason;
+    return Examine(file, reason);
 }
 
 }  // namespace sonotime::DocumentFile

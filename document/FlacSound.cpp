@@ -1,6 +1,8 @@
 #include "FlacSound.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -63,6 +65,29 @@ struct SoundFileCloser {
 };
 using SoundFile = std::unique_ptr<SNDFILE, SoundFileCloser>;
 
+std::string CopyFile(const std::filesystem::path& path, int fd) {
+    const int source = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0) {
+        return "its sound \"" + path.string() + "\" cannot be read (" + std::strerror(errno) + ")";
+    }
+    std::vector<char> chunk(1 << 20);
+    std::string error;
+    for (;;) {
+        const auto read = ::read(source, chunk.data(), chunk.size());
+        if (read < 0) {
+            error =
+                "reading its sound \"" + path.string() + "\" failed (" + std::strerror(errno) + ")";
+        } else if (read > 0 && ::write(fd, chunk.data(), static_cast<std::size_t>(read)) != read) {
+            error = std::string("writing its sound failed (") + std::strerror(errno) + ")";
+        }
+        if (read <= 0 || !error.empty()) {
+            break;
+        }
+    }
+    ::close(source);
+    return error;
+}
+
 }  // namespace
 
 std::string EncodeFlacSound(const RunSound& sound, std::int32_t sampleRate, int fd,
@@ -82,6 +107,14 @@ std::string EncodeFlacSound(const RunSound& sound, std::int32_t sampleRate, int 
         return "its sound \"" + sound.file.string() + "\" is at " +
                std::to_string(inputInfo.samplerate) + " Hz, the run at " +
                std::to_string(sampleRate) + " Hz";
+    }
+
+    // A sound that is already what a document holds (a run opened from one) is
+    // copied as it stands, which is many times faster than encoding it again.
+    if ((inputInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC &&
+        (inputInfo.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 && inputInfo.channels == 1) {
+        frames = inputInfo.frames;
+        return CopyFile(sound.file, fd);
     }
 
     SF_INFO outputInfo{};

@@ -61,11 +61,12 @@ TEST_F(DocumentFileTest, OpenedRunsSaveAgainUnchanged) {
 
     ASSERT_EQ(DocumentFile::Save(second, opened.runs), "");
 
-    const auto again = DocumentFile::Open(second);
+    const auto again = DocumentFile::Open(second, folder / "sounds");
     ASSERT_EQ(again.error, "");
     ASSERT_EQ(again.runs.size(), 1u);
     ExpectSameTables(again.runs[0].tables, runs[0].tables);
     EXPECT_EQ(again.runs[0].sound.frames, 44100);
+    EXPECT_EQ(ReadChannel(again.runs[0].sound.file), ReadChannel(runs[0].sound.file));
 }
 
 TEST_F(DocumentFileTest, WithoutASoundFolderRunsAreCheckedButNoSoundIsWritten) {
@@ -105,6 +106,23 @@ TEST_F(DocumentFileTest, SavingReplacesTheOldDocument) {
     ASSERT_EQ(opened.runs.size(), 1u);
     EXPECT_EQ(opened.runs[0].number, 2);
     EXPECT_EQ(opened.runs[0].tables.entryTimes.size(), 4u);
+}
+
+TEST_F(DocumentFileTest, FilesAreToldApartByTheirContent) {
+    const auto document = folder / "lesson.wav";  // names do not count
+    ASSERT_EQ(DocumentFile::Save(document, std::vector<sonotime::Run>{MakeRun(1, 0.5, 1)}), "");
+    const auto recording =
+        WriteSound("take.sonotime", Samples(100, 1), 1, 8000, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    WriteBytes(folder / "empty.wav", "");
+    WriteBytes(folder / "notes.txt", "Run 1");
+    using DocumentFile::FileKind;
+
+    EXPECT_EQ(DocumentFile::Classify(document), FileKind::Document);
+    EXPECT_EQ(DocumentFile::Classify(recording), FileKind::Recording);
+    EXPECT_EQ(DocumentFile::Classify(folder / "empty.wav"), FileKind::EmptyDocument);
+    EXPECT_EQ(DocumentFile::Classify(folder / "notes.txt"), FileKind::Other);
+    EXPECT_EQ(DocumentFile::Classify(folder / "sounds"), FileKind::Folder);
+    EXPECT_EQ(DocumentFile::Classify(folder / "none"), FileKind::Unreadable);
 }
 
 // What a user reads with sqlite3 or Python: the documented tables and columns.
