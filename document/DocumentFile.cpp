@@ -408,7 +408,7 @@ void InsertRuns(Database& db, const fs::path& temp, std::span<const Run> runs) {
             insertPassage.Execute();
         }
 
-        if (flacBytes > std::numeric_limits<int>::max()) {
+        if (flacBytes > sqlite3_limit(db.Handle(), SQLITE_LIMIT_LENGTH, -1)) {
             throw Failure{RunName(run.number) + ": its sound is too long for a document"};
         }
         insertSound.Bind(1, std::int64_t{run.number}).BindZeroBlob(2, flacBytes);
