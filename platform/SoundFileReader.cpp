@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -30,6 +31,19 @@ std::string OpenFailureReason(bool regularFile) {
         return "its audio data cannot be decoded";
     }
     return sf_strerror(nullptr);
+}
+
+// A sample at full scale 1 as a 16-bit one: exact for every file of 16 bits or fewer,
+// rounded for finer ones, clipped for floating-point values beyond full scale.
+std::int16_t ToSample(float value) {
+    const float scaled = value * 32768.0f;
+    if (!(scaled > -32768.0f)) {
+        return scaled < 0 ? std::int16_t{-32768} : std::int16_t{0};  // NaN gives silence
+    }
+    if (scaled >= 32767.0f) {
+        return 32767;
+    }
+    return static_cast<std::int16_t>(std::lrint(scaled));
 }
 
 }  // namespace
@@ -80,8 +94,6 @@ bool SoundFileReader::Open(const std::string& path) {
     decoderMayPrint = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_MPEG_LAYER_I ||
                       (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_MPEG_LAYER_II ||
                       (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_MPEG_LAYER_III;
-    // Floating-point recordings are scaled to the full 16-bit range, clipped.
-    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     return true;
 }
 
@@ -96,7 +108,7 @@ int SoundFileReader::ReadFrames(std::span<std::int16_t> interleavedFrames) {
     int done = 0;
     while (done < wanted) {
         const int chunk = std::min(wanted - done, framesPerRead);
-        const sf_count_t got = sf_readf_short(file, readBuffer, chunk);
+        const sf_count_t got = sf_readf_float(file, readBuffer, chunk);
         if (got <= 0) {
             if (sf_error(file) != SF_ERR_NO_ERROR) {
                 error = sf_strerror(file);
@@ -104,9 +116,9 @@ int SoundFileReader::ReadFrames(std::span<std::int16_t> interleavedFrames) {
             break;
         }
         for (sf_count_t i = 0; i < got; ++i) {
-            const std::int16_t* frame = readBuffer + i * channels;
-            interleavedFrames[2 * (done + i)] = frame[0];
-            interleavedFrames[2 * (done + i) + 1] = channels > 1 ? frame[1] : frame[0];
+            const float* frame = readBuffer + i * channels;
+            interleavedFrames[2 * (done + i)] = ToSample(frame[0]);
+            interleavedFrames[2 * (done + i) + 1] = ToSample(channels > 1 ? frame[1] : frame[0]);
         }
         done += static_cast<int>(got);
         if (got < chunk) {

@@ -39,7 +39,10 @@ class SoundFileReader {
     // The MPEG decoder prints its own notes about damaged data on stderr; the
     // reasons that matter reach the user through Error().
     bool decoderMayPrint = false;
-    std::int16_t readBuffer[4096 * 8];  // one read's worth of file samples
+    // One read's worth of file samples. Every format is read as floats, which
+    // libsndfile scales to full scale = 1 for integer and floating-point files
+    // alike, and turned into 16-bit samples here.
+    float readBuffer[4096 * 8];
 };
 
 }  // namespace sonotime
