@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -17,6 +18,7 @@
 #include <QToolBar>
 
 #include "AboutDialog.h"
+#include "AudioSource.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
 #include "LockKeyState.h"
@@ -42,6 +44,31 @@ QList<QKeySequence> ShortcutsOf(const CommandRow& row) {
         }
     }
     return keys;
+}
+
+// The status bar's words for the source, as a command line names it, and the processing mode.
+QString SourceName(const std::string& source) {
+    if (source == AudioSource::SoundCard) {
+        return QStringLiteral("default input");
+    }
+    if (source == AudioSource::Demo) {
+        return QStringLiteral("simulated gate");
+    }
+    return QFileInfo(QString::fromStdString(source)).fileName();
+}
+
+QString ModeName(ProcessingMode mode) {
+    switch (mode) {
+        case ProcessingMode::Raw:
+            return QStringLiteral("raw");
+        case ProcessingMode::Average:
+            return QStringLiteral("averages");
+        case ProcessingMode::FourierAmplitude:
+            return QStringLiteral("Fourier amplitude");
+        case ProcessingMode::FmDemodulation:
+            return QStringLiteral("FM demodulation");
+    }
+    return QString();
 }
 
 QLabel* MakeIndicator(const char* text, QWidget* parent) {
@@ -76,6 +103,7 @@ MainWindow::MainWindow(MeasurementEngine& engine, AcquisitionSettings& settings,
     UpdateCommandStates();
 
     connect(view, &SonotimeView::runStateChanged, this, &MainWindow::UpdateCommandStates);
+    connect(view, &SonotimeView::runStateChanged, this, &MainWindow::UpdateRunText);
     connect(view, &SonotimeView::dataArrived, this, &MainWindow::UpdateCommandStates);
     connect(view, &SonotimeView::lossChanged, this, &MainWindow::ShowLossStatus);
     connect(view, &SonotimeView::statusNote, this, &MainWindow::ShowStatusNote);
@@ -155,6 +183,12 @@ void MainWindow::BuildStatusBar() {
     readyText = new QLabel(QStringLiteral("Ready"), bar);
     readyText->setObjectName(QStringLiteral("readyText"));
     bar->addWidget(readyText, 1);
+
+    // While a measurement runs: where its sound comes from, the rate and the mode.
+    runText = new QLabel(bar);
+    runText->setObjectName(QStringLiteral("runText"));
+    runText->hide();
+    bar->addPermanentWidget(runText);
 
     noteText = new QLabel(bar);
     noteText->setObjectName(QStringLiteral("noteText"));
@@ -382,6 +416,18 @@ void MainWindow::OnViewToolbar() {
 
 void MainWindow::OnViewStatusBar() {
     statusBar()->setVisible(statusBar()->isHidden());
+}
+
+void MainWindow::UpdateRunText() {
+    if (!settings.running.load()) {
+        runText->hide();
+        return;
+    }
+    runText->setText(QStringLiteral("%1 \u00B7 %2 Hz \u00B7 %3")
+                         .arg(SourceName(view->Source()))
+                         .arg(settings.sampleRate)
+                         .arg(ModeName(settings.processingMode)));
+    runText->show();
 }
 
 void MainWindow::ShowLossStatus(const QString& text) {

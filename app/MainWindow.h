@@ -87,6 +87,8 @@ class MainWindow : public QMainWindow {
     void UpdateTitle();
     void UpdateLockKeyIndicators();
     void ShowStatusNote(const QString& text);
+    // Shows the running measurement's source, rate and mode; hides the field while idle.
+    void UpdateRunText();
     void OnSessionCloseRequest(QSessionManager& manager);
     QPrinter& Printer();
 
@@ -99,6 +101,7 @@ class MainWindow : public QMainWindow {
     QMenu* fileMenu = nullptr;
     QList<QAction*> recentFileItems;
     QLabel* readyText = nullptr;
+    QLabel* runText = nullptr;
     QLabel* noteText = nullptr;
     QLabel* lossText = nullptr;
     QLabel* capsIndicator = nullptr;

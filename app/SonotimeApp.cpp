@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QScreen>
+#include <QStyle>
 
 #include "AudioSource.h"
 #include "MainWindow.h"
@@ -29,6 +31,14 @@ void AdoptRecordingRate(const std::string& source, AcquisitionSettings& settings
     }
 }
 
+// The window opens maximised; un-maximised it takes two thirds of the screen's free area, centred.
+// Nothing of it is kept between runs of the program.
+void PlaceNormalWindow(QWidget& window) {
+    const QRect available = window.screen()->availableGeometry();
+    const QSize size = available.size() * 2 / 3;
+    window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, available));
+}
+
 }  // namespace
 
 SonotimeApp::SonotimeApp(MeasurementEngine& engine, AcquisitionSettings& settings)
@@ -54,6 +64,7 @@ bool SonotimeApp::InitInstance(const CommandLine& commandLine, QString& error) {
             return false;
         }
     }
+    PlaceNormalWindow(*mainFrame);
     mainFrame->showMaximized();
     return true;
 }

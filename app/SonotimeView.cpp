@@ -155,10 +155,12 @@ bool SonotimeView::StartMeasurement(bool triggered) {
                                                      .arg(QString::fromStdString(status.error)));
         return false;
     }
-    Q_EMIT statusNote(
+    startNote =
         live.Warning().empty()
             ? QString()
-            : QStringLiteral("No carrier output: %1").arg(QString::fromStdString(live.Warning())));
+            : QStringLiteral("No carrier output: %1").arg(QString::fromStdString(live.Warning()));
+    captureFullTold = false;
+    Q_EMIT statusNote(startNote);
     Q_EMIT runStateChanged();
     PublishLoss();
     // The start cleared the engine: what was shown belongs to the previous run.
@@ -175,6 +177,8 @@ void SonotimeView::StopMeasurement() {
     live.StopMeasurement();
     device.reset();
     Q_EMIT runStateChanged();
+    // A run that measured nothing gives the idle view's first lines back.
+    update();
 }
 
 void SonotimeView::RepaintErasing() {
@@ -214,7 +218,24 @@ void SonotimeView::OnCaptureRepaint() {
     const Rect area = painter.AreaChangedByNewValues(viewState, Rect{0, 0, width(), height()});
     update(QRect(area.left, area.top, area.Width(), area.Height()));
     PublishLoss();
+    NoteFullCapture();
     Q_EMIT dataArrived();
+}
+
+void SonotimeView::NoteFullCapture() {
+    if (captureFullTold) {
+        return;
+    }
+    {
+        auto lock = engine.Lock();
+        if (!engine.triggeredMode || engine.capturedCount < engine.capacity) {
+            return;
+        }
+    }
+    captureFullTold = true;
+    const QString full =
+        QStringLiteral("The triggered capture is full: crossings after it are not recorded.");
+    Q_EMIT statusNote(startNote.isEmpty() ? full : startNote + QStringLiteral(". ") + full);
 }
 
 void SonotimeView::PublishLoss() {

@@ -83,6 +83,8 @@ class SonotimeView : public QWidget {
     void OnRunEnded();
     // Tells the window when the run's loss changed.
     void PublishLoss();
+    // Tells the window once when a triggered run's capture is full: the detector stops there.
+    void NoteFullCapture();
 
     MeasurementEngine& engine;
     AcquisitionSettings& settings;
@@ -96,7 +98,9 @@ class SonotimeView : public QWidget {
     LiveMeasurement live;
     bool eraseBeforePaint = true;
     bool paintedOnce = false;
-    QString lossText;  // the loss last told to the window
+    QString lossText;   // the loss last told to the window
+    QString startNote;  // the run's note from its start (a carrier problem), or empty
+    bool captureFullTold = false;
 };
 
 }  // namespace sonotime

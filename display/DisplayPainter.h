@@ -26,6 +26,9 @@ class DisplayPainter {
     bool DrawDisplay(DrawingSurface& surface, const ViewState& view, const Rect& clientRect,
                      Rect& printRect);
 
+    // Whether a measurement runs: the screen of an idle view without values shows how to begin.
+    bool MeasurementRunning() const { return settings.running.load(); }
+
     // The part of the screen that the values captured since the last paint change. While a
     // measurement runs in the level-crossing display and the window still shows the crossing
     // tables that the engine holds, that is the signal's chart alone: between two crossings a

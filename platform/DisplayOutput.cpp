@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "ClipboardText.h"
+#include "DrawFirstSight.h"
 #include "ExportText.h"
 #include "QtDrawingSurface.h"
 
@@ -25,9 +26,13 @@ void PaintDisplayOnWidget(QWidget& widget, const QRect& area, DisplayPainter& pa
     // rectangle.
     QPainter screen(&widget);
     QtDrawingSurface surface(screen);
+    const Rect clientRect{0, 0, client.width(), client.height()};
     Rect unusedPrintRect;
-    painter.DrawDisplay(surface, view, Rect{0, 0, client.width(), client.height()},
-                        unusedPrintRect);
+    if (!painter.DrawDisplay(surface, view, clientRect, unusedPrintRect) &&
+        !painter.MeasurementRunning()) {
+        // Nothing measured yet: the view tells a new user how to begin.
+        DrawFirstSight(surface, clientRect);
+    }
 }
 
 void PrintDisplay(QPrinter& printer, DisplayPainter& painter, const ViewState& view) {

@@ -12,7 +12,8 @@ namespace sonotime {
 
 // One paint of the view: the display is laid out from the widget's whole client rectangle and
 // drawn into the window's backing store within `area`, at the screen's own pixel density, and
-// shown in one copy. With an empty history nothing is drawn and the window keeps what it showed.
+// shown in one copy. With an empty history nothing is drawn and the window keeps what it showed,
+// but for an idle view, which shows the lines that tell a new user how to begin.
 // Call from the widget's paintEvent.
 void PaintDisplayOnWidget(QWidget& widget, const QRect& area, DisplayPainter& painter,
                           const ViewState& view);

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -87,6 +88,13 @@ class MainWindowTest : public QObject {
         MainWindow& window = program.Window();
         QCOMPARE(window.windowTitle(), QStringLiteral("Untitled - Sonotime"));
         QVERIFY(window.windowState() & Qt::WindowMaximized);
+        // Un-maximised, the window keeps a usable size in the middle of the screen.
+        const QRect screen = window.screen()->availableGeometry();
+        const QRect normal = window.normalGeometry();
+        QCOMPARE(normal.size(), screen.size() * 2 / 3);
+        QVERIFY2(qAbs(normal.center().x() - screen.center().x()) <= 1 &&
+                     qAbs(normal.center().y() - screen.center().y()) <= 1,
+                 qPrintable(QStringLiteral("%1,%2").arg(normal.x()).arg(normal.y())));
 
         for (const int id : {ViewChart, RawData}) {
             QVERIFY2(program.Action(id).isChecked(), qPrintable(QString::number(id)));
@@ -154,8 +162,12 @@ class MainWindowTest : public QObject {
     // data kept after "Stop" and gone after "Clear data".
     void RunningRulesAndCopy() {
         RunningProgram program("demo");
+        auto* runText = program.Window().statusBar()->findChild<QLabel*>("runText");
+        QVERIFY(runText != nullptr && runText->isHidden());
         program.Trigger(Start);
         QVERIFY(program.Running());
+        QVERIFY(runText->isVisible());
+        QCOMPARE(runText->text(), QStringLiteral("simulated gate \u00B7 44100 Hz \u00B7 raw"));
         QVERIFY(program.Action(Stop).isEnabled());
         for (const int id : {Start, TriggeredStart, RawData, MeasureAverages,
                              command::FourierAmplitude, command::FmDemodulation}) {
@@ -179,6 +191,7 @@ class MainWindowTest : public QObject {
 
         program.Trigger(Stop);
         QVERIFY(!program.Running());
+        QVERIFY(runText->isHidden());
         QVERIFY(program.Action(Start).isEnabled());
         QVERIFY(!program.Action(Stop).isEnabled());
         QVERIFY(program.Action(EditCopy).isEnabled());
@@ -234,6 +247,8 @@ class MainWindowTest : public QObject {
         program.Trigger(TriggeredStart);
         QVERIFY(program.Running());
         QVERIFY(program.engine.triggeredMode);
+        // The simulated gate fills the captured window soon; the detector stops there.
+        QTRY_VERIFY_WITH_TIMEOUT(program.Window().StatusNote().contains("not recorded"), 10000);
         program.Trigger(Stop);
         program.Trigger(Start);
         QVERIFY(program.Running());
@@ -359,6 +374,8 @@ class MainWindowTest : public QObject {
         RunningProgram program(recording.toStdString());
         program.Trigger(Start);
         QVERIFY(program.Running());
+        QCOMPARE(program.Window().statusBar()->findChild<QLabel*>("runText")->text(),
+                 QStringLiteral("gate.wav \u00B7 44100 Hz \u00B7 raw"));
         QTRY_VERIFY_WITH_TIMEOUT(!program.Running() && program.Action(Start).isEnabled(), 10000);
         QVERIFY(!program.Action(Stop).isEnabled());
         QVERIFY2(program.Window().StatusNote().contains("ended"),

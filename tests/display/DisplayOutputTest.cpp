@@ -189,6 +189,27 @@ QRect DarkBounds(const QImage& image) {
     return bounds;
 }
 
+// Before anything is measured the idle view says how to begin, in its middle; a running
+// measurement without values yet leaves the window as it was (above).
+TEST_F(DisplayOutputTest, IdleViewWithoutValuesShowsHowToBeginInItsMiddle) {
+    engine.Reset();
+    settings.running = false;
+    ViewWidget widget(painter, view);
+    widget.resize(1000, 400);
+    widget.cover = QColor(Qt::magenta);
+    ShowAndWaitForPaint(widget);
+    widget.cover.reset();
+    widget.repaint();
+    EXPECT_FALSE(HasColor(widget.shown, qRgb(255, 0, 255)));
+    const QRect text = DarkBounds(widget.shown);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_NEAR(text.center().x(), 500, 20);
+    EXPECT_NEAR(text.center().y(), 200, 20);
+    // Three lines of text, well inside the window.
+    EXPECT_GT(text.height(), 3 * 12);
+    EXPECT_LT(text.height(), 200);
+}
+
 TEST_F(DisplayOutputTest, PrintedPageShowsTheDisplayCentredInItsBox) {
     const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
     if (pdftoppm.isEmpty()) {

@@ -1,7 +1,9 @@
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "DisplayFixture.h"
+#include "DrawFirstSight.h"
 #include "PrintBox.h"
 
 namespace sonotime {
@@ -33,6 +35,27 @@ TEST_F(DrawDisplayTest, EmptyHistoryDrawsNothingAnywhere) {
             EXPECT_TRUE(surface.Calls().empty());
         }
     }
+}
+
+TEST_F(DrawDisplayTest, FirstSightSaysHowToStartTryAndFindHelpInTheMiddle) {
+    surface = RecordingSurface(Rect{0, 0, 800, 600});
+    DrawFirstSight(surface, Rect{0, 0, 800, 600});
+    EXPECT_EQ(Calls("FillSolidRect").front(), "FillSolidRect(0,0,800,600,0xFFFFFF)");
+    const std::vector<std::string> lines = Calls("DrawText(");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("Start in the Measuremet menu"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("--source demo"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("Sonotime Help (F1)"), std::string::npos) << lines[2];
+    // Centred: the first line starts as far below the top as the last ends above the bottom.
+    const auto top = [](const std::string& call) {
+        int left = 0;
+        int top = 0;
+        std::sscanf(call.c_str() + call.find("\",") + 2, "%d,%d", &left, &top);
+        return top;
+    };
+    const int step = top(lines[1]) - top(lines[0]);
+    EXPECT_GT(step, 0);
+    EXPECT_NEAR(top(lines[0]), 600 - (top(lines[2]) + step), 1);
 }
 
 TEST(PrintBoxTest, TakesFiveSixthsOfTheWidthAndAtMostThreeQuartersOfItAsHeight) {
