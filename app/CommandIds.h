@@ -18,8 +18,9 @@ inline constexpr int EditPaste = 57637;  // bound to keys, no effect
 inline constexpr int EditUndo = 57643;   // bound to keys, no effect
 inline constexpr int AppAbout = 57664;
 inline constexpr int AppExit = 57665;
-inline constexpr int NextPane = 57680;  // bound to keys, no effect
-inline constexpr int PrevPane = 57681;  // bound to keys, no effect
+inline constexpr int HelpGuide = 57670;  // "Sonotime Help", F1
+inline constexpr int NextPane = 57680;   // bound to keys, no effect
+inline constexpr int PrevPane = 57681;   // bound to keys, no effect
 inline constexpr int ViewToolbar = 59392;
 inline constexpr int ViewStatusBar = 59393;
 

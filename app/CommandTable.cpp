@@ -144,6 +144,9 @@ const CommandRow Rows[] = {
      [](MainWindow& w) { w.OnViewStatusBar(); }, nullptr, StatusBarShown},
 
     // Help
+    {HelpGuide, "Sonotime &Help\tF1",
+     "Show the user guide: connecting a light gate and setting up a measurement", "Sonotime Help",
+     "", "F1", "", [](MainWindow& w) { w.OnHelpGuide(); }},
     {AppAbout, "&About Sonotime...", "Display program information, version number and copyright",
      "About", "about", "", "", [](MainWindow& w) { w.OnAppAbout(); }},
 
@@ -177,7 +180,7 @@ constexpr std::array EditItems{EditCopy, ClearData, command::AutoThreshold};
 constexpr std::array ViewItems{ViewChart,    ViewMeter,       ViewLevelCrossing, Separator,
                                TimeInstants, TimeDifferences, ObjectSpeed,       Separator,
                                ViewToolbar,  ViewStatusBar};
-constexpr std::array HelpItems{AppAbout};
+constexpr std::array HelpItems{HelpGuide, Separator, AppAbout};
 
 const std::array<MenuLayout, 5> Menus = {{
     {"&File", FileItems},

@@ -21,6 +21,7 @@
 #include "AudioSource.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
+#include "HelpWindow.h"
 #include "LockKeyState.h"
 #include "SonotimeView.h"
 #include "ToolbarPictures.h"
@@ -408,6 +409,15 @@ void MainWindow::OnAppExit() {
 void MainWindow::OnAppAbout() {
     AboutDialog about(this);
     about.exec();
+}
+
+void MainWindow::OnHelpGuide() {
+    if (helpWindow == nullptr) {
+        helpWindow = new HelpWindow(this);
+    }
+    helpWindow->show();
+    helpWindow->raise();
+    helpWindow->activateWindow();
 }
 
 void MainWindow::OnViewToolbar() {

@@ -21,6 +21,7 @@ class QToolBar;
 namespace sonotime {
 
 struct CommandRow;
+class HelpWindow;
 class SonotimeView;
 
 // The main window: menus, toolbar and keys made from the command table, the status bar, the
@@ -38,6 +39,8 @@ class MainWindow : public QMainWindow {
     SonotimeDocument& Document() { return document; }
     const RecentFileList& RecentFiles() const { return recentFiles; }
     QToolBar& Toolbar() { return *toolbar; }
+    // The user guide's window, or null before "Sonotime Help" was first chosen.
+    HelpWindow* Help() const { return helpWindow; }
     // The action of command `id` (menu item, button and keys share it), or null.
     QAction* Action(int id) const { return actions.value(id, nullptr); }
 
@@ -70,6 +73,7 @@ class MainWindow : public QMainWindow {
     void OnFilePrintSetup();
     void OnAppExit();
     void OnAppAbout();
+    void OnHelpGuide();
     void OnViewToolbar();
     void OnViewStatusBar();
 
@@ -107,6 +111,8 @@ class MainWindow : public QMainWindow {
     QLabel* capsIndicator = nullptr;
     QLabel* numIndicator = nullptr;
     QLabel* scrollIndicator = nullptr;
+    // Made when first asked for, then shown again as it was left.
+    HelpWindow* helpWindow = nullptr;
     // Made on first use: finding the printers takes time the start-up should not spend.
     std::unique_ptr<QPrinter> printer;
 };

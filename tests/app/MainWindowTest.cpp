@@ -13,6 +13,9 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolBar>
 #include <memory>
 
@@ -20,6 +23,7 @@
 #include "AppTestSuites.h"
 #include "CommandIds.h"
 #include "GateRecording.h"
+#include "HelpWindow.h"
 #include "MainWindow.h"
 #include "SonotimeApp.h"
 #include "SonotimeView.h"
@@ -400,6 +404,50 @@ class MainWindowTest : public QObject {
         QVERIFY2(note.startsWith("Threshold -0.") && note.contains("\"Invert amplitude\""),
                  qPrintable(note));
         QVERIFY(program.Action(InvertAmplitude).isChecked());
+    }
+
+    // F1 opens the guide; every picture it names is bundled and loads, and none is wider than
+    // the window shows.
+    void HelpShowsTheGuideWithItsPictures() {
+        RunningProgram program;
+        MainWindow& window = program.Window();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(window.Help() == nullptr);
+        QTest::keyClick(&window, Qt::Key_F1);
+        HelpWindow* help = window.Help();
+        QVERIFY(help != nullptr && help->isVisible());
+        QCOMPARE(help->windowTitle(), QStringLiteral("Sonotime Help"));
+        QTextBrowser& browser = help->Browser();
+        const QString text = browser.toPlainText();
+        for (const char* heading : {"Connecting a light gate", "Why sound card inputs block DC",
+                                    "Threshold and hysteresis", "Pendulum mode", "Triggered start",
+                                    "Copying to a spreadsheet", "The command-line tool"}) {
+            QVERIFY2(text.contains(QLatin1String(heading)), heading);
+        }
+        int pictures = 0;
+        for (QTextBlock block = browser.document()->begin(); block.isValid();
+             block = block.next()) {
+            for (auto part = block.begin(); !part.atEnd(); ++part) {
+                const QTextImageFormat format = part.fragment().charFormat().toImageFormat();
+                if (!format.isValid()) {
+                    continue;
+                }
+                ++pictures;
+                const QVariant data =
+                    browser.loadResource(QTextDocument::ImageResource, QUrl(format.name()));
+                QVERIFY2(data.isValid() && !QImage::fromData(data.toByteArray()).isNull(),
+                         qPrintable(format.name()));
+                QVERIFY2(format.width() <= 720, qPrintable(format.name()));
+            }
+        }
+        QCOMPARE(pictures, 4);
+
+        // Chosen again, the same window comes back.
+        help->hide();
+        program.Trigger(HelpGuide);
+        QCOMPARE(window.Help(), help);
+        QVERIFY(help->isVisible());
     }
 
     // Keys reach a command only while it is enabled; the keys without a command do nothing.
