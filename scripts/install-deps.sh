@@ -7,7 +7,8 @@ base=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libx11-dev porta
       libsndfile1-dev libcli11-dev libsqlitecpp-dev libsqlite3-dev fonts-liberation2 fonts-dejavu-core
       dpkg-dev)
 test_extra=(libgtest-dev libgmock-dev libbenchmark-dev pulseaudio pulseaudio-utils
-            libasound2-plugins xvfb openbox xclip xdotool imagemagick poppler-utils sox)
+            libasound2-plugins xvfb openbox xclip xdotool imagemagick poppler-utils sox
+            desktop-file-utils appstream)
 
 wanted=("${base[@]}")
 if [ "${1:-run}" = test ]; then
