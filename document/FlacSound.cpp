@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "SoundFileReader.h"
+
 namespace sonotime {
 
 namespace {
@@ -90,30 +92,36 @@ std::string CopyFile(const std::filesystem::path& path, int fd) {
 
 }  // namespace
 
+// True when `path` is already what a document holds: 16-bit mono FLAC.
+bool IsDocumentSound(const std::filesystem::path& path) {
+    SF_INFO info{};
+    SoundFile file(sf_open(path.c_str(), SFM_READ, &info));
+    return file && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC &&
+           (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 && info.channels == 1;
+}
+
 std::string EncodeFlacSound(const RunSound& sound, std::int32_t sampleRate, int fd,
                             std::int64_t& frames) {
     frames = 0;
-    SF_INFO inputInfo{};
-    SoundFile input(sf_open(sound.file.c_str(), SFM_READ, &inputInfo));
-    if (!input) {
-        return "its sound \"" + sound.file.string() + "\" cannot be read (" + sf_strerror(nullptr) +
-               ")";
+    // The reader an analysis takes, so that the kept samples are those it would see.
+    auto input = std::make_unique<SoundFileReader>();
+    if (!input->Open(sound.file.string())) {
+        return "its sound \"" + sound.file.string() + "\" cannot be read (" + input->Error() + ")";
     }
-    if (sound.channel < 0 || sound.channel >= inputInfo.channels) {
+    if (sound.channel < 0 || sound.channel > 1 || sound.channel >= input->Channels()) {
         return "its sound \"" + sound.file.string() + "\" has no channel " +
                std::to_string(sound.channel + 1);
     }
-    if (inputInfo.samplerate != sampleRate) {
+    if (input->SampleRate() != sampleRate) {
         return "its sound \"" + sound.file.string() + "\" is at " +
-               std::to_string(inputInfo.samplerate) + " Hz, the run at " +
+               std::to_string(input->SampleRate()) + " Hz, the run at " +
                std::to_string(sampleRate) + " Hz";
     }
 
     // A sound that is already what a document holds (a run opened from one) is
     // copied as it stands, which is many times faster than encoding it again.
-    if ((inputInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC &&
-        (inputInfo.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 && inputInfo.channels == 1) {
-        frames = inputInfo.frames;
+    if (IsDocumentSound(sound.file)) {
+        frames = input->Frames();
         return CopyFile(sound.file, fd);
     }
 
@@ -126,13 +134,12 @@ std::string EncodeFlacSound(const RunSound& sound, std::int32_t sampleRate, int 
         return std::string("its sound cannot be encoded (") + sf_strerror(nullptr) + ")";
     }
 
-    const int channels = inputInfo.channels;
-    std::vector<short> interleaved(static_cast<std::size_t>(ChunkFrames) * channels);
+    std::vector<std::int16_t> stereo(2 * static_cast<std::size_t>(ChunkFrames));
     std::vector<short> channel(static_cast<std::size_t>(ChunkFrames));
     for (;;) {
-        const sf_count_t read = sf_readf_short(input.get(), interleaved.data(), ChunkFrames);
-        for (sf_count_t i = 0; i < read; ++i) {
-            channel[i] = interleaved[i * channels + sound.channel];
+        const int read = input->ReadFrames(stereo);
+        for (int i = 0; i < read; ++i) {
+            channel[i] = stereo[2 * i + sound.channel];
         }
         if (read > 0 && sf_writef_short(output.get(), channel.data(), read) != read) {
             const int systemError = errno;
@@ -146,9 +153,8 @@ std::string EncodeFlacSound(const RunSound& sound, std::int32_t sampleRate, int 
             break;
         }
     }
-    if (sf_error(input.get()) != SF_ERR_NO_ERROR) {
-        return "reading its sound \"" + sound.file.string() + "\" failed (" +
-               sf_strerror(input.get()) + ")";
+    if (!input->Error().empty()) {
+        return "reading its sound \"" + sound.file.string() + "\" failed (" + input->Error() + ")";
     }
     errno = 0;
     if (sf_close(output.release()) != 0) {

@@ -16,7 +16,8 @@ struct ByteSource {
     std::function<bool(std::int64_t offset, void* into, std::int64_t count)> read;
 };
 
-// Writes channel `sound.channel` of `sound.file` as 16-bit mono FLAC at
+// Writes channel `sound.channel` (0 or 1) of `sound.file`, read as an analysis
+// reads it, as 16-bit mono FLAC at
 // `sampleRate` into `fd` (an empty, seekable file the caller owns and closes) and
 // counts the frames into `frames`. Returns an empty string, or what failed.
 std::string EncodeFlacSound(const RunSound& sound, std::int32_t sampleRate, int fd,

@@ -108,6 +108,31 @@ TEST_F(DocumentFileTest, SavingReplacesTheOldDocument) {
     EXPECT_EQ(opened.runs[0].tables.entryTimes.size(), 4u);
 }
 
+// The kept samples are those an analysis of the recording reads, whatever its
+// sample format.
+TEST_F(DocumentFileTest, AFloatRecordingIsKeptAtItsLevel) {
+    const auto document = folder / "lesson.sonotime";
+    sonotime::Run run = MakeRun(1, 0.1, 0);
+    const fs::path floats = folder / "floats.wav";
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(floats.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    const std::vector<float> samples{0.5f, -0.25f, 1.5f};
+    sf_writef_float(file, samples.data(), 3);
+    sf_close(file);
+    run.sound = {floats, 0, 0};
+    ASSERT_EQ(DocumentFile::Save(document, std::vector<sonotime::Run>{run}), "");
+
+    const auto opened = DocumentFile::Open(document, folder / "sounds");
+
+    ASSERT_EQ(opened.error, "");
+    EXPECT_EQ(ReadChannel(opened.runs[0].sound.file),
+              (std::vector<std::int16_t>{16384, -8192, 32767}));
+}
+
 TEST_F(DocumentFileTest, FilesAreToldApartByTheirContent) {
     const auto document = folder / "lesson.wav";  // names do not count
     ASSERT_EQ(DocumentFile::Save(document, std::vector<sonotime::Run>{MakeRun(1, 0.5, 1)}), "");
