@@ -23,8 +23,9 @@ void PaintDisplayOnWidget(QWidget& widget, const QRect& area, DisplayPainter& pa
     // Qt's backing store is the off-screen picture: the painter draws into the window's image,
     // limited to the region being repainted, and the screen receives it in one copy when the
     // paint event ends, so the view never flickers. The layout comes from the whole client
-    // rectangle.
+    // rectangle; the painter's clip tells the drawing which area is being repainted.
     QPainter screen(&widget);
+    screen.setClipRect(area & client);
     QtDrawingSurface surface(screen);
     const Rect clientRect{0, 0, client.width(), client.height()};
     Rect unusedPrintRect;

@@ -1,6 +1,7 @@
 # The drawing surface on Qt: QImage, QPrinter and file outputs (PNG, SVG, PDF).
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Svg)
 add_library(sonotime_platform_qt STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/QtDrawingTools.cpp
     ${CMAKE_CURRENT_LIST_DIR}/QtDrawingSurface.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DrawingFiles.cpp
 )

@@ -1,48 +1,25 @@
 #pragma once
 
-#include <QColor>
-#include <QFont>
 #include <QFontMetrics>
-#include <QImage>
+#include <QLineF>
 #include <QPainter>
-#include <QPalette>
-#include <QPen>
-#include <QPoint>
+#include <QPixmap>
 #include <QPolygon>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
+#include "ColumnSpans.h"
 #include "DrawingSurface.h"
+#include "QtDrawingTools.h"
 
 namespace sonotime {
 
-// The four colours of a sunken edge, as the widget palette gives them on screen.
-struct EdgeColors {
-    QColor shadow;      // outer ring, top and left
-    QColor highlight;   // outer ring, bottom and right
-    QColor darkShadow;  // inner ring, top and left
-    QColor light;       // inner ring, bottom and right
-
-    static EdgeColors FromPalette(const QPalette& palette);
-    // The application's palette when there is an application, classic grey shades otherwise.
-    static EdgeColors Default();
-};
-
-// Where cells written straight into a painter's image go: the image's pixels, the painter's
-// offset in whole device pixels, and the clip in device pixels.
-struct ImagePixelTarget {
-    uchar* bits = nullptr;
-    qsizetype stride = 0;
-    int dx = 0;
-    int dy = 0;
-    QRect clip;
-};
-
-// Draws through a QPainter that is already active on a QImage, a QPrinter, a QSvgGenerator or a
-// QPdfWriter. Lines and symbols are drawn without antialiasing, so that a device unit is a pixel
-// and the end points, outlines and fills cover exactly the cells that the drawing code asks for;
-// text is antialiased, which changes no geometry.
+// Draws through a QPainter that is already active on a widget, a QImage, a QPrinter, a
+// QSvgGenerator or a QPdfWriter, with QPainter's public calls alone. Lines and shapes are drawn
+// without antialiasing, so that a device unit is a pixel and the end points, outlines and fills
+// cover exactly the cells that the drawing code asks for; text is antialiased, which changes no
+// geometry. The painter's clip, where it has one, bounds what the surface reports it can reach:
+// a widget's paint sets it to the area being repainted.
 class QtDrawingSurface : public DrawingSurface {
   public:
     // printing: true on paper and in print preview, where edges are drawn flat.
@@ -73,60 +50,24 @@ class QtDrawingSurface : public DrawingSurface {
     void SelectClipRect(const Rect& rect) override;
     bool IsPrinting() const override { return printing; }
 
-    // The Qt font that a font request resolves to on this surface's device.
-    QFont ToQFont(const Font& font);
-
   private:
-    // The device's pixels in the painter's own coordinates: a widget's painter reaches only the
-    // region of its window being repainted, and a painter scaled for a high-density screen
-    // reaches fewer units than its device has pixels.
-    QRect DeviceReach() const;
-    // The painter's image when the cells of solid lines and shapes can be written into it
-    // directly, found once for each clip: asking the painter costs more than a short line. The
-    // surface owns the painter's state while it draws.
-    const std::optional<ImagePixelTarget>& DirectTarget();
-    void ApplyPen();
-    // The metrics of the selected font, made once per font: a paint asks for them at every
-    // text it writes or measures.
     const QFontMetrics& Metrics();
-    // The selected font and the device it measures on, as a key of caches that outlive a paint.
-    const QString& FontKey();
-    // The width of `text` in the selected font.
-    int Advance(const QString& text);
-    // Whether unrotated texts are copied from cached pictures: on images, not on paper or in
-    // vector files, which keep their texts as text.
-    bool TextFromPicture() const;
-    // The width of `text` in the selected font and the font's height.
     Size TextExtent(const QString& text);
-    // A text at `topLeft` from its cached picture, which lies at `offset` from there, over its
-    // background when the background mode is opaque.
-    void DrawTextPicture(const QString& text, QPoint topLeft, const QImage& picture, QPoint offset);
-    void DrawTextCell(const QString& text, QPoint topLeft, double angleDegrees);
-    // Fills `cells` (in the painter's coordinates) as the painter's fillRect does.
-    void FillCells(const QRect& cells, const QColor& colour);
-    // Fills the cells of a shape too thin to have an inside, as the outline would.
+    // Whether the painter draws pixels (a screen or an image) rather than a page or a vector
+    // file, which keep texts as text and lines as lines at any scale.
+    bool PixelDevice() const;
+    // The picture of `text` in the selected font and text colour, made once and kept in Qt's
+    // pixmap cache across paints. Its top left lies PictureMargin() units up and left of the
+    // text cell's.
+    QPixmap TextPicture(const QString& text);
+    int PictureMargin() const;
+    // The text with its cell's top left at `topLeft`, along the font's escapement, over its
+    // background when the background mode is opaque, cut at `bounds` where there is one.
+    void DrawTextCell(const QString& text, QPoint topLeft, const std::optional<QRect>& bounds);
+    // The points as the buffer polygon, which keeps its room: hundreds of marks a paint.
+    const QPolygon& ToQPolygon(std::span<const Point> points);
+    // Fills `cells` with the pen's colour when they are too thin to have an inside.
     bool DrawThinShape(const QRect& cells);
-
-    // A small polygon as the painter outlines and fills it, as rows of cells relative to its
-    // first corner, with the pen and brush it was drawn with.
-    struct ShapeCells {
-        struct Run {
-            int y;
-            int left;
-            int right;
-            QRgb colour;
-        };
-        QPolygon corners;  // relative to the first corner
-        QPen pen;
-        QBrush brush;
-        std::vector<Run> runs;
-        bool usable;  // false when the painter covered a cell only in part
-    };
-    static constexpr int MaxCopiedShape = 64;
-    static constexpr std::size_t MaxCopiedShapes = 16;
-    // The cells of `polygon` drawn with the painter's pen and brush, or none when they cannot be
-    // copied. The answer holds until the thread's next call.
-    const ShapeCells* CellsOf(const QPolygon& polygon);
 
     QPainter& painter;
     bool printing;
@@ -136,23 +77,20 @@ class QtDrawingSurface : public DrawingSurface {
     Font font;
     QFont qfont;
     std::optional<QFontMetrics> metrics;
-    QString fontKey;
+    QString pictureKey;  // the selected font and text colour on this device, for the picture cache
     Color bkColor = 0xFFFFFF;
     Color textColor = 0;
     BackgroundMode bkMode = BackgroundMode::Opaque;
     Point position;
-    std::optional<Rect> clip;
-    std::optional<QRect> clipOnDevice;  // the clip this surface set, in device pixels
-    QList<QPoint> polylineBuffer;
-    QPolygon polygonBuffer;
-    std::vector<qsizetype> spanEnds;   // polyline points that end a line inside a filled span
-    std::vector<qsizetype> longLines;  // polyline points that end a line the painter draws
-    std::optional<ImagePixelTarget> pixelTarget;
-    bool pixelTargetKnown = false;
-    std::vector<int> columnTops;  // room for the columns of a long signal, empty between uses
-    std::vector<int> columnBottoms;
+    std::optional<QRect> area;  // the clip the painter brought along
+    std::optional<QRect> clip;  // the clip in force
+    // Room for the lines and rectangles of a long signal, kept between polylines.
+    std::vector<CellLine> spans;
+    std::vector<CellLine> otherLines;
+    std::vector<Rect> spanRects;
+    std::vector<QRect> rects;
+    std::vector<QLineF> lines;
+    QPolygon polygon;
 };
-
-QColor ToQColor(Color color);
 
 }  // namespace sonotime

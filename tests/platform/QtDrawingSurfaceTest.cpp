@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "ColumnSpans.h"
 #include "DrawingFiles.h"
 #include "Plot.h"
 #include "QtDrawingSurface.h"
@@ -72,39 +74,25 @@ class QtDrawingSurfaceTest : public ::testing::Test {
     }
 };
 
-// The same drawing done twice on white 200 x 120 images: once as the surface does it, with the
-// cells it writes straight into the image, and once with every cell left to the painter. The
-// counts are of the cells the painter inked and of the cells where the two differ.
-struct InkComparison {
-    int ink = 0;
-    int differing = 0;
-};
+// A drawing done on a white 200 x 120 image.
+QImage Drawn(const std::function<void(QtDrawingSurface&)>& drawing) {
+    QImage target(200, 120, QImage::Format_RGB32);
+    target.fill(White);
+    QPainter painter(&target);
+    QtDrawingSurface surface(painter);
+    drawing(surface);
+    painter.end();
+    return target;
+}
 
-InkComparison CompareWithPainter(const std::function<void(QtDrawingSurface&)>& drawing) {
-    auto draw = [&](bool byPainter) {
-        QImage target(200, 120, QImage::Format_RGB32);
-        target.fill(White);
-        QPainter painter(&target);
-        QtDrawingSurface surface(painter);
-        // Any other way of mixing colours leaves every cell to the painter; for an opaque pen
-        // this one gives the same colours.
-        if (byPainter) {
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-        }
-        drawing(surface);
-        painter.end();
-        return target;
-    };
-    const QImage direct = draw(false);
-    const QImage painted = draw(true);
-    InkComparison counts;
-    for (int y = 0; y < direct.height(); ++y) {
-        for (int x = 0; x < direct.width(); ++x) {
-            counts.ink += painted.pixel(x, y) != White ? 1 : 0;
-            counts.differing += direct.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
+int DifferingCells(const QImage& a, const QImage& b) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
         }
     }
-    return counts;
+    return count;
 }
 
 TEST_F(QtDrawingSurfaceTest, LinesLeaveTheirEndPointUndrawnInEveryDirection) {
@@ -178,21 +166,41 @@ TEST_F(QtDrawingSurfaceTest, DensePolylineCoversEachColumnFromItsLowestToItsHigh
     EXPECT_EQ(At(20, 45), White) << "the last point stays undrawn";
 }
 
-// A long signal written straight into the image's pixels looks as the painter draws it: the
-// spans are the same, and a line to the next column may split its cells between the two
-// columns one cell apart from where Qt splits them. The columns of a quiet signal are short
-// and are written one by one; those of a loud one fill the height and are written row by row.
-TEST_F(QtDrawingSurfaceTest, DenseSignalWrittenIntoTheImageLooksAsThePainterDrawsIt) {
+// A long signal is drawn cell for cell as Qt draws the lines of its columns one by one, and
+// differs from Qt's lines through all of its points only where a line to the next column
+// splits its cells between the two columns one cell apart. The columns of a quiet signal are
+// short, those of a loud one fill the height.
+TEST_F(QtDrawingSurfaceTest, LongSignalIsTheLinesOfItsColumnsAsQtDrawsThem) {
     for (const double noise : {8.0, 45.0}) {
         std::vector<Point> points;
         for (int k = 0; k < 4000; ++k) {
             points.push_back({5 + k / 21, 60 + static_cast<int>(50 * std::sin(k * 0.004) +
                                                                 noise * std::sin(k * 1.3))});
         }
-        const InkComparison counts =
-            CompareWithPainter([&](QtDrawingSurface& surface) { surface.Polyline(points); });
-        EXPECT_GT(counts.ink, 1000) << noise;
-        EXPECT_LT(counts.differing, counts.ink / 50) << noise;
+        const QImage signal = Drawn([&](QtDrawingSurface& s) { s.Polyline(points); });
+        std::vector<CellLine> lines;
+        ColumnSpans(points, lines);
+        const QImage columnLines = Drawn([&](QtDrawingSurface& s) {
+            for (const CellLine& line : lines) {
+                s.MoveTo(line.from.x, line.from.y);
+                s.LineTo(line.to.x, line.to.y);
+            }
+        });
+        EXPECT_EQ(signal, columnLines) << noise;
+        const QImage everyLine = Drawn([&](QtDrawingSurface& s) {
+            s.MoveTo(points[0].x, points[0].y);
+            for (const Point& point : points) {
+                s.LineTo(point.x, point.y);
+            }
+        });
+        int ink = 0;
+        for (int y = 0; y < everyLine.height(); ++y) {
+            for (int x = 0; x < everyLine.width(); ++x) {
+                ink += everyLine.pixel(x, y) != White ? 1 : 0;
+            }
+        }
+        EXPECT_GT(ink, 1000) << noise;
+        EXPECT_LT(DifferingCells(signal, everyLine), ink / 50) << noise;
     }
 }
 
@@ -218,42 +226,61 @@ TEST_F(QtDrawingSurfaceTest, RectangleOfATwoUnitPenCoversTheCellsQtStrokes) {
     }
 }
 
-// The lines of a plot's two-unit pen written into the image cover the cells Qt's own wide line
-// covers, give or take a cell where a slanted line steps; a three-unit pen is Qt's own. The
-// path runs steep and flat, inside the image and out of it.
-TEST_F(QtDrawingSurfaceTest, WideLinesWrittenIntoTheImageLookAsThePainterDrawsThem) {
-    const Point path[] = {{10, 10},   {60, 10},   {60, 50},  {20, 90}, {150, 70},
-                          {190, 110}, {100, 100}, {101, 20}, {30, 25}, {45, 118},
-                          {60, 60},   {62, 5},    {64, 115}, {210, 50}};
-    for (const int width : {2, 3}) {
-        const InkComparison counts = CompareWithPainter([&](QtDrawingSurface& surface) {
-            surface.SelectPen(Pen{PenSolid, width, 0});
-            surface.MoveTo(path[0].x, path[0].y);
-            for (const Point& point : std::span(path).subspan(1)) {
-                surface.LineTo(point.x, point.y);
-            }
-        });
-        EXPECT_GT(counts.ink, 1000) << width;
-        EXPECT_LT(counts.differing, counts.ink / 10) << width;
-    }
+// Texts on screens and images are copied from pictures kept across paints: they look as Qt
+// writes them, also where a rectangle cuts them.
+TEST_F(QtDrawingSurfaceTest, TextFromItsPictureLooksAsQtWritesIt) {
+    const Font font{40, 0, FontWeightNormal, "Arial"};
+    const QImage pictures = Drawn([&](QtDrawingSurface& s) {
+        s.SelectFont(font);
+        s.SetBkMode(BackgroundMode::Transparent);
+        s.TextOut(10, 10, "0.4627");
+        s.DrawText("12.3456", Rect{20, 60, 120, 90}, TextLeft);
+    });
+    QImage written(200, 120, QImage::Format_RGB32);
+    written.fill(White);
+    QPainter qt(&written);
+    qt.setFont(ToQFont(font));
+    const int ascent = QFontMetrics(qt.font(), &written).ascent();
+    qt.drawText(QPoint(10, 10 + ascent), "0.4627");
+    qt.setClipRect(QRect(20, 60, 100, 30));
+    qt.drawText(QPoint(20, 60 + ascent), "12.3456");
+    qt.end();
+    EXPECT_EQ(DifferingCells(pictures, written), 0);
 }
 
-TEST_F(QtDrawingSurfaceTest, SmallPolygonsCopiedIntoTheImageLookAsThePainterDrawsThem) {
-    // Marks of two sizes and two outlines, some cut by the clip or the image's border.
-    const InkComparison counts = CompareWithPainter([](QtDrawingSurface& surface) {
-        surface.SelectBrush(Brush{0xFF0000});
-        surface.SelectClipRect(Rect{5, 8, 190, 110});
-        for (int k = 0; k < 40; ++k) {
-            const int m = 1 + k % 2;
-            const int x = -4 + k * 5;
-            const int y = k % 3 == 0 ? 4 : 20 + (k * 37) % 95;
-            surface.SelectPen(Pen{k % 4 == 3 ? 5 : PenSolid, 1, 0x00FF00});
-            const Point triangle[] = {{x + 3 * m, y + 9 * m}, {x, y}, {x - 3 * m, y + 9 * m}};
-            surface.Polygon(triangle);
+// A page shown small, as print preview shows it, keeps the rules of the table and the edges of
+// a signal: they are lines of one pixel at any scale, not fills of one printer dot.
+TEST_F(QtDrawingSurfaceTest, PageShownSmallKeepsItsRulesAndSignalEdges) {
+    QPicture page;
+    QPainter paper(&page);
+    QtDrawingSurface surface(paper, true);
+    surface.DrawEdge(Rect{0, 0, 2400, 1200}, EdgeForm::Flat);
+    std::vector<Point> signal;
+    for (int k = 0; k < 12000; ++k) {
+        signal.push_back({100 + k / 10, (k + 5) % 4000 < 2000 ? 100 : 1100});
+    }
+    surface.Polyline(signal);
+    paper.end();
+    QImage shown(200, 100, QImage::Format_RGB32);
+    shown.fill(White);
+    QPainter preview(&shown);
+    preview.scale(1 / 12.0, 1 / 12.0);
+    page.play(&preview);
+    preview.end();
+    const auto darkRows = [&](int x) {
+        int rows = 0;
+        for (int y = 10; y < 90; ++y) {
+            rows += qGray(shown.pixel(x, y)) < 128 ? 1 : 0;
         }
-    });
-    EXPECT_GT(counts.ink, 1000);
-    EXPECT_EQ(counts.differing, 0);
+        return rows;
+    };
+    EXPECT_EQ(darkRows(0), 80) << "the left rule";
+    EXPECT_EQ(darkRows(shown.width() - 1), 80) << "the right rule";
+    int edges = 0;
+    for (int x = 10; x < 190; ++x) {
+        edges += darkRows(x) == 80 ? 1 : 0;
+    }
+    EXPECT_GE(edges, 6) << "the signal's rising and falling edges";
 }
 
 TEST_F(QtDrawingSurfaceTest, ShapesCoverLeftToRightMinusOne) {
@@ -328,8 +355,8 @@ TEST_F(QtDrawingSurfaceTest, FontsAreSizedByTheirCellHeight) {
         EXPECT_NEAR(extent.cx, height / 2, height / 5) << height;
         EXPECT_NEAR(surface->GetTextExtent("88").cx, 2 * extent.cx, 1);
     }
-    EXPECT_EQ(QFontInfo(surface->ToQFont(Font{20, 0, 400, "Arial"})).family(), "Liberation Sans");
-    const QString swiss = QFontInfo(surface->ToQFont(Font{20, 0, 400, "Swiss"})).family();
+    EXPECT_EQ(QFontInfo(ToQFont(Font{20, 0, 400, "Arial"})).family(), "Liberation Sans");
+    const QString swiss = QFontInfo(ToQFont(Font{20, 0, 400, "Swiss"})).family();
     EXPECT_TRUE(swiss == "Liberation Sans" || swiss == "DejaVu Sans") << swiss.toStdString();
 }
 
@@ -375,10 +402,6 @@ TEST_F(QtDrawingSurfaceTest, TextInARectangleIsPlacedByTheFlags) {
 TEST_F(QtDrawingSurfaceTest, TextIsCutAtItsRectangle) {
     const Rect tight{40, 30, 70, 50};
     const Rect roomy{20, 60, 180, 110};
-    // A white cell written straight into the image first, so that the surface has found
-    // where such cells go before the text's clip exists.
-    surface->SelectPen(Pen{PenSolid, 1, 0xFFFFFF});
-    surface->Rectangle(0, 0, 2, 1);
     surface->SetBkColor(0x00FFFF);
     surface->SelectFont(Font{30, 0, FontWeightNormal, "Swiss"});
     surface->DrawText("88888", tight, TextLeft);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+#include <QPen>
+#include <cstdint>
+
+#include "DrawingSurface.h"
+
+namespace sonotime {
+
+// The four colours of a sunken edge, as the widget palette gives them on screen.
+struct EdgeColors {
+    QColor shadow;      // outer ring, top and left
+    QColor highlight;   // outer ring, bottom and right
+    QColor darkShadow;  // inner ring, top and left
+    QColor light;       // inner ring, bottom and right
+
+    static EdgeColors FromPalette(const QPalette& palette);
+    // The application's palette when there is an application, classic grey shades otherwise.
+    static EdgeColors Default();
+};
+
+// The style of a pen that draws nothing.
+constexpr std::int32_t PenNull = 5;
+
+// The drawing's colours, pens and fonts in Qt's terms.
+QColor ToQColor(Color color);
+// Lines and outlines of one unit are cosmetic with flat ends, which leave a line's end point
+// undrawn; wider ones are solid.
+QPen ToQPen(const Pen& pen);
+// The Qt font that a font request resolves to.
+QFont ToQFont(const Font& font);
+
+}  // namespace sonotime

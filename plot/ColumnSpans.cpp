@@ -1,0 +1,132 @@
+#include "ColumnSpans.h"
+
+#include <algorithm>
+
+namespace sonotime {
+
+void ColumnSpans(std::span<const Point> points, std::vector<CellLine>& lines) {
+    lines.clear();
+    const std::size_t n = points.size();
+    // The cells that the join from the column before added to the current column.
+    std::int32_t joinTop = 0;
+    std::int32_t joinBottom = -1;
+    std::size_t first = 0;
+    while (first < n) {
+        std::size_t last = first;
+        while (last + 1 < n && points[last + 1].x == points[first].x) {
+            ++last;
+        }
+        if (last + 1 == n) {
+            if (joinTop <= joinBottom) {
+                lines.push_back({{points[first].x, joinTop}, {points[first].x, joinBottom + 1}});
+            }
+            for (std::size_t k = first + 1; k <= last; ++k) {
+                if (points[k - 1] != points[k]) {
+                    lines.push_back({points[k - 1], points[k]});
+                }
+            }
+            break;
+        }
+        const std::int32_t x = points[first].x;
+        std::int32_t top = points[first].y;
+        std::int32_t bottom = top;
+        for (std::size_t k = first + 1; k <= last; ++k) {
+            top = std::min(top, points[k].y);
+            bottom = std::max(bottom, points[k].y);
+        }
+        if (joinTop <= joinBottom) {
+            top = std::min(top, joinTop);
+            bottom = std::max(bottom, joinBottom);
+        }
+        joinTop = 0;
+        joinBottom = -1;
+        const Point from = points[last];
+        const Point to = points[last + 1];
+        if (to.x != x + 1) {
+            lines.push_back({from, to});
+        } else if (to.y - from.y >= 2) {
+            // A steep step down the screen: the first half of its cells in this column.
+            const std::int32_t half = (to.y - from.y) / 2;
+            bottom = std::max(bottom, from.y + half - 1);
+            joinTop = from.y + half;
+            joinBottom = to.y - 1;
+        } else if (from.y - to.y >= 2) {
+            const std::int32_t half = (from.y - to.y) / 2;
+            top = std::min(top, from.y - half + 1);
+            joinTop = to.y + 1;
+            joinBottom = from.y - half;
+        }
+        lines.push_back({{x, top}, {x, bottom + 1}});
+        first = last + 1;
+    }
+}
+
+namespace {
+
+// Columns next to each other and the cells they all share, from `top` up to, not including,
+// `bottom`.
+class ColumnRun {
+  public:
+    ColumnRun(std::vector<Rect>& rects) : rects(rects) {}
+
+    // Takes the column at x from top to bottom (excluded) into the run, or ends the run and
+    // starts another with it.
+    void Add(std::int32_t x, std::int32_t top, std::int32_t bottom) {
+        if (!columns.empty() && x == columns.back().left + 1) {
+            const std::int32_t sharedTop = std::max(this->top, top);
+            const std::int32_t sharedBottom = std::min(this->bottom, bottom);
+            if (2 * (sharedBottom - sharedTop) >= this->bottom - this->top) {
+                this->top = sharedTop;
+                this->bottom = sharedBottom;
+                columns.push_back({x, top, x + 1, bottom});
+                return;
+            }
+        }
+        End();
+        this->top = top;
+        this->bottom = bottom;
+        columns.push_back({x, top, x + 1, bottom});
+    }
+
+    // The shared rectangle and what each column reaches above and below it.
+    void End() {
+        if (columns.empty()) {
+            return;
+        }
+        rects.push_back({columns.front().left, top, columns.back().right, bottom});
+        for (const Rect& column : columns) {
+            if (column.top < top) {
+                rects.push_back({column.left, column.top, column.right, top});
+            }
+            if (column.bottom > bottom) {
+                rects.push_back({column.left, bottom, column.right, column.bottom});
+            }
+        }
+        columns.clear();
+    }
+
+  private:
+    std::vector<Rect>& rects;
+    std::vector<Rect> columns;
+    std::int32_t top = 0;
+    std::int32_t bottom = 0;
+};
+
+}  // namespace
+
+void GatherColumns(std::span<const CellLine> lines, std::vector<Rect>& rects,
+                   std::vector<CellLine>& others) {
+    rects.clear();
+    others.clear();
+    ColumnRun run(rects);
+    for (const CellLine& line : lines) {
+        if (line.from.x == line.to.x && line.from.y < line.to.y) {
+            run.Add(line.from.x, line.from.y, line.to.y);
+        } else {
+            others.push_back(line);
+        }
+    }
+    run.End();
+}
+
+}  // namespace sonotime

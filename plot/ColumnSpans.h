@@ -1,0 +1,37 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "Geometry.h"
+
+namespace sonotime {
+
+// A line of a one-unit pen: its first cell is drawn, its last one is not.
+struct CellLine {
+    Point from;
+    Point to;
+    friend bool operator==(const CellLine&, const CellLine&) = default;
+};
+
+// A one-unit polyline through `points` (its final point left undrawn) as far fewer lines where
+// its points crowd the columns of pixels, as a long signal's do: dozens of points a column, and
+// the lines between them cover just the cells from the column's lowest to its highest point.
+// Each such column becomes one upright line over that span; the line that joins it to the next
+// column splits its cells between the two columns' spans, the upper half to the column it
+// leaves from when it rises, the lower half when it falls (where a line drawn by itself may
+// split them one cell apart). A join to a column that is not the next one is kept as a line,
+// and so are the final column's lines, since its last point is not drawn. `lines` is cleared
+// first and keeps its room between calls.
+void ColumnSpans(std::span<const Point> points, std::vector<CellLine>& lines);
+
+// The same cells as `lines` with the upright lines of neighbouring columns gathered into
+// rectangles: a screen fills a rectangle a row at a time, and a row of one cell costs about as
+// much as a row of a hundred, so the spans that a run of columns shares become one rectangle
+// across the run, and only what each column reaches beyond it stays a column of its own. A run
+// goes on while the shared part keeps at least half its height. Lines that are not upright are
+// left in `others`. Both outputs are cleared first.
+void GatherColumns(std::span<const CellLine> lines, std::vector<Rect>& rects,
+                   std::vector<CellLine>& others);
+
+}  // namespace sonotime

@@ -1,0 +1,76 @@
+#include "ColumnSpans.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <vector>
+
+namespace sonotime {
+
+std::ostream& operator<<(std::ostream& out, const CellLine& line) {
+    return out << '(' << line.from.x << ',' << line.from.y << ")-(" << line.to.x << ',' << line.to.y
+               << ')';
+}
+
+namespace {
+
+struct SpanCase {
+    const char* name;
+    std::vector<Point> points;
+    std::vector<CellLine> lines;
+};
+
+TEST(ColumnSpansTest, ColumnsBecomeOneUprightLineEach) {
+    const SpanCase cases[] = {
+        {"no point", {}, {}},
+        {"one point", {{3, 4}}, {}},
+        {"one point a column, gently sloping: a cell a column",
+         {{0, 5}, {1, 6}, {2, 6}},
+         {{{0, 5}, {0, 6}}, {{1, 6}, {1, 7}}}},
+        {"a column from 9 up to 1, left from 6 for 2: the upper join half goes to the next one",
+         {{0, 5}, {0, 1}, {0, 9}, {0, 6}, {1, 2}, {1, 3}, {2, 3}},
+         {{{0, 1}, {0, 10}}, {{1, 2}, {1, 5}}}},
+        {"a join across two columns stays a line",
+         {{0, 0}, {0, 4}, {3, 9}, {4, 9}},
+         {{{0, 4}, {3, 9}}, {{0, 0}, {0, 5}}, {{3, 9}, {3, 10}}}},
+        {"the final column keeps its lines after its half of the join",
+         {{0, 0}, {1, 6}, {1, 9}, {1, 2}},
+         {{{0, 0}, {0, 3}}, {{1, 3}, {1, 6}}, {{1, 6}, {1, 9}}, {{1, 9}, {1, 2}}}},
+    };
+    std::vector<CellLine> lines;
+    for (const SpanCase& c : cases) {
+        ColumnSpans(c.points, lines);
+        EXPECT_EQ(lines, c.lines) << c.name;
+    }
+}
+
+// A second of signal across a chart: one line a column, whatever the number of points, and
+// each column's line reaches at least from its lowest to its highest point.
+TEST(ColumnSpansTest, LongSignalIsOneLineAColumn) {
+    std::vector<Point> points;
+    for (int k = 0; k < 44100; ++k) {
+        points.push_back(
+            {k / 23, 300 + static_cast<int>(200 * std::sin(k * 0.001) + 30 * std::sin(k * 1.7))});
+    }
+    std::vector<int> tops(static_cast<std::size_t>(points.back().x + 1), 1 << 30);
+    std::vector<int> bottoms(tops.size(), -(1 << 30));
+    for (const Point& p : points) {
+        tops[p.x] = std::min(tops[p.x], p.y);
+        bottoms[p.x] = std::max(bottoms[p.x], p.y);
+    }
+    std::vector<CellLine> lines{{{1, 1}, {2, 2}}};
+    ColumnSpans(points, lines);
+    EXPECT_LE(lines.size(), tops.size() + 23);
+    for (const CellLine& line : lines) {
+        ASSERT_EQ(line.from.x, line.to.x);
+        if (line.to.x != points.back().x) {
+            EXPECT_LE(line.from.y, tops[line.from.x]) << line.from.x;
+            EXPECT_GE(line.to.y, bottoms[line.from.x] + 1) << line.from.x;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace sonotime
