@@ -4,23 +4,27 @@
 #include <cstdint>
 #include <span>
 
+#include "InputChannel.h"
 #include "ProcessingMode.h"
 #include "ReferenceTables.h"
 
 namespace sonotime {
 
 // Reduces buffers of 16-bit stereo frames (left, right interleaved) to values, with
-// the processing mode fixed at the start of a run. Only the left channel is used.
-// Every block starts from zero sums and counts; the one thing kept between buffers
-// is the last left sample, against which FM demodulation tests a buffer's first frame.
+// the processing mode and the channel fixed at the start of a run. Only that channel
+// is used. Every block starts from zero sums and counts; the one thing kept between
+// buffers is the channel's last sample, against which FM demodulation tests a
+// buffer's first frame.
 class BlockProcessor {
   public:
     explicit BlockProcessor(const ReferenceTables& tables) : tables(tables) {}
 
     // Called at the start of a run, after the reference tables have been built.
-    void Start(ProcessingMode mode, std::int32_t sampleRate) {
+    void Start(ProcessingMode mode, std::int32_t sampleRate,
+               InputChannel channel = InputChannel::Left) {
         processingMode = mode;
         runSampleRate = sampleRate;
+        channelOffset = channel == InputChannel::Right ? 1 : 0;
         hasPreviousSample = false;
     }
 
@@ -47,6 +51,7 @@ class BlockProcessor {
     const ReferenceTables& tables;
     ProcessingMode processingMode = ProcessingMode::Raw;
     std::int32_t runSampleRate = 0;
+    int channelOffset = 0;  // of the chosen channel's sample within a frame
     bool hasPreviousSample = false;
     std::int32_t previousSample = 0;
 };
@@ -54,7 +59,9 @@ class BlockProcessor {
 template <class Sink>
 void BlockProcessor::ProcessBuffer(std::span<const std::int16_t> interleavedFrames,
                                    double amplitudeSign, Sink&& sink) {
-    const std::int16_t* frames = interleavedFrames.data();
+    // The reductions read frames[2 * i], which is then frame i's sample of the
+    // chosen channel.
+    const std::int16_t* frames = interleavedFrames.data() + channelOffset;
     const int frameCount = static_cast<int>(interleavedFrames.size() / 2);
     switch (processingMode) {
         case ProcessingMode::Raw:

@@ -5,7 +5,7 @@ namespace sonotime {
 void MeasurementSession::Start() {
     run = RunParameters::From(settings);
     tables.Build(run.sampleRate, run.blockLength, run.carrierFrequency);
-    processor.Start(run.processingMode, run.sampleRate);
+    processor.Start(run.processingMode, run.sampleRate, run.channel);
     {
         const auto lock = engine.Lock();
         engine.Reset();

@@ -11,6 +11,7 @@ namespace sonotime {
 RunParameters RunParameters::From(const AcquisitionSettings& settings) {
     RunParameters run;
     run.processingMode = settings.processingMode;
+    run.channel = settings.channel;
     run.sampleRate = settings.sampleRate;
     run.decimation = settings.decimation;
     run.averages = settings.averages;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "CaptureBuffers.h"
+#include "InputChannel.h"
 #include "ProcessingMode.h"
 
 namespace sonotime {
@@ -18,6 +19,7 @@ struct RunParameters {
     static constexpr std::int32_t MaxCaptureBuffers = CaptureBuffers::MaxBuffers;
 
     ProcessingMode processingMode = ProcessingMode::Raw;
+    InputChannel channel = InputChannel::Left;
     std::int32_t sampleRate = 0;
     std::int32_t decimation = 0;
     std::int32_t averages = 0;

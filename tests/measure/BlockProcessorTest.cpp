@@ -102,6 +102,40 @@ TEST_F(BlockProcessorTest, FmDemodulationKeepsTheRateTheRunStartedWith) {
     EXPECT_NEAR(Reduce(Sine(441, 20000, 1000, 22050, 0.3))[0], 1000.0, 0.1);
 }
 
+TEST_F(BlockProcessorTest, EveryModeReadsTheChosenChannelOnly) {
+    // The gate's signal on one channel and a different tone on the other; two
+    // buffers of two blocks, so that FM demodulation carries the chosen channel's
+    // last sample over.
+    const auto gate = Sine(176, 12000, 3000, 44100, 0.4);
+    const auto other = Sine(176, 20000, 6000, 44100, 1.1);
+    const auto interleave = [](const std::vector<int>& left, const std::vector<int>& right) {
+        std::vector<std::int16_t> frames;
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            frames.push_back(static_cast<std::int16_t>(left[i]));
+            frames.push_back(static_cast<std::int16_t>(right[i]));
+        }
+        return frames;
+    };
+    const auto reduce = [&](InputChannel channel, const std::vector<std::int16_t>& frames) {
+        StartRun(settings.processingMode, 44100, 44);
+        processor.Start(settings.processingMode, 44100, channel);
+        std::vector<double> values;
+        const std::span<const std::int16_t> all(frames);
+        for (const auto half : {all.first(all.size() / 2), all.last(all.size() / 2)}) {
+            processor.ProcessBuffer(half, 1.0, [&](double v) { values.push_back(v); });
+        }
+        return values;
+    };
+    for (ProcessingMode mode : {ProcessingMode::Raw, ProcessingMode::Average,
+                                ProcessingMode::FourierAmplitude, ProcessingMode::FmDemodulation}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        settings.processingMode = mode;
+        const auto onLeft = reduce(InputChannel::Left, interleave(gate, other));
+        EXPECT_EQ(reduce(InputChannel::Right, interleave(other, gate)), onLeft);
+        EXPECT_NE(reduce(InputChannel::Right, interleave(gate, other)), onLeft);
+    }
+}
+
 struct RunCase {
     ProcessingMode mode;
     int sampleRate, decimation, averages;
