@@ -237,8 +237,12 @@ const QFontMetrics& QtDrawingSurface::Metrics() {
 }
 
 Size QtDrawingSurface::TextExtent(const QString& text) {
+    // On pixels the width comes with the picture: Qt lays a text out anew at each measurement.
     const QFontMetrics& m = Metrics();
-    return {m.horizontalAdvance(text), m.ascent() + m.descent()};
+    const int width = PixelDevice() ? TextPicture(text).deviceIndependentSize().toSize().width() -
+                                          2 * PictureMargin()
+                                    : m.horizontalAdvance(text);
+    return {width, m.ascent() + m.descent()};
 }
 
 Size QtDrawingSurface::GetTextExtent(std::string_view text) {

@@ -56,9 +56,8 @@ class QtDrawingSurface : public DrawingSurface {
     // Whether the painter draws pixels (a screen or an image) rather than a page or a vector
     // file, which keep texts as text and lines as lines at any scale.
     bool PixelDevice() const;
-    // The picture of `text` in the selected font and text colour, made once and kept in Qt's
-    // pixmap cache across paints. Its top left lies PictureMargin() units up and left of the
-    // text cell's.
+    // The picture of `text` in the selected font and text colour, kept in Qt's pixmap cache
+    // across paints; its top left lies PictureMargin() units up and left of the text cell's.
     QPixmap TextPicture(const QString& text);
     int PictureMargin() const;
     // The text with its cell's top left at `topLeft`, along the font's escapement, over its
