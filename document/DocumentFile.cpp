@@ -34,6 +34,7 @@ CREATE TABLE run (
     sound_frames INTEGER NOT NULL,
     sound_complete INTEGER NOT NULL,
     processing_mode TEXT NOT NULL,
+    channel TEXT NOT NULL,
     decimation INTEGER NOT NULL,
     averages INTEGER NOT NULL,
     threshold REAL NOT NULL,
@@ -315,7 +316,8 @@ std::string RunName(std::int64_t number) {
 // Encodes the run's sound into `flac` (a file nobody else sees) and checks that it
 // decodes again before it goes into the document.
 void EncodeSound(const Run& run, int flacFd, std::int64_t& frames, std::int64_t& flacBytes) {
-    if (auto error = EncodeFlacSound(run.sound, run.settings.sampleRate, flacFd, frames);
+    if (auto error = EncodeFlacSound(run.sound, run.settings.channel, run.settings.sampleRate,
+                                     flacFd, frames);
         !error.empty()) {
         throw Failure{RunName(run.number) + ": " + error};
     }
@@ -353,12 +355,13 @@ void WriteRuns(const fs::path& temp, std::span<const Run> runs) {
 }
 
 void InsertRuns(Database& db, const fs::path& temp, std::span<const Run> runs) {
-    Statement insertRun(db,
-                        "INSERT INTO run (number, start_time_ms, sample_rate, length_frames, "
-                        "sound_frames, sound_complete, processing_mode, decimation, averages, "
-                        "threshold, hysteresis, flag_length, invert, pendulum, triggered, "
-                        "exit_count) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, "
-                        "?13, ?14, ?15, ?16)");
+    Statement insertRun(
+        db,
+        "INSERT INTO run (number, start_time_ms, sample_rate, length_frames, "
+        "sound_frames, sound_complete, processing_mode, decimation, averages, "
+        "threshold, hysteresis, flag_length, invert, pendulum, triggered, "
+        "exit_count, channel) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
+        "?12, ?13, ?14, ?15, ?16, ?17)");
     Statement insertPassage(db,
                             "INSERT INTO passage (run, number, entry_time, interval, exit_time, "
                             "speed) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
@@ -394,7 +397,8 @@ void InsertRuns(Database& db, const fs::path& temp, std::span<const Run> runs) {
             .Bind(13, std::int64_t{settings.invert})
             .Bind(14, std::int64_t{settings.pendulum})
             .Bind(15, std::int64_t{settings.triggered})
-            .Bind(16, static_cast<std::int64_t>(tables.exitTimes.size()));
+            .Bind(16, static_cast<std::int64_t>(tables.exitTimes.size()))
+            .Bind(17, InputChannelName(settings.channel));
         insertRun.Execute();
 
         for (std::size_t k = 0; k < tables.entryTimes.size(); ++k) {
@@ -524,7 +528,7 @@ std::vector<Run> ReadRuns(Database& db, const fs::path& soundFolder,
     Statement select(db,
                      "SELECT number, start_time_ms, sample_rate, length_frames, sound_frames, "
                      "sound_complete, processing_mode, decimation, averages, threshold, "
-                     "hysteresis, flag_length, invert, pendulum, triggered, exit_count "
+                     "hysteresis, flag_length, invert, pendulum, triggered, exit_count, channel "
                      "FROM run ORDER BY number");
     std::vector<Run> runs;
     std::vector<std::int64_t> exitCounts;
@@ -551,6 +555,12 @@ std::vector<Run> ReadRuns(Database& db, const fs::path& soundFolder,
         run.settings.pendulum = select.Int(13) != 0;
         run.settings.triggered = select.Int(14) != 0;
         exitCounts.push_back(select.Int(15));
+        const auto channel = InputChannelNamed(select.Text(16));
+        if (!channel) {
+            throw Failure{RunName(run.number) + ": its channel \"" + select.Text(16) +
+                          "\" is unknown"};
+        }
+        run.settings.channel = *channel;
         CheckSettings(run);
     }
 

@@ -100,17 +100,13 @@ bool IsDocumentSound(const std::filesystem::path& path) {
            (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 && info.channels == 1;
 }
 
-std::string EncodeFlacSound(const RunSound& sound, std::int32_t sampleRate, int fd,
-                            std::int64_t& frames) {
+std::string EncodeFlacSound(const RunSound& sound, InputChannel channel, std::int32_t sampleRate,
+                            int fd, std::int64_t& frames) {
     frames = 0;
     // The reader an analysis takes, so that the kept samples are those it would see.
     auto input = std::make_unique<SoundFileReader>();
     if (!input->Open(sound.file.string())) {
         return "its sound \"" + sound.file.string() + "\" cannot be read (" + input->Error() + ")";
-    }
-    if (sound.channel < 0 || sound.channel > 1 || sound.channel >= input->Channels()) {
-        return "its sound \"" + sound.file.string() + "\" has no channel " +
-               std::to_string(sound.channel + 1);
     }
     if (input->SampleRate() != sampleRate) {
         return "its sound \"" + sound.file.string() + "\" is at " +
@@ -135,13 +131,15 @@ std::string EncodeFlacSound(const RunSound& sound, std::int32_t sampleRate, int 
     }
 
     std::vector<std::int16_t> stereo(2 * static_cast<std::size_t>(ChunkFrames));
-    std::vector<short> channel(static_cast<std::size_t>(ChunkFrames));
+    // The reader gives a mono file's channel as both sides of a frame.
+    const int offset = channel == InputChannel::Right ? 1 : 0;
+    std::vector<short> kept(static_cast<std::size_t>(ChunkFrames));
     for (;;) {
         const int read = input->ReadFrames(stereo);
         for (int i = 0; i < read; ++i) {
-            channel[i] = stereo[2 * i + sound.channel];
+            kept[i] = stereo[2 * i + offset];
         }
-        if (read > 0 && sf_writef_short(output.get(), channel.data(), read) != read) {
+        if (read > 0 && sf_writef_short(output.get(), kept.data(), read) != read) {
             const int systemError = errno;
             return "writing its sound failed (" +
                    std::string(systemError != 0 ? std::strerror(systemError)

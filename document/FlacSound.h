@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "InputChannel.h"
 #include "Run.h"
 
 namespace sonotime {
@@ -16,12 +17,12 @@ struct ByteSource {
     std::function<bool(std::int64_t offset, void* into, std::int64_t count)> read;
 };
 
-// Writes channel `sound.channel` (0 or 1) of `sound.file`, read as an analysis
-// reads it, as 16-bit mono FLAC at
+// Writes `channel` of `sound.file` (a mono file's one channel), read as an
+// analysis reads it, as 16-bit mono FLAC at
 // `sampleRate` into `fd` (an empty, seekable file the caller owns and closes) and
 // counts the frames into `frames`. Returns an empty string, or what failed.
-std::string EncodeFlacSound(const RunSound& sound, std::int32_t sampleRate, int fd,
-                            std::int64_t& frames);
+std::string EncodeFlacSound(const RunSound& sound, InputChannel channel, std::int32_t sampleRate,
+                            int fd, std::int64_t& frames);
 
 // Decodes the whole stream. Returns an empty string when it is FLAC holding
 // `frames` frames of one channel at `sampleRate`, otherwise what is wrong with it.

@@ -10,11 +10,11 @@
 namespace sonotime {
 
 // Where a run's sound waits outside the document: a sound file (any format
-// libsndfile reads, at the run's rate) and which of its channels is the one the run
-// measured. A document keeps only that channel.
+// libsndfile reads, at the run's rate). A stereo file's channel in the run's
+// settings is the one the run measured, and the only one a document keeps; a mono
+// file is that channel.
 struct RunSound {
     std::filesystem::path file;  // empty: no sound at hand (a document listed, not opened)
-    int channel = 0;             // 0 is the left channel
     std::int64_t frames = 0;     // frames of the channel in the document
 };
 

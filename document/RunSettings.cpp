@@ -25,6 +25,7 @@ RunSettings RunSettings::From(const AcquisitionSettings& settings,
     run.decimation = settings.decimation;
     run.averages = settings.averages;
     run.processingMode = settings.processingMode;
+    run.channel = settings.channel;
     run.invert = settings.amplitudeSign.load() < 0.0;
     const auto lock = engine.Lock();
     run.threshold = engine.threshold;
@@ -40,6 +41,7 @@ void RunSettings::ApplyTo(AcquisitionSettings& settings, MeasurementEngine& engi
     settings.decimation = decimation;
     settings.averages = averages;
     settings.processingMode = processingMode;
+    settings.channel = channel;
     settings.amplitudeSign = invert ? -1.0 : 1.0;
     const auto lock = engine.Lock();
     engine.threshold = threshold;
@@ -63,6 +65,20 @@ std::optional<ProcessingMode> ProcessingModeNamed(std::string_view name) {
         if (each == name) {
             return mode;
         }
+    }
+    return std::nullopt;
+}
+
+std::string_view InputChannelName(InputChannel channel) {
+    return channel == InputChannel::Right ? "right" : "left";
+}
+
+std::optional<InputChannel> InputChannelNamed(std::string_view name) {
+    if (name == "left") {
+        return InputChannel::Left;
+    }
+    if (name == "right") {
+        return InputChannel::Right;
     }
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "AcquisitionSettings.h"
+#include "InputChannel.h"
 #include "ProcessingMode.h"
 
 namespace sonotime {
@@ -19,6 +20,7 @@ struct RunSettings {
     std::int32_t decimation = AcquisitionSettings::DefaultDecimation;
     std::int32_t averages = AcquisitionSettings::DefaultAverages;
     ProcessingMode processingMode = ProcessingMode::Raw;
+    InputChannel channel = InputChannel::Left;  // the one the gate is on
     double threshold = 0.0;
     double hysteresis = 0.0;
     double flagLength = 1.0;  // metres, the engine's `distance`
@@ -39,5 +41,8 @@ struct RunSettings {
 // command line's names), and back.
 std::string_view ProcessingModeName(ProcessingMode mode);
 std::optional<ProcessingMode> ProcessingModeNamed(std::string_view name);
+// The input channel's name in a document: "left" or "right", and back.
+std::string_view InputChannelName(InputChannel channel);
+std::optional<InputChannel> InputChannelNamed(std::string_view name);
 
 }  // namespace sonotime

@@ -191,11 +191,12 @@ TEST_F(DocumentFaultTest, ASaveThatCannotReadARunsSoundKeepsTheOldDocument) {
     const auto before = Bytes(document);
     auto runs = ThreeRuns();
     fs::remove(runs[1].sound.file);
-    runs[2].sound.channel = 4;
+    runs[2].settings.sampleRate = 48000;
 
     ExpectSaveFailed(document, DocumentFile::Save(document, runs), "run 2: its sound \"", before);
     runs.erase(runs.begin() + 1);
-    ExpectSaveFailed(document, DocumentFile::Save(document, runs), "run 3: its sound \"", before);
+    ExpectSaveFailed(document, DocumentFile::Save(document, runs),
+                     "\" is at 44100 Hz, the run at 48000 Hz", before);
 }
 
 TEST_F(DocumentFaultTest, ASaveIntoAMissingFolderSaysSo) {

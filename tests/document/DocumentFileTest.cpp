@@ -37,9 +37,9 @@ TEST_F(DocumentFileTest, SavedRunsOpenAgainAsTheyWere) {
         EXPECT_EQ(read.lengthFrames, saved.lengthFrames);
         EXPECT_EQ(read.soundComplete, saved.soundComplete);
         ExpectSameTables(read.tables, saved.tables);
-        const auto kept = ReadChannel(saved.sound.file, saved.sound.channel);
+        const auto kept =
+            ReadChannel(saved.sound.file, saved.settings.channel == InputChannel::Right ? 1 : 0);
         EXPECT_EQ(read.sound.frames, static_cast<std::int64_t>(kept.size()));
-        EXPECT_EQ(read.sound.channel, 0);
         if (kept.empty()) {
             EXPECT_TRUE(read.sound.file.empty());  // a run that kept no sound has no file
             continue;
@@ -123,7 +123,7 @@ TEST_F(DocumentFileTest, AFloatRecordingIsKeptAtItsLevel) {
     const std::vector<float> samples{0.5f, -0.25f, 1.5f};
     sf_writef_float(file, samples.data(), 3);
     sf_close(file);
-    run.sound = {floats, 0, 0};
+    run.sound = {floats, 0};
     ASSERT_EQ(DocumentFile::Save(document, std::vector<sonotime::Run>{run}), "");
 
     const auto opened = DocumentFile::Open(document, folder / "sounds");
@@ -168,7 +168,7 @@ TEST_F(DocumentFileTest, TheTablesReadAsDocumented) {
     ASSERT_EQ(sqlite3_exec(db,
                            "PRAGMA user_version; PRAGMA application_id;"
                            "SELECT number, sample_rate, length_frames, sound_frames, "
-                           "processing_mode, exit_count FROM run;"
+                           "processing_mode, channel, exit_count FROM run;"
                            "SELECT number, interval IS NULL, exit_time IS NULL FROM passage;"
                            "SELECT run, substr(flac, 1, 4) FROM sound;",
                            collect, &text, nullptr),
@@ -176,7 +176,7 @@ TEST_F(DocumentFileTest, TheTablesReadAsDocumented) {
     sqlite3_close(db);
     EXPECT_EQ(text,
               "1\n1399811695\n"
-              "1|44100|44100|44100|raw|2\n"
+              "1|44100|44100|44100|raw|left|2\n"
               "1|1|0\n2|0|1\n3|0|1\n"
               "1|fLaC\n");
 }

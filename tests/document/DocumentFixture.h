@@ -103,7 +103,7 @@ class DocumentTest : public ::testing::Test {
         run.lengthFrames = frames;
         run.sound.file = WriteSound("run" + std::to_string(number) + ".wav",
                                     Samples(frames, channels, number), channels, rate);
-        run.sound.channel = channels - 1;
+        run.settings.channel = channels == 2 ? InputChannel::Right : InputChannel::Left;
         for (int k = 0; k < passages; ++k) {
             run.tables.entryTimes.push_back(0.1 * k + 1.0 / 3.0);
             if (k > 0) {

@@ -14,6 +14,7 @@ TEST(RunSettingsTest, SettingsGoBackAsTheyWereRead) {
     settings.decimation = 48;
     settings.averages = 5;
     settings.processingMode = ProcessingMode::Average;
+    settings.channel = InputChannel::Right;
     settings.threshold = -0.3;
     settings.hysteresis = 0.02;
     settings.flagLength = 0.05;
