@@ -13,19 +13,23 @@
 
 namespace sonotime {
 
-// Converts a device coordinate computed in doubles to an integer towards zero. Values beyond the
-// 32-bit range are held at its ends and a NaN becomes 0, so that wild data cannot overflow.
+// Device coordinates are held within +-MaxDeviceCoordinate: far beyond any page or screen, yet
+// small enough that sums and differences of a few of them stay within 32 bits and that the
+// drawing surfaces' own fixed-point arithmetic does not overflow.
+inline constexpr std::int32_t MaxDeviceCoordinate = 1 << 22;
+
+// Converts a device coordinate computed in doubles to an integer towards zero. Values beyond
+// +-MaxDeviceCoordinate are held there and a NaN becomes 0, so that wild data (speeds of 1e300
+// or 4.9e-324) cannot overflow.
 inline std::int32_t TruncateToDevice(double value) {
-    constexpr double lowest = std::numeric_limits<std::int32_t>::min();
-    constexpr double highest = std::numeric_limits<std::int32_t>::max();
-    if (value > lowest && value < highest) {
+    constexpr double limit = MaxDeviceCoordinate;
+    if (value > -limit && value < limit) {
         return static_cast<std::int32_t>(value);
     }
     if (std::isnan(value)) {
         return 0;
     }
-    return value < 0 ? std::numeric_limits<std::int32_t>::min()
-                     : std::numeric_limits<std::int32_t>::max();
+    return value < 0 ? -MaxDeviceCoordinate : MaxDeviceCoordinate;
 }
 
 // The ticks of one axis: first, first + step, ... while below last + step / 3.

@@ -179,9 +179,9 @@ TEST_F(PlotModelTest, MappingTruncatesTowardZero) {
     EXPECT_EQ(plot.DataToDeviceY(0.25), 99);
     EXPECT_EQ(plot.DeviceToDataX(7), 7.0);
     EXPECT_EQ(plot.DeviceToDataY(90), 5.0);
-    // Far outside the 32-bit range the device coordinate is held at its end.
-    EXPECT_EQ(plot.DataToDeviceX(1e300), INT32_MAX);
-    EXPECT_EQ(plot.DataToDeviceY(1e300), INT32_MIN);
+    // Far outside any surface the device coordinate is held at the safe range's end.
+    EXPECT_EQ(plot.DataToDeviceX(1e300), MaxDeviceCoordinate);
+    EXPECT_EQ(plot.DataToDeviceY(1e300), -MaxDeviceCoordinate);
 }
 
 TEST_F(PlotModelTest, ZoomNeedsAMappingAndOrdersTheCorners) {
