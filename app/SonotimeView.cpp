@@ -239,7 +239,12 @@ void SonotimeView::NoteFullCapture() {
 }
 
 void SonotimeView::PublishLoss() {
-    const QString text = QString::fromStdString(CaptureLossText(live.Loss()));
+    QString text = QString::fromStdString(CaptureLossText(live.Loss()));
+    if (live.InputFlatNow()) {
+        QString notice = QString::fromLatin1(FlatInputWatch::Notice);
+        notice[0] = notice[0].toUpper();
+        text = text.isEmpty() ? notice : text + QStringLiteral(". ") + notice;
+    }
     if (text != lossText) {
         lossText = text;
         Q_EMIT lossChanged(text);

@@ -71,7 +71,8 @@ class SonotimeView : public QWidget {
     // The first paint of the view; the window is on the screen.
     void firstPainted();
     // What the current run lost of the sound, for the status bar; empty when nothing was lost.
-    // It stays until the next start.
+    // It stays until the next start, apart from the note that the input has gone flat, which
+    // goes when a signal comes back.
     void lossChanged(const QString& text);
 
   protected:

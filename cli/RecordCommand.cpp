@@ -163,6 +163,10 @@ int RunRecordCommand(const std::vector<std::string>& arguments, std::FILE* out, 
                      "it may be early\n",
                      CliName, device->Name().c_str(), static_cast<long long>(loss.deviceOverflows));
     }
+    if (live.InputWentFlat()) {
+        std::fprintf(err, "%s: warning: %s (every value it delivered was the same)\n", CliName,
+                     FlatInputWatch::Notice);
+    }
 
     if (const int exitCode = PrintResults(engine, options, out, err); exitCode != 0) {
         return exitCode;

@@ -26,6 +26,7 @@ DeviceStatus LiveMeasurement::StartMeasurement(AudioDevice& audioDevice, Callbac
     endReason = EndReason::None;
     framesReduced = 0;
     framesCovered = 0;
+    flatInput.Start(run.sampleRate);
     frameLimit = newFrameLimit;
     const double bufferSeconds = static_cast<double>(run.framesPerBuffer) / run.sampleRate;
     stallLimit = StallTimeout + std::chrono::milliseconds(static_cast<int>(2000 * bufferSeconds));
@@ -105,6 +106,7 @@ void LiveMeasurement::CaptureCallback(const CaptureNotification& notification) {
         if (endReason.load() == EndReason::None) {
             session.ProcessBuffer(buffers.Frames(notification.buffer),
                                   notification.framesLostBefore);
+            flatInput.Take(buffers.Frames(notification.buffer));
             if (frameSink != nullptr) {
                 if (notification.framesLostBefore > 0) {
                     frameSink->LoseFrames(notification.framesLostBefore);

@@ -11,6 +11,7 @@
 #include "AudioDevice.h"
 #include "CaptureBuffers.h"
 #include "CaptureLoss.h"
+#include "FlatInputWatch.h"
 #include "FrameSink.h"
 #include "MeasurementSession.h"
 
@@ -79,6 +80,10 @@ class LiveMeasurement {
     // Everything lost so far in this run, for the status bar and the record command.
     CaptureLoss Loss() const;
     const MeasurementSession& Session() const { return session; }
+    // The input has delivered one unchanging value for FlatInputWatch::NoticeSeconds up
+    // to now (the window says so), or did at some time in the run (`record` does).
+    bool InputFlatNow() const { return flatInput.FlatNow(); }
+    bool InputWentFlat() const { return flatInput.WasFlat(); }
 
     // Keeping the run's sound: while set, every buffer that goes into the engine is
     // also handed to `sink` on the capture thread, after its reduction. Set or clear
@@ -107,6 +112,7 @@ class LiveMeasurement {
     std::int64_t frameLimit = 0;
     std::chrono::milliseconds stallLimit{0};
     FrameSink* frameSink = nullptr;
+    FlatInputWatch flatInput;
 
     std::thread captureThread;
     std::atomic<bool> stopRequested{false};

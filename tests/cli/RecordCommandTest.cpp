@@ -118,6 +118,16 @@ TEST_F(RecordCommandTest, ARecordingReplayedLiveGivesTheTableAnalyzeGives) {
     EXPECT_NE(live.out.find("\n1\t1.9677\t \t"), std::string::npos) << live.out;
 }
 
+TEST_F(RecordCommandTest, AnInputThatStaysFlatForFiveSecondsIsReported) {
+    // What a sound server's null device delivers once the input is unplugged.
+    const std::string recording = (folder / "flat.wav").string();
+    testing::WriteRecording(recording, std::vector<std::int16_t>(6 * 44100, 0));
+    const Outcome outcome = Record({"--source", recording, "6"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.err.find("warning: no signal from the input for 5 s"), std::string::npos)
+        << outcome.err;
+}
+
 TEST_F(RecordCommandTest, TheDemoSourceShowsAPendulumAndStopsAfterTheGivenTime) {
     const Outcome outcome = Record({"--source", "demo", "--table", "history", "1"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
