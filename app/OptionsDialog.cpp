@@ -20,7 +20,7 @@ namespace sonotime {
 
 namespace {
 
-constexpr std::int32_t LowestSampleRate = 11025;
+constexpr std::int32_t LowestSampleRate = AcquisitionSettings::SampleRates.front();
 
 // Dialog geometry is given in dialog units: a quarter of the font's average character width
 // horizontally and an eighth of its height vertically, so the dialog grows with its font.
@@ -242,7 +242,8 @@ std::int32_t OptionsDialog::RateIndexForSampleRate(std::int32_t sampleRate) {
 }
 
 std::int32_t OptionsDialog::SampleRateForIndex(std::int32_t rateIndex) {
-    return LowestSampleRate << std::clamp(rateIndex, 0, RateCount - 1);
+    return AcquisitionSettings::SampleRates[static_cast<std::size_t>(
+        std::clamp(rateIndex, 0, RateCount - 1))];
 }
 
 void OptionsDialog::showEvent(QShowEvent* event) {
@@ -274,8 +275,10 @@ bool OptionsDialog::DoDataExchange(bool saveAndValidate) {
                        AcquisitionSettings::MaxDecimation) &&
            ReadInteger(averagesEdit, averages, AcquisitionSettings::MinAverages,
                        AcquisitionSettings::MaxAverages) &&
-           ReadReal(thresholdEdit, threshold, MinThreshold, MaxThreshold) &&
-           ReadReal(hysteresisEdit, hysteresis, MinHysteresis, MaxHysteresis);
+           ReadReal(thresholdEdit, threshold, DetectorSettings::MinThreshold,
+                    DetectorSettings::MaxThreshold) &&
+           ReadReal(hysteresisEdit, hysteresis, DetectorSettings::MinHysteresis,
+                    DetectorSettings::MaxHysteresis);
 }
 
 bool OptionsDialog::ReadInteger(QLineEdit* edit, std::int32_t& field, std::int32_t min,

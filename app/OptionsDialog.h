@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "AcquisitionSettings.h"
+#include "DetectorSettings.h"
 #include "MeasurementEngine.h"
 
 class QComboBox;
@@ -27,11 +28,7 @@ class OptionsDialog : public QDialog {
     Q_OBJECT
 
   public:
-    static constexpr double MinThreshold = -1.0;
-    static constexpr double MaxThreshold = 20000.0;
-    static constexpr double MinHysteresis = 0.0;
-    static constexpr double MaxHysteresis = 10000.0;
-    static constexpr int RateCount = 3;  // 11025, 22050 and 44100 frames per second
+    static constexpr int RateCount = static_cast<int>(AcquisitionSettings::SampleRates.size());
 
     explicit OptionsDialog(QWidget* parent = nullptr);
 

@@ -6,6 +6,7 @@
 #include "AudioSource.h"
 #include "CaptureLoss.h"
 #include "CrossThreadSignal.h"
+#include "DetectorSettings.h"
 #include "DisplayOutput.h"
 #include "ExportLayoutFor.h"
 #include "ExportText.h"
@@ -17,11 +18,6 @@ namespace {
 
 // The view's background, which an erasing repaint shows where the display draws nothing.
 constexpr QRgb BackgroundColour = 0xFFFFFFFF;
-
-// The detector's defaults for a teacher's first measurement.
-constexpr double DefaultThreshold = 0.1;
-constexpr double DefaultHysteresis = 0.01;
-constexpr double DefaultFlagLength = 0.022;  // metres
 
 }  // namespace
 
@@ -42,9 +38,9 @@ SonotimeView::SonotimeView(MeasurementEngine& engine, AcquisitionSettings& setti
     viewState = ViewState{};
     {
         auto lock = engine.Lock();
-        engine.threshold = DefaultThreshold;
-        engine.hysteresis = DefaultHysteresis;
-        engine.distance = DefaultFlagLength;
+        engine.threshold = DetectorSettings::DefaultThreshold;
+        engine.hysteresis = DetectorSettings::DefaultHysteresis;
+        engine.distance = DetectorSettings::DefaultFlagLength;
         engine.triggeredMode = false;
     }
 

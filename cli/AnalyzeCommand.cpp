@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "AutoThreshold.h"
+#include "CliCommandLine.h"
 #include "CliUsage.h"
 #include "MeasurementOptions.h"
 #include "MeasurementSession.h"
@@ -42,20 +43,21 @@ int ApplyAutoThreshold(const std::string& path, const AcquisitionSettings& setti
 }  // namespace
 
 int RunAnalyzeCommand(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
-    const PictureCommandLine pictureLine = ExtractPictureOptions(arguments);
-    if (!pictureLine.error.empty()) {
-        return ReportUsageError(err, pictureLine.error);
-    }
-    const ParsedCommandLine parsed = ParseMeasurementOptions(pictureLine.rest);
-    if (const auto exitCode =
-            HandleHelpAndErrors(parsed, "analyze needs the recording to read",
-                                "analyze reads exactly one recording", out, err)) {
+    std::vector<std::string> commandLine{"analyze"};
+    commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
+    CliRequest request;
+    if (const auto exitCode = ParseCliCommandLine(commandLine, request, out, err)) {
         return *exitCode;
     }
-    if (const int exitCode = RefuseUnwritablePicture(pictureLine.picture, err); exitCode != 0) {
+    return RunAnalysis(request, out, err);
+}
+
+int RunAnalysis(const CliRequest& request, std::FILE* out, std::FILE* err) {
+    if (const int exitCode = RefuseUnwritablePicture(request.picture, err); exitCode != 0) {
         return exitCode;
     }
-    const std::string& path = parsed.positional.front();
+    const std::string& path = request.recording;
+    const MeasurementOptions& options = request.options;
 
     SoundFileReader reader;
     if (!reader.Open(path)) {
@@ -69,8 +71,8 @@ int RunAnalyzeCommand(const std::vector<std::string>& arguments, std::FILE* out,
     MeasurementEngine engine(1000);
     AcquisitionSettings settings;
     settings.sampleRate = reader.SampleRate();
-    parsed.options.ApplyTo(settings, engine);
-    if (parsed.options.autoThreshold) {
+    options.ApplyTo(settings, engine);
+    if (options.autoThreshold) {
         if (const int failed = ApplyAutoThreshold(path, settings, engine, err)) {
             return failed;
         }
@@ -87,10 +89,10 @@ int RunAnalyzeCommand(const std::vector<std::string>& arguments, std::FILE* out,
         return ReportFileError(err, path, reader.Error());
     }
 
-    if (const int exitCode = PrintResults(engine, parsed.options, out, err); exitCode != 0) {
+    if (const int exitCode = PrintResults(engine, options, out, err); exitCode != 0) {
         return exitCode;
     }
-    return WritePicture(engine, settings, pictureLine.picture, err);
+    return WritePicture(engine, settings, request.picture, err);
 }
 
 }  // namespace sonotime

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "ViewState.h"
 
@@ -12,28 +12,33 @@ enum class PictureFormat { Png, Svg, Pdf };
 
 // Where and how the finished measurement's display is drawn into a picture file.
 struct PictureOptions {
-    std::string path;  // empty: no picture
-    PictureFormat format = PictureFormat::Png;
-    ViewState view;    // the display and its columns
-    int width = 1920;  // image size of a PNG or SVG; a PDF is one page
-    int height = 1080;
-
     static constexpr int MinSide = 100;
     static constexpr int MaxSide = 8000;
+    static constexpr int DefaultWidth = 1920;
+    static constexpr int DefaultHeight = 1080;
+
+    std::string path;  // empty: no picture
+    PictureFormat format = PictureFormat::Png;
+    ViewState view = AllColumns();  // the display and its columns
+    int width = DefaultWidth;       // image size of a PNG or SVG; a PDF is one page
+    int height = DefaultHeight;
+
+    // The level-crossing display shows all its columns unless told otherwise.
+    static ViewState AllColumns();
 };
 
-// The command line with the picture options taken out (the measurement options read the rest),
-// or a message that names the wrong option and gives what it takes.
-struct PictureCommandLine {
-    PictureOptions picture;
-    std::vector<std::string> rest;
-    std::string error;  // empty when the picture options are valid
-};
+// The format a file name's ending names (.png, .svg, .pdf in any case), if any.
+std::optional<PictureFormat> PictureFormatOf(const std::string& path);
 
-// Takes out `--picture FILE.png|.svg|.pdf`, `--display chart|meter|crossing`,
-// `--columns t,dt,v` and `--size WxH`, in the forms `--name value` and `--name=value`.
-PictureCommandLine ExtractPictureOptions(const std::vector<std::string>& arguments);
+// Reads "WIDTHxHEIGHT" with each side from MinSide to MaxSide into `picture`; false when the
+// text is not such a size.
+bool ReadPictureSize(const std::string& text, PictureOptions& picture);
 
-const char* PictureOptionsHelp();
+// Reads a comma-separated list of t, dt and v, or "none", into the view's columns; false when
+// the text is not such a list.
+bool ReadPictureColumns(const std::string& text, ViewState& view);
+
+// "chart", "meter" or "crossing" as the display it names.
+std::optional<DisplayMode> DisplayModeNamed(const std::string& name);
 
 }  // namespace sonotime

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "AudioSource.h"
+#include "CliCommandLine.h"
 #include "CliUsage.h"
 #include "KeptRecording.h"
 #include "LiveMeasurement.h"
@@ -18,26 +20,6 @@
 
 namespace sonotime {
 namespace {
-
-// A day is more than any light-gate experiment needs.
-constexpr double MaxSeconds = 86400.0;
-
-std::optional<double> ParseSeconds(const std::string& text) {
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !std::isfinite(value) || value <= 0 || value > MaxSeconds) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// Writing the kept recording over the recording being replayed would destroy
-// the source of the run.
-bool KeepsOverTheSource(const MeasurementOptions& options) {
-    std::error_code code;
-    return AudioSource::IsRecording(options.source) &&
-           std::filesystem::equivalent(options.source, options.keepPath, code);
-}
 
 // Opens the recording to be replayed, once, and checks it before anything runs:
 // it plays at its own rate (unless --rate says otherwise, which the device then
@@ -65,28 +47,21 @@ std::unique_ptr<AudioDevice> OpenCheckedRecording(const MeasurementOptions& opti
 }  // namespace
 
 int RunRecordCommand(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
-    const PictureCommandLine pictureLine = ExtractPictureOptions(arguments);
-    if (!pictureLine.error.empty()) {
-        return ReportUsageError(err, pictureLine.error);
-    }
-    const ParsedCommandLine parsed =
-        ParseMeasurementOptions(pictureLine.rest, OptionSet::LiveMeasurement);
-    if (const auto exitCode =
-            HandleHelpAndErrors(parsed, "record needs the number of seconds to measure",
-                                "record takes one number of seconds", out, err)) {
+    std::vector<std::string> commandLine{"record"};
+    commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
+    CliRequest request;
+    if (const auto exitCode = ParseCliCommandLine(commandLine, request, out, err)) {
         return *exitCode;
     }
-    const auto seconds = ParseSeconds(parsed.positional.front());
-    if (!seconds) {
-        return ReportUsageError(err,
-                                "SECONDS must be a number greater than 0 and at most 86400, "
-                                "not '" +
-                                    parsed.positional.front() + "'");
-    }
-    if (const int exitCode = RefuseUnwritablePicture(pictureLine.picture, err); exitCode != 0) {
+    return RunRecording(request, out, err);
+}
+
+int RunRecording(const CliRequest& request, std::FILE* out, std::FILE* err) {
+    if (const int exitCode = RefuseUnwritablePicture(request.picture, err); exitCode != 0) {
         return exitCode;
     }
-    const MeasurementOptions& options = parsed.options;
+    const MeasurementOptions& options = request.options;
+    const double seconds = request.seconds;
 
     AcquisitionSettings settings;
     settings.sampleRate = options.sampleRate.value_or(AcquisitionSettings::DefaultSampleRate);
@@ -100,9 +75,6 @@ int RunRecordCommand(const std::vector<std::string>& arguments, std::FILE* out, 
     } else {
         device = AudioSource::Open(options.source, settings);
     }
-    if (!options.keepPath.empty() && KeepsOverTheSource(options)) {
-        return ReportUsageError(err, "--keep must not name the recording given with --source");
-    }
     MeasurementEngine engine(1000);
     options.ApplyTo(settings, engine);
     // Declared before the run so that it outlives the capture thread.
@@ -115,7 +87,7 @@ int RunRecordCommand(const std::vector<std::string>& arguments, std::FILE* out, 
         }
         live.SetFrameSink(&kept);
     }
-    const auto frameLimit = static_cast<std::int64_t>(std::ceil(*seconds * settings.sampleRate));
+    const auto frameLimit = static_cast<std::int64_t>(std::ceil(seconds * settings.sampleRate));
     if (const DeviceStatus status = live.StartMeasurement(*device, {}, frameLimit); !status.Ok()) {
         if (!options.keepPath.empty()) {
             // Nothing was measured, so nothing is kept.
@@ -130,7 +102,7 @@ int RunRecordCommand(const std::vector<std::string>& arguments, std::FILE* out, 
     }
     // The run ends after SECONDS of sound; a source that stops early or stalls
     // ends it too. The margin covers the devices' start-up.
-    const auto patience = std::chrono::milliseconds(static_cast<std::int64_t>(*seconds * 2000)) +
+    const auto patience = std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 2000)) +
                           std::chrono::seconds(10);
     const bool ended = live.WaitUntilEnded(patience);
     live.StopMeasurement();
@@ -171,7 +143,7 @@ int RunRecordCommand(const std::vector<std::string>& arguments, std::FILE* out, 
     if (const int exitCode = PrintResults(engine, options, out, err); exitCode != 0) {
         return exitCode;
     }
-    return WritePicture(engine, settings, pictureLine.picture, err);
+    return WritePicture(engine, settings, request.picture, err);
 }
 
 }  // namespace sonotime

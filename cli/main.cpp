@@ -3,30 +3,16 @@
 #include <vector>
 
 #include "AnalyzeCommand.h"
-#include "CliUsage.h"
+#include "CliCommandLine.h"
 #include "RecordCommand.h"
 
 int main(int argc, char** argv) {
     using namespace sonotime;
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (arguments.empty()) {
-        return ReportUsageError(stderr, "a command is needed");
+    CliRequest request;
+    if (const auto exitCode = ParseCliCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                                  request, stdout, stderr)) {
+        return *exitCode;
     }
-    const std::string& command = arguments.front();
-    if (command == "--help" || command == "-h") {
-        PrintUsage(stdout);
-        return 0;
-    }
-    if (command == "--version") {
-        std::printf("%s %s\n", CliName, SONOTIME_VERSION);
-        return 0;
-    }
-    const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
-    if (command == "analyze") {
-        return RunAnalyzeCommand(rest, stdout, stderr);
-    }
-    if (command == "record") {
-        return RunRecordCommand(rest, stdout, stderr);
-    }
-    return ReportUsageError(stderr, "unknown command '" + command + "'");
+    return request.command == CliCommand::Analyze ? RunAnalysis(request, stdout, stderr)
+                                                  : RunRecording(request, stdout, stderr);
 }

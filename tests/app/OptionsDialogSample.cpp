@@ -8,8 +8,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     sonotime::AcquisitionSettings settings;
     sonotime::MeasurementEngine engine(1000);
-    engine.threshold = 0.1;
-    engine.hysteresis = 0.01;
+    engine.threshold = sonotime::DetectorSettings::DefaultThreshold;
+    engine.hysteresis = sonotime::DetectorSettings::DefaultHysteresis;
     if (!sonotime::RunOptionsDialog(nullptr, settings, engine)) {
         std::printf("cancelled\n");
         return 0;

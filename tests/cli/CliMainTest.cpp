@@ -36,9 +36,18 @@ ProgramOutcome RunProgram(const std::string& arguments, bool readStandardError =
 TEST(CliMainTest, HelpVersionAndUnknownCommands) {
     const ProgramOutcome help = RunProgram("--help");
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("Usage: sonotime-cli analyze [options] FILE"), std::string::npos);
-    EXPECT_NE(help.out.find("--flag-length M"), std::string::npos);
-    EXPECT_EQ(RunProgram("analyze --help").exitCode, 0);
+    EXPECT_NE(help.out.find("analyze"), std::string::npos);
+    EXPECT_NE(help.out.find("record"), std::string::npos);
+    const ProgramOutcome analyzeHelp = RunProgram("analyze --help");
+    EXPECT_EQ(analyzeHelp.exitCode, 0);
+    EXPECT_NE(analyzeHelp.out.find("Usage: sonotime-cli analyze [OPTIONS] FILE"),
+              std::string::npos);
+    // Ranges and defaults come from the declaration the window uses too.
+    EXPECT_NE(analyzeHelp.out.find("--flag-length M"), std::string::npos);
+    EXPECT_NE(analyzeHelp.out.find("0.0001 to 10 (default 0.022)"), std::string::npos);
+    const ProgramOutcome recordHelp = RunProgram("record --help");
+    EXPECT_EQ(recordHelp.exitCode, 0);
+    EXPECT_NE(recordHelp.out.find("--rate 11025|22050|44100"), std::string::npos);
 
     const ProgramOutcome version = RunProgram("--version");
     EXPECT_EQ(version.exitCode, 0);

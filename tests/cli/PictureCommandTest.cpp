@@ -91,7 +91,8 @@ TEST_F(PictureCommandTest, BadPictureOptionsGiveTheirRange) {
          "--display must be one of chart, meter, crossing"},
         {{"--picture", png, "--columns", "t,x"}, "--columns must be a comma-separated list"},
         {{"--picture", png, "--columns", "t,"}, "--columns must be a comma-separated list"},
-        {{"--display", "meter"}, "--display and --columns need --picture FILE"},
+        {{"--display", "meter"}, "--display requires --picture"},
+        {{"--columns", "t"}, "--columns requires --picture"},
     };
     for (const Case& c : cases) {
         const CliOutcome outcome = Analyze(c.arguments);

@@ -42,7 +42,7 @@ TEST_F(RecordCommandTest, ABadCommandLineIsAUsageError) {
         {{"-3"}, "SECONDS must be a number greater than 0"},
         {{"ten"}, "SECONDS must be a number greater than 0"},
         {{"--rate", "48000", "1"}, "--rate must be one of 11025, 22050, 44100, not '48000'"},
-        {{"--source=", "1"}, "--source must be default, demo or the path of a recording"},
+        {{"--source=", "1"}, "--source needs a value"},
         {{"--source"}, "--source needs a value"},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,466 @@
+#include "CliCommandLine.h"
+
+#include <CLI/CLI.hpp>
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <utility>
+
+#include "CliUsage.h"
+#include "DetectorSettings.h"
+#include "OptionChecks.h"
+#include "ResultOutput.h"
+
+namespace sonotime {
+namespace {
+
+// A day is more than any light-gate experiment needs.
+constexpr double MaxSeconds = 86400.0;
+
+template <class T>
+using Choices = std::vector<std::pair<std::string, T>>;
+
+const Choices<ProcessingMode> Modes = {{"raw", ProcessingMode::Raw},
+                                       {"average", ProcessingMode::Average},
+                                       {"fourier", ProcessingMode::FourierAmplitude},
+                                       {"fm", ProcessingMode::FmDemodulation}};
+const Choices<TableFormat> Formats = {{"tsv", TableFormat::Tsv},
+                                      {"csv", TableFormat::Csv},
+                                      {"csv-semicolon", TableFormat::CsvSemicolon}};
+// A layout of the engine's data, or results computed from the crossings.
+const Choices<ExportLayout> Layouts = {{"crossings", ExportLayout::CrossingTable},
+                                       {"history", ExportLayout::History},
+                                       {"capture", ExportLayout::TriggeredCapture},
+                                       {"mean", ExportLayout::Mean}};
+const Choices<ResultTable> Results = {{"stats", ResultTable::Statistics},
+                                      {"picket", ResultTable::PicketFence}};
+
+template <class T>
+std::vector<std::string> NamesOf(const Choices<T>& choices) {
+    std::vector<std::string> names;
+    for (const auto& choice : choices) {
+        names.push_back(choice.first);
+    }
+    return names;
+}
+
+template <class T>
+const T* ValueNamed(const Choices<T>& choices, const std::string& name) {
+    for (const auto& choice : choices) {
+        if (choice.first == name) {
+            return &choice.second;
+        }
+    }
+    return nullptr;
+}
+
+std::string TableNames() {
+    std::vector<std::string> names = NamesOf(Layouts);
+    for (const std::string& name : NamesOf(Results)) {
+        names.push_back(name);
+    }
+    return JoinNames(names, "|");
+}
+
+std::vector<std::string> RateNames() {
+    std::vector<std::string> names;
+    for (const std::int32_t rate : AcquisitionSettings::SampleRates) {
+        names.push_back(std::to_string(rate));
+    }
+    return names;
+}
+
+std::string RangeHelp(double min, double max, double fallback) {
+    return NumberText(min) + " to " + NumberText(max) + " (default " + NumberText(fallback) + ")";
+}
+
+const char* const MeasurementGroup = "Measurement";
+const char* const TableGroup = "Tables";
+const char* const PictureGroup = "Picture of the display";
+const char* const SourceGroup = "Sound source";
+
+// The options both commands take: how the sound is reduced and detected, what is printed and
+// what is drawn.
+void AddMeasurementOptions(CLI::App& command, CliRequest& request) {
+    MeasurementOptions& options = request.options;
+    command
+        .add_option_function<std::string>(
+            "--mode",
+            [&options](const std::string& name) { options.mode = *ValueNamed(Modes, name); },
+            "processing mode (default raw)")
+        ->type_name(JoinNames(NamesOf(Modes), "|"))
+        ->check(OneOf(NamesOf(Modes)))
+        ->group(MeasurementGroup);
+    command
+        .add_option(
+            "--decimation", options.decimation,
+            "frames in one carrier period, " + RangeHelp(AcquisitionSettings::MinDecimation,
+                                                         AcquisitionSettings::MaxDecimation,
+                                                         AcquisitionSettings::DefaultDecimation))
+        ->type_name("N")
+        ->check(IntegerFrom(AcquisitionSettings::MinDecimation, AcquisitionSettings::MaxDecimation))
+        ->group(MeasurementGroup);
+    command
+        .add_option(
+            "--averages", options.averages,
+            "carrier periods in one value, " + RangeHelp(AcquisitionSettings::MinAverages,
+                                                         AcquisitionSettings::MaxAverages,
+                                                         AcquisitionSettings::DefaultAverages))
+        ->type_name("N")
+        ->check(IntegerFrom(AcquisitionSettings::MinAverages, AcquisitionSettings::MaxAverages))
+        ->group(MeasurementGroup);
+    command
+        .add_option("--threshold", options.threshold,
+                    "level of the detector, " + RangeHelp(DetectorSettings::MinThreshold,
+                                                          DetectorSettings::MaxThreshold,
+                                                          DetectorSettings::DefaultThreshold))
+        ->type_name("X")
+        ->check(NumberFrom(DetectorSettings::MinThreshold, DetectorSettings::MaxThreshold))
+        ->group(MeasurementGroup);
+    command
+        .add_option("--hysteresis", options.hysteresis,
+                    "half-width of the dead band, " +
+                        RangeHelp(DetectorSettings::MinHysteresis, DetectorSettings::MaxHysteresis,
+                                  DetectorSettings::DefaultHysteresis))
+        ->type_name("X")
+        ->check(NumberFrom(DetectorSettings::MinHysteresis, DetectorSettings::MaxHysteresis))
+        ->group(MeasurementGroup);
+    command
+        .add_option("--flag-length", options.flagLength,
+                    "flag length in metres, " + RangeHelp(DetectorSettings::MinFlagLength,
+                                                          DetectorSettings::MaxFlagLength,
+                                                          DetectorSettings::DefaultFlagLength))
+        ->type_name("M")
+        ->check(NumberFrom(DetectorSettings::MinFlagLength, DetectorSettings::MaxFlagLength,
+                           "a number of metres"))
+        ->group(MeasurementGroup);
+    command.add_flag("--pendulum", options.pendulum, "record every other passage")
+        ->disable_flag_override()
+        ->group(MeasurementGroup);
+    command
+        .add_flag("--triggered", options.triggered,
+                  "stop recording crossings when the captured window is full")
+        ->disable_flag_override()
+        ->group(MeasurementGroup);
+    command.add_flag("--invert", options.invert, "amplitude sign -1")
+        ->disable_flag_override()
+        ->group(MeasurementGroup);
+
+    command
+        .add_option_function<std::string>(
+            "--table",
+            [&options](const std::string& name) {
+                if (const ExportLayout* layout = ValueNamed(Layouts, name)) {
+                    options.table = *layout;
+                    options.results = ResultTable::None;
+                } else {
+                    options.results = *ValueNamed(Results, name);
+                }
+            },
+            "what is printed (default crossings);\n"
+            "stats: N, mean, deviation, standard error, minimum\n"
+            "and maximum of the intervals and the speeds;\n"
+            "picket: a striped card's velocities and their line")
+        ->type_name(TableNames())
+        ->check(OneOf([] {
+            std::vector<std::string> names = NamesOf(Layouts);
+            for (const std::string& name : NamesOf(Results)) {
+                names.push_back(name);
+            }
+            return names;
+        }()))
+        ->group(TableGroup);
+    command
+        .add_option("--pendulum-length", options.pendulumLength,
+                    "with stats: g = 4 pi^2 L / T^2 from the mean period T\n"
+                    "(small-angle formula), L in metres, > 0")
+        ->type_name("L")
+        ->check(PositiveNumber("a number of metres"))
+        ->group(TableGroup);
+    command
+        .add_option("--stripe-spacing", options.stripeSpacing,
+                    "with picket: metres from stripe to stripe, > 0")
+        ->type_name("S")
+        ->check(PositiveNumber("a number of metres"))
+        ->group(TableGroup);
+    command
+        .add_option_function<std::string>(
+            "--format",
+            [&options](const std::string& name) { options.format = *ValueNamed(Formats, name); },
+            "tab-separated; CSV with full stops; CSV with\n"
+            "semicolons and decimal commas (default tsv)")
+        ->type_name(JoinNames(NamesOf(Formats), "|"))
+        ->check(OneOf(NamesOf(Formats)))
+        ->group(TableGroup);
+
+    PictureOptions& picture = request.picture;
+    CLI::Option* pictureOption =
+        command
+            .add_option_function<std::string>(
+                "--picture",
+                [&picture](const std::string& path) {
+                    picture.path = path;
+                    picture.format = *PictureFormatOf(path);
+                },
+                "draw the finished measurement's display into FILE\n(PDF: one printed page)")
+            ->type_name("FILE.png|.svg|.pdf")
+            ->check(CLI::Validator(
+                [](std::string& path) {
+                    return PictureFormatOf(path)
+                               ? std::string()
+                               : "must be a file name ending in .png, .svg or .pdf, not '" + path +
+                                     "'";
+                },
+                ""))
+            ->group(PictureGroup);
+    command
+        .add_option_function<std::string>(
+            "--display",
+            [&picture](const std::string& name) {
+                picture.view.displayMode = *DisplayModeNamed(name);
+            },
+            "the display to draw (default chart)")
+        ->type_name("chart|meter|crossing")
+        ->check(OneOf({"chart", "meter", "crossing"}))
+        ->needs(pictureOption)
+        ->group(PictureGroup);
+    command
+        .add_option_function<std::string>(
+            "--columns",
+            [&picture](const std::string& text) { ReadPictureColumns(text, picture.view); },
+            "the level-crossing display's columns (default all)")
+        ->type_name("t,dt,v|none")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                ViewState view;
+                return ReadPictureColumns(text, view)
+                           ? std::string()
+                           : "must be a comma-separated list of t, dt, v, or none, not '" + text +
+                                 "'";
+            },
+            ""))
+        ->needs(pictureOption)
+        ->group(PictureGroup);
+    command
+        .add_option_function<std::string>(
+            "--size", [&picture](const std::string& text) { ReadPictureSize(text, picture); },
+            "PNG/SVG size, each side " + std::to_string(PictureOptions::MinSide) + " to " +
+                std::to_string(PictureOptions::MaxSide) + " (default " +
+                std::to_string(PictureOptions::DefaultWidth) + "x" +
+                std::to_string(PictureOptions::DefaultHeight) + ")")
+        ->type_name("WxH")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                PictureOptions sized;
+                return ReadPictureSize(text, sized)
+                           ? std::string()
+                           : "must be WIDTHxHEIGHT with each side from " +
+                                 std::to_string(PictureOptions::MinSide) + " to " +
+                                 std::to_string(PictureOptions::MaxSide) + ", not '" + text + "'";
+            },
+            ""))
+        ->group(PictureGroup);
+}
+
+void AddAnalysisOptions(CLI::App& analyze, CliRequest& request) {
+    analyze
+        .add_flag("--auto-threshold", request.options.autoThreshold,
+                  "threshold midway between the two levels the\n"
+                  "signal sits at, hysteresis 5 % of their distance\n"
+                  "(both printed on stderr; in place of --threshold\n"
+                  "and --hysteresis)")
+        ->disable_flag_override()
+        ->group(MeasurementGroup);
+    analyze.add_option("FILE", request.recording, "the recording to read")->type_name("");
+}
+
+void AddLiveOptions(CLI::App& record, CliRequest& request) {
+    MeasurementOptions& options = request.options;
+    record
+        .add_option_function<int>(
+            "--rate", [&options](int rate) { options.sampleRate = rate; },
+            "frames per second (default " + std::to_string(AcquisitionSettings::DefaultSampleRate) +
+                "; a recording's own)")
+        ->type_name(JoinNames(RateNames(), "|"))
+        ->check(OneOf(RateNames()))
+        ->group(SourceGroup);
+    record
+        .add_option("--source", options.source,
+                    "the sound card's default input, the simulated gate,\n"
+                    "or a recording replayed in real time (default " +
+                        options.source + ")")
+        ->type_name("default|demo|FILE")
+        ->check(NotEmpty("default, demo or the path of a recording"))
+        ->group(SourceGroup);
+    record
+        .add_option("--keep", options.keepPath,
+                    "keep the run's sound in FILE.wav, written as it comes")
+        ->type_name("FILE.wav")
+        ->check(NotEmpty("the path of the WAV file to write"))
+        ->group(SourceGroup);
+    record.add_option("SECONDS", request.seconds, "how much sound to measure")
+        ->type_name("")
+        ->check(PositiveNumberUpTo(MaxSeconds));
+}
+
+// The help as a user reads it: an option's value is named by its kind alone ("--threshold X"),
+// and the one argument of a command is shown as needed, which it is.
+class HelpFormatter : public CLI::Formatter {
+  public:
+    std::string make_option_opts(const CLI::Option* option) const override {
+        return option->get_type_size() == 0 ? std::string() : " " + option->get_type_name();
+    }
+    std::string make_option_usage(const CLI::Option* option) const override {
+        return option->get_name(true);
+    }
+};
+
+// The command line's declaration: both commands share the request, since only one is used.
+struct Declaration {
+    CLI::App program{"Sonotime turns the sound card into a light-gate timer.", CliName};
+    CLI::App* analyze = nullptr;
+    CLI::App* record = nullptr;
+
+    explicit Declaration(CliRequest& request) {
+        // As with most programs, an option given twice takes its last value.
+        program.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+        program.set_version_flag("--version", std::string(CliName) + " " + SONOTIME_VERSION,
+                                 "print the version and exit");
+        program.set_help_flag("-h,--help", "print this help and exit");
+        program.allow_extras();
+        program.require_subcommand(0, 1);
+        auto formatter = std::make_shared<HelpFormatter>();
+        formatter->column_width(36);
+        program.formatter(formatter);
+        program.footer(
+            "Run 'sonotime-cli analyze --help' or 'sonotime-cli record --help' for their options.");
+        analyze = program.add_subcommand("analyze", "reduce a recording and print its tables");
+        analyze->footer(
+            "analyze reduces a recording (WAV, FLAC, AIFF, ... at its own sample rate, left\n"
+            "channel) exactly as a live measurement would and prints a table as\n"
+            "tab-separated text.");
+        record =
+            program.add_subcommand("record", "measure from the sound card and print the tables");
+        record->footer(
+            "record measures SECONDS from the sound card (or another source) and prints\n"
+            "the same tables as analyze.");
+        for (CLI::App* command : {analyze, record}) {
+            command->allow_extras();
+            AddMeasurementOptions(*command, request);
+        }
+        AddAnalysisOptions(*analyze, request);
+        AddLiveOptions(*record, request);
+    }
+};
+
+// Writing the kept recording over the recording being replayed would destroy the source of
+// the run.
+bool KeepsOverTheSource(const MeasurementOptions& options) {
+    std::error_code code;
+    return !options.keepPath.empty() && AudioSource::IsRecording(options.source) &&
+           std::filesystem::equivalent(options.source, options.keepPath, code);
+}
+
+bool LooksLikeOption(const std::string& argument) {
+    return argument.size() > 1 && argument[0] == '-' && !std::isdigit(argument[1]) &&
+           argument[1] != '.';
+}
+
+// CLI11 names what it refuses in its own words; where they are less plain than a user needs,
+// the reason is said again. Checked values are refused as "NAME: must be ...".
+std::string ReasonFor(const CLI::ParseError& error) {
+    std::string text = error.what();
+    if (dynamic_cast<const CLI::ValidationError*>(&error) != nullptr) {
+        if (const auto colon = text.find(": "); colon != std::string::npos) {
+            text.replace(colon, 2, " ");
+        }
+        return text;
+    }
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+        if (text.ends_with(" missing")) {  // "--threshold: 1 required X missing"
+            return text.substr(0, text.find(':')) + " needs a value";
+        }
+        if (text.ends_with(" was given a disallowed flag override")) {  // "pendulum was ..."
+            return "--" + text.substr(0, text.find(' ')) + " takes no value";
+        }
+    }
+    return text;
+}
+
+int ReportUsageError(std::FILE* err, const std::string& reason, const std::string& usage) {
+    std::fprintf(err, "%s: %s\n\n%s", CliName, reason.c_str(), usage.c_str());
+    return 2;
+}
+
+// What is wrong with the command line beyond single values: unknown words, a missing or extra
+// argument, options that need each other. Empty when nothing is.
+std::string CommandLineProblem(const Declaration& declaration, const CliRequest& request) {
+    if (const auto rest = declaration.program.remaining(); !rest.empty()) {
+        return LooksLikeOption(rest.front()) ? "unknown option " + rest.front()
+                                             : "unknown command '" + rest.front() + "'";
+    }
+    const bool analyzing = request.command == CliCommand::Analyze;
+    const CLI::App& command = analyzing ? *declaration.analyze : *declaration.record;
+    const std::vector<std::string> rest = command.remaining();
+    for (const std::string& word : rest) {
+        if (LooksLikeOption(word)) {
+            return "unknown option " + word;
+        }
+    }
+    const char* const argument = analyzing ? "FILE" : "SECONDS";
+    if (command.count(argument) == 0) {
+        return analyzing ? "analyze needs the recording to read"
+                         : "record needs the number of seconds to measure";
+    }
+    if (!rest.empty()) {
+        return analyzing ? "analyze reads exactly one recording"
+                         : "record takes one number of seconds";
+    }
+    if (KeepsOverTheSource(request.options)) {
+        return "--keep must not name the recording given with --source";
+    }
+    return CheckResultOptions(request.options);
+}
+
+}  // namespace
+
+std::optional<int> ParseCliCommandLine(const std::vector<std::string>& arguments,
+                                       CliRequest& request, std::FILE* out, std::FILE* err) {
+    Declaration declaration(request);
+    // CLI11 takes "--source=" for "--source" and would read the next argument as its value.
+    for (const std::string& argument : arguments) {
+        if (argument.starts_with("--") && argument.find('=') == argument.size() - 1) {
+            return ReportUsageError(err, argument.substr(0, argument.size() - 1) + " needs a value",
+                                    declaration.program.help());
+        }
+    }
+    // CLI11 reads the arguments from the back.
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    try {
+        declaration.program.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(declaration.program.help().c_str(), out);
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        std::fprintf(out, "%s\n", version.what());
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        return ReportUsageError(err, ReasonFor(error), declaration.program.help());
+    }
+    if (declaration.analyze->parsed()) {
+        request.command = CliCommand::Analyze;
+    } else if (declaration.record->parsed()) {
+        request.command = CliCommand::Record;
+    } else {
+        const auto rest = declaration.program.remaining();
+        return ReportUsageError(
+            err, rest.empty() ? "a command is needed" : CommandLineProblem(declaration, request),
+            declaration.program.help());
+    }
+    if (const std::string problem = CommandLineProblem(declaration, request); !problem.empty()) {
+        return ReportUsageError(err, problem, declaration.program.help());
+    }
+    return std::nullopt;
+}
+
+}  // namespace sonotime

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "MeasurementOptions.h"
+#include "PictureOptions.h"
+
+namespace sonotime {
+
+enum class CliCommand { Analyze, Record };
+
+// What sonotime-cli was asked to do: the command, its options and its one argument.
+struct CliRequest {
+    CliCommand command = CliCommand::Analyze;
+    MeasurementOptions options;
+    PictureOptions picture;
+    std::string recording;  // analyze: the recording to read
+    double seconds = 0.0;   // record: how much sound to measure
+};
+
+// Reads sonotime-cli's command line (the arguments after the program's name):
+//   sonotime-cli analyze [options] FILE
+//   sonotime-cli record [options] SECONDS
+//   sonotime-cli --help | --version
+// Returns the exit code when nothing more is to be done: 0 after the help or the version
+// (printed on `out`), 2 after a bad command line (the reason, then the usage, on `err`).
+// Otherwise fills `request` and returns nothing.
+std::optional<int> ParseCliCommandLine(const std::vector<std::string>& arguments,
+                                       CliRequest& request, std::FILE* out, std::FILE* err);
+
+}  // namespace sonotime
