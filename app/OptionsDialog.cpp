@@ -163,7 +163,7 @@ OptionsDialog::OptionsDialog(QWidget* parent)
 
 void OptionsDialog::CreateControls() {
     const DialogUnits units(font());
-    setFixedSize(units.X(226), units.Y(126));
+    setFixedSize(units.X(226), units.Y(144));
 
     // Group boxes first, so that the controls drawn over their frames lie above them.
     auto addGroup = [&](const char* title, QRect area) {
@@ -173,7 +173,7 @@ void OptionsDialog::CreateControls() {
     };
     addGroup("Sampling parameters", units.Rect(6, 0, 216, 66));
     addGroup("For processed data", units.Rect(114, 6, 102, 54));
-    addGroup("Level crossing detector", units.Rect(6, 66, 132, 54));
+    addGroup("Level crossing detector", units.Rect(6, 66, 132, 72));
 
     // Every label sits on the row of the control it names; it takes that control's height
     // so that its text lines up with the control's, and it never clips its text, even with a
@@ -226,6 +226,8 @@ void OptionsDialog::CreateControls() {
     thresholdEdit = addEdit("thresholdEdit", units.Rect(66, 78, 66, 14), false);
     addLabel("Hystheresis", units.Rect(12, 97, 38, 8));
     hysteresisEdit = addEdit("hysteresisEdit", units.Rect(66, 97, 66, 14), false);
+    addLabel("Flag length [m]", units.Rect(12, 116, 52, 8));
+    flagLengthEdit = addEdit("flagLengthEdit", units.Rect(66, 116, 66, 14), false);
 
     setTabOrder(okButton, cancelButton);
     setTabOrder(cancelButton, rateList);
@@ -233,7 +235,8 @@ void OptionsDialog::CreateControls() {
     setTabOrder(decimationEdit, averagesEdit);
     setTabOrder(averagesEdit, thresholdEdit);
     setTabOrder(thresholdEdit, hysteresisEdit);
-    setTabOrder(hysteresisEdit, dataRateEdit);
+    setTabOrder(hysteresisEdit, flagLengthEdit);
+    setTabOrder(flagLengthEdit, dataRateEdit);
     setTabOrder(dataRateEdit, frequencyEdit);
 }
 
@@ -268,6 +271,7 @@ bool OptionsDialog::DoDataExchange(bool saveAndValidate) {
         averagesEdit->setText(QString::number(averages));
         thresholdEdit->setText(FormatReal(threshold));
         hysteresisEdit->setText(FormatReal(hysteresis));
+        flagLengthEdit->setText(FormatReal(flagLength));
         return true;
     }
     rateIndex = rateList->currentIndex();
@@ -278,7 +282,9 @@ bool OptionsDialog::DoDataExchange(bool saveAndValidate) {
            ReadReal(thresholdEdit, threshold, DetectorSettings::MinThreshold,
                     DetectorSettings::MaxThreshold) &&
            ReadReal(hysteresisEdit, hysteresis, DetectorSettings::MinHysteresis,
-                    DetectorSettings::MaxHysteresis);
+                    DetectorSettings::MaxHysteresis) &&
+           ReadReal(flagLengthEdit, flagLength, DetectorSettings::MinFlagLength,
+                    DetectorSettings::MaxFlagLength);
 }
 
 bool OptionsDialog::ReadInteger(QLineEdit* edit, std::int32_t& field, std::int32_t min,
@@ -353,18 +359,21 @@ bool RunOptionsDialog(QWidget* parent, AcquisitionSettings& settings, Measuremen
         const auto lock = engine.Lock();
         dialog.threshold = engine.threshold;
         dialog.hysteresis = engine.hysteresis;
+        dialog.flagLength = engine.distance;
     }
     if (dialog.exec() != QDialog::Accepted) {
         return false;
     }
-    // A measurement may be running: the detector takes the new level with its next value,
-    // while the sampling parameters wait for the next start.
+    // A measurement may be running: the detector takes the new level with its next value and
+    // the new flag length with the next passage's exit, while the sampling parameters wait for
+    // the next start.
     const auto lock = engine.Lock();
     settings.averages = dialog.averages;
     settings.decimation = dialog.decimation;
     settings.sampleRate = OptionsDialog::SampleRateForIndex(dialog.rateIndex);
     engine.threshold = dialog.threshold;
     engine.hysteresis = dialog.hysteresis;
+    engine.distance = dialog.flagLength;
     return true;
 }
 

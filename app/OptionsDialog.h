@@ -18,10 +18,10 @@ class QWidget;
 namespace sonotime {
 
 // The "Options Dialog": the sampling parameters (sample rate, decimation, averages) and the
-// level-crossing detector's threshold and hysteresis, with the carrier frequency and the rate of
-// processed values derived from the sampling parameters while the user edits.
+// level-crossing detector's threshold, hysteresis and flag length, with the carrier frequency and
+// the rate of processed values derived from the sampling parameters while the user edits.
 //
-// The five fields are copies; the dialog reads them into its controls when it is shown and
+// The six fields are copies; the dialog reads them into its controls when it is shown and
 // writes the controls back into them, validated, on OK and on every change of the sampling
 // parameters. Numbers always use the full stop, whatever the user's locale.
 class OptionsDialog : public QDialog {
@@ -43,8 +43,8 @@ class OptionsDialog : public QDialog {
 
     // With saveAndValidate false the fields are written into the controls. Otherwise the
     // controls are read into the fields in the order list, decimation, averages, threshold,
-    // hysteresis; the first field that is not a number or lies outside its range stops the
-    // exchange with its message, gets the focus with its whole text selected, and false is
+    // hysteresis, flag length; the first field that is not a number or lies outside its range stops
+    // the exchange with its message, gets the focus with its whole text selected, and false is
     // returned. Fields read before it keep their new values, and so does a number outside
     // its range.
     bool DoDataExchange(bool saveAndValidate);
@@ -59,6 +59,7 @@ class OptionsDialog : public QDialog {
     std::int32_t averages = 1;
     double threshold = 0.0;
     double hysteresis = 0.0;
+    double flagLength = DetectorSettings::DefaultFlagLength;  // metres
 
   public Q_SLOTS:
     // Closes with OK only when every field passes its check.
@@ -81,6 +82,7 @@ class OptionsDialog : public QDialog {
     QLineEdit* averagesEdit = nullptr;
     QLineEdit* thresholdEdit = nullptr;
     QLineEdit* hysteresisEdit = nullptr;
+    QLineEdit* flagLengthEdit = nullptr;
     QLineEdit* frequencyEdit = nullptr;
     QLineEdit* dataRateEdit = nullptr;
 

@@ -90,12 +90,14 @@ void EditAllFields(OptionsDialog& dialog) {
     Edit(dialog, "averagesEdit")->setText(QStringLiteral("3"));
     Edit(dialog, "thresholdEdit")->setText(QStringLiteral("0.5"));
     Edit(dialog, "hysteresisEdit")->setText(QStringLiteral("0.2"));
+    Edit(dialog, "flagLengthEdit")->setText(QStringLiteral("0.05"));
 }
 
 struct ProgramDefaults {
     ProgramDefaults() {
         engine.threshold = 0.1;
         engine.hysteresis = 0.01;
+        engine.distance = 0.022;
         engine.SetSamplePeriod(0.001);
     }
     AcquisitionSettings settings;
@@ -123,6 +125,7 @@ class OptionsDialogTest : public QObject {
             QCOMPARE(Edit(dialog, "averagesEdit")->text(), QStringLiteral("1"));
             QCOMPARE(Edit(dialog, "thresholdEdit")->text(), QStringLiteral("0.1"));
             QCOMPARE(Edit(dialog, "hysteresisEdit")->text(), QStringLiteral("0.01"));
+            QCOMPARE(Edit(dialog, "flagLengthEdit")->text(), QStringLiteral("0.022"));
             QCOMPARE(Edit(dialog, "frequencyEdit")->text(), QStringLiteral("1002.0"));
             QCOMPARE(Edit(dialog, "dataRateEdit")->text(), QStringLiteral("1002.0"));
             QVERIFY(Edit(dialog, "frequencyEdit")->isReadOnly());
@@ -147,7 +150,7 @@ class OptionsDialogTest : public QObject {
         } while (widget != Button(shown.dialog, "okButton") && order.size() < 20);
         QCOMPARE(order, (QStringList{"okButton", "cancelButton", "rateList", "decimationEdit",
                                      "averagesEdit", "thresholdEdit", "hysteresisEdit",
-                                     "dataRateEdit", "frequencyEdit"}));
+                                     "flagLengthEdit", "dataRateEdit", "frequencyEdit"}));
     }
 
     // The user's edits as they arrive: the list entry, then decimation, then averages.
@@ -259,6 +262,15 @@ class OptionsDialogTest : public QObject {
         QTest::newRow("hysteresis 10000.5")
             << QByteArray("hysteresisEdit") << "10000.5" << hysteresisRange;
         QTest::newRow("hysteresis empty") << QByteArray("hysteresisEdit") << "" << number;
+        // A flag shorter than a tenth of a millimetre is no flag.
+        const QString flagRange = QStringLiteral("Please enter a number between 0.0001 and 10.");
+        QTest::newRow("flag length 0") << QByteArray("flagLengthEdit") << "0" << flagRange;
+        QTest::newRow("flag length 1e-300")
+            << QByteArray("flagLengthEdit") << "1e-300" << flagRange;
+        QTest::newRow("flag length 10.001")
+            << QByteArray("flagLengthEdit") << "10.001" << flagRange;
+        QTest::newRow("flag length -0.02") << QByteArray("flagLengthEdit") << "-0.02" << flagRange;
+        QTest::newRow("flag length empty") << QByteArray("flagLengthEdit") << "" << number;
     }
     void validationMessages() {
         QFETCH(QByteArray, field);
@@ -317,22 +329,27 @@ class OptionsDialogTest : public QObject {
     }
 
     void valuesAccepted_data() {
-        QTest::addColumn<QStringList>("texts");  // decimation, averages, threshold, hysteresis
+        // decimation, averages, threshold, hysteresis, flag length
+        QTest::addColumn<QStringList>("texts");
         QTest::addColumn<int>("decimation");
         QTest::addColumn<int>("averages");
         QTest::addColumn<double>("threshold");
         QTest::addColumn<double>("hysteresis");
-        QTest::newRow("lower bounds") << QStringList{"4", "1", "-1", "0"} << 4 << 1 << -1.0 << 0.0;
-        QTest::newRow("upper bounds")
-            << QStringList{"441", "100", "20000", "10000"} << 441 << 100 << 20000.0 << 10000.0;
+        QTest::addColumn<double>("flagLength");
+        QTest::newRow("lower bounds")
+            << QStringList{"4", "1", "-1", "0", "0.0001"} << 4 << 1 << -1.0 << 0.0 << 0.0001;
+        QTest::newRow("upper bounds") << QStringList{"441", "100", "20000", "10000", "10"} << 441
+                                      << 100 << 20000.0 << 10000.0 << 10.0;
         QTest::newRow("blanks, plus sign, exponent")
-            << QStringList{" 44 ", "+2", "1e-3", "+.5"} << 44 << 2 << 0.001 << 0.5;
+            << QStringList{" 44 ", "+2", "1e-3", "+.5", " 2.2e-2 "} << 44 << 2 << 0.001 << 0.5
+            << 0.022;
     }
     void valuesAccepted() {
         QFETCH(QStringList, texts);
         ShownDialog shown;
         shown.edit("thresholdEdit")->setText(texts[2]);
         shown.edit("hysteresisEdit")->setText(texts[3]);
+        shown.edit("flagLengthEdit")->setText(texts[4]);
         shown.edit("decimationEdit")->setText(texts[0]);
         shown.edit("averagesEdit")->setText(texts[1]);
         shown.ClickOk();
@@ -343,6 +360,7 @@ class OptionsDialogTest : public QObject {
         QTEST(int(shown.dialog.averages), "averages");
         QTEST(shown.dialog.threshold, "threshold");
         QTEST(shown.dialog.hysteresis, "hysteresis");
+        QTEST(shown.dialog.flagLength, "flagLength");
     }
 
     void sampleRateSelectsEntry_data() {
@@ -410,6 +428,7 @@ class OptionsDialogTest : public QObject {
         QCOMPARE(program.settings.averages, 3);
         QCOMPARE(program.engine.threshold, 0.5);
         QCOMPARE(program.engine.hysteresis, 0.2);
+        QCOMPARE(program.engine.distance, 0.05);
     }
 
     // While values arrive on the capture thread, OK waits for the engine's lock and the
