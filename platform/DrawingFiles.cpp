@@ -1,6 +1,8 @@
 #include "DrawingFiles.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPageLayout>
@@ -8,6 +10,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+#include <memory>
 
 #include "QtDrawingSurface.h"
 
@@ -38,6 +41,28 @@ QString WhyNotWritable(const QString& path) {
     return "the file could not be opened for writing";
 }
 
+// Writes the finished picture's bytes and closes the file, checking both: a full disk or a
+// device that refuses the data shows only when the bytes are flushed. The picture is made in
+// memory first, so that no library's own write error reaches the user.
+QString WriteWholeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const QString reason = WhyNoFileCanBeMade(path);
+        return QString("Cannot write \"%1\": %2.")
+            .arg(path, reason.isEmpty() ? file.errorString() : reason);
+    }
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    QString failure = written ? QString() : file.errorString();
+    file.close();
+    if (failure.isEmpty() && file.error() != QFileDevice::NoError) {
+        failure = file.errorString();
+    }
+    if (!failure.isEmpty()) {
+        return QString("Cannot write \"%1\": %2.").arg(path, failure);
+    }
+    return {};
+}
+
 }  // namespace
 
 QImage PaintImage(QSize size, Color background, const DrawingFunction& draw) {
@@ -66,11 +91,13 @@ QString WritePng(const QString& path, QSize size, Color background, const Drawin
             .arg(size.width())
             .arg(size.height());
     }
-    QImageWriter writer(path, "png");
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
     if (!writer.write(image)) {
         return QString("Cannot write \"%1\": %2.").arg(path, writer.errorString());
     }
-    return {};
+    return WriteWholeFile(path, buffer.data());
 }
 
 QString WriteSvg(const QString& path, QSize size, Color background, const DrawingFunction& draw) {
@@ -80,8 +107,13 @@ QString WriteSvg(const QString& path, QSize size, Color background, const Drawin
             .arg(size.width())
             .arg(size.height());
     }
+    if (const QString reason = WhyNoFileCanBeMade(path); !reason.isEmpty()) {
+        return QString("Cannot write \"%1\": %2.").arg(path, reason);
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
-    generator.setFileName(path);
+    generator.setOutputDevice(&buffer);
     generator.setSize(size);
     generator.setViewBox(QRect(QPoint(0, 0), size));
     generator.setTitle("Sonotime");
@@ -93,23 +125,30 @@ QString WriteSvg(const QString& path, QSize size, Color background, const Drawin
     QtDrawingSurface surface(painter);
     draw(surface, Rect{0, 0, size.width(), size.height()});
     painter.end();
-    return {};
+    return WriteWholeFile(path, buffer.data());
 }
 
 QString WritePdf(const QString& path, const DrawingFunction& draw) {
-    QPdfWriter writer(path);
-    writer.setResolution(300);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
-                                     QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
-    writer.setTitle("Sonotime");
+    if (const QString reason = WhyNoFileCanBeMade(path); !reason.isEmpty()) {
+        return QString("Cannot write \"%1\": %2.").arg(path, reason);
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    auto writer = std::make_unique<QPdfWriter>(&buffer);
+    writer->setResolution(300);
+    writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                      QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    writer->setTitle("Sonotime");
     QPainter painter;
-    if (!painter.begin(&writer)) {
+    if (!painter.begin(writer.get())) {
         return QString("Cannot write \"%1\": %2.").arg(path, WhyNotWritable(path));
     }
     QtDrawingSurface surface(painter, true);
-    draw(surface, Rect{0, 0, writer.width(), writer.height()});
+    draw(surface, Rect{0, 0, writer->width(), writer->height()});
     painter.end();
-    return {};
+    // The writer finishes the document when it goes.
+    writer.reset();
+    return WriteWholeFile(path, buffer.data());
 }
 
 }  // namespace sonotime

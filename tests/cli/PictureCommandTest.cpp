@@ -124,6 +124,30 @@ TEST_F(PictureCommandTest, UnwritablePictureNamesTheFileAndWhy) {
     }
 }
 
+// A device that takes no data (a full disk) shows only when the file is flushed and closed.
+TEST_F(PictureCommandTest, APictureThatCannotBeWrittenToTheEndFailsWithOneLine) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> size;
+    };
+    const Case cases[] = {{"full.svg", {}},
+                          {"full.pdf", {}},
+                          {"small.png", {"--size", "100x100"}},
+                          {"medium.png", {"--size", "1000x1000"}},
+                          {"large.png", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = PathOf(c.name);
+        std::filesystem::create_symlink("/dev/full", path);
+        std::vector<std::string> arguments = {"--picture", path};
+        arguments.insert(arguments.end(), c.size.begin(), c.size.end());
+        const CliOutcome outcome = Analyze(arguments);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.err,
+                  "sonotime-cli: Cannot write \"" + path + "\": No space left on device.\n");
+    }
+}
+
 TEST_F(PictureCommandTest, RecordDrawsTheLiveMeasurement) {
     const CliOutcome outcome = testing::RunCliCommand(
         RunRecordCommand, {"--source", "demo", "--picture", PathOf("live.png"), "--display",
