@@ -303,6 +303,18 @@ void AddLiveOptions(CLI::App& record, CliRequest& request) {
         ->check(PositiveNumberUpTo(MaxSeconds));
 }
 
+void AddRunsOptions(CLI::App& runs, CliRequest& request) {
+    MeasurementOptions& options = request.options;
+    runs.add_option_function<std::string>(
+            "--format",
+            [&options](const std::string& name) { options.format = *ValueNamed(Formats, name); },
+            "tab-separated; CSV with full stops; CSV with\n"
+            "semicolons and decimal commas (default tsv)")
+        ->type_name(JoinNames(NamesOf(Formats), "|"))
+        ->check(OneOf(NamesOf(Formats)));
+    runs.add_option("DOCUMENT", request.document, "the document to read")->type_name("");
+}
+
 // The help as a user reads it: an option's value is named by its kind alone ("--threshold X"),
 // and the one argument of a command is shown as needed, which it is.
 class HelpFormatter : public CLI::Formatter {
@@ -320,6 +332,7 @@ struct Declaration {
     CLI::App program{"Sonotime turns the sound card into a light-gate timer.", CliName};
     CLI::App* analyze = nullptr;
     CLI::App* record = nullptr;
+    CLI::App* runs = nullptr;
 
     explicit Declaration(CliRequest& request) {
         // As with most programs, an option given twice takes its last value.
@@ -344,6 +357,12 @@ struct Declaration {
         record->footer(
             "record measures SECONDS from the sound card (or another source) and prints\n"
             "the same tables as analyze.");
+        runs = program.add_subcommand("runs", "list the runs of a Sonotime document");
+        runs->footer(
+            "runs prints one row a run: its number, start, length, rate, passages, sound\n"
+            "and the settings it was measured with.");
+        runs->allow_extras();
+        AddRunsOptions(*runs, request);
         for (CLI::App* command : {analyze, record}) {
             command->allow_extras();
             AddMeasurementOptions(*command, request);
@@ -399,6 +418,18 @@ std::string CommandLineProblem(const Declaration& declaration, const CliRequest&
         return LooksLikeOption(rest.front()) ? "unknown option " + rest.front()
                                              : "unknown command '" + rest.front() + "'";
     }
+    if (request.command == CliCommand::Runs) {
+        const std::vector<std::string> rest = declaration.runs->remaining();
+        for (const std::string& word : rest) {
+            if (LooksLikeOption(word)) {
+                return "unknown option " + word;
+            }
+        }
+        if (declaration.runs->count("DOCUMENT") == 0) {
+            return "runs needs the document to read";
+        }
+        return rest.empty() ? std::string() : "runs reads exactly one document";
+    }
     const bool analyzing = request.command == CliCommand::Analyze;
     const CLI::App& command = analyzing ? *declaration.analyze : *declaration.record;
     const std::vector<std::string> rest = command.remaining();
@@ -451,6 +482,8 @@ std::optional<int> ParseCliCommandLine(const std::vector<std::string>& arguments
         request.command = CliCommand::Analyze;
     } else if (declaration.record->parsed()) {
         request.command = CliCommand::Record;
+    } else if (declaration.runs->parsed()) {
+        request.command = CliCommand::Runs;
     } else {
         const auto rest = declaration.program.remaining();
         return ReportUsageError(

@@ -10,7 +10,7 @@
 
 namespace sonotime {
 
-enum class CliCommand { Analyze, Record };
+enum class CliCommand { Analyze, Record, Runs };
 
 // What sonotime-cli was asked to do: the command, its options and its one argument.
 struct CliRequest {
@@ -19,11 +19,13 @@ struct CliRequest {
     PictureOptions picture;
     std::string recording;  // analyze: the recording to read
     double seconds = 0.0;   // record: how much sound to measure
+    std::string document;   // runs: the document to list
 };
 
 // Reads sonotime-cli's command line (the arguments after the program's name):
 //   sonotime-cli analyze [options] FILE
 //   sonotime-cli record [options] SECONDS
+//   sonotime-cli runs [--format F] DOCUMENT
 //   sonotime-cli --help | --version
 // Returns the exit code when nothing more is to be done: 0 after the help or the version
 // (printed on `out`), 2 after a bad command line (the reason, then the usage, on `err`).

@@ -5,6 +5,7 @@
 #include "AnalyzeCommand.h"
 #include "CliCommandLine.h"
 #include "RecordCommand.h"
+#include "RunsCommand.h"
 
 int main(int argc, char** argv) {
     using namespace sonotime;
@@ -13,6 +14,13 @@ int main(int argc, char** argv) {
                                                   request, stdout, stderr)) {
         return *exitCode;
     }
-    return request.command == CliCommand::Analyze ? RunAnalysis(request, stdout, stderr)
-                                                  : RunRecording(request, stdout, stderr);
+    switch (request.command) {
+        case CliCommand::Analyze:
+            return RunAnalysis(request, stdout, stderr);
+        case CliCommand::Record:
+            return RunRecording(request, stdout, stderr);
+        case CliCommand::Runs:
+            return RunRunsCommand(request.document, request.options.format, stdout, stderr);
+    }
+    return 1;
 }
