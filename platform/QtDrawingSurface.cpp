@@ -144,15 +144,7 @@ void QtDrawingSurface::Polyline(std::span<const Point> points) {
     std::span<const CellLine> thin = spans;
     if (PixelDevice()) {
         GatherColumns(spans, spanRects, otherLines);
-        rects.clear();
-        for (const Rect& r : spanRects) {
-            rects.emplace_back(r.left, r.top, r.Width(), r.Height());
-        }
-        painter.save();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ToQColor(pen.color));
-        painter.drawRects(rects.data(), static_cast<int>(rects.size()));
-        painter.restore();
+        columnFiller.Fill(painter, spanRects, ToQColor(pen.color));
         thin = otherLines;
     }
     lines.clear();

@@ -87,7 +87,7 @@ class QtDrawingSurface : public DrawingSurface {
     std::vector<CellLine> spans;
     std::vector<CellLine> otherLines;
     std::vector<Rect> spanRects;
-    std::vector<QRect> rects;
+    ColumnFiller columnFiller;
     std::vector<QLineF> lines;
     QPolygon polygon;
 };

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QPixmap>
 #include <algorithm>
 
 namespace sonotime {
@@ -99,6 +100,51 @@ EdgeColors EdgeColors::Default() {
     }
     return {QColor(0x80, 0x80, 0x80), QColor(0xFF, 0xFF, 0xFF), QColor(0x40, 0x40, 0x40),
             QColor(0xE3, 0xE3, 0xE3)};
+}
+
+void ColumnFiller::Fill(QPainter& painter, std::span<const Rect> rects, const QColor& color) {
+    // A row repeated gives the very cells of its rectangles only where a device unit is a pixel
+    // and an opaque cell covers what lies below it, and a transparent one leaves it.
+    const bool repeatable = painter.deviceTransform().type() <= QTransform::TxTranslate &&
+                            painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                            painter.opacity() == 1 && color.alpha() == 255;
+    constexpr std::int32_t MinBandRows = 8;
+    constexpr std::int32_t MinBandPieces = 16;
+    GatherBands(rects, repeatable ? MinBandRows : INT32_MAX, MinBandPieces, bands);
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    qrects.clear();
+    for (const Rect& r : bands.rest) {
+        qrects.emplace_back(r.left, r.top, r.Width(), r.Height());
+    }
+    painter.drawRects(qrects.data(), static_cast<int>(qrects.size()));
+    std::size_t first = 0;
+    for (const std::int32_t bottom : bands.bandBottoms) {
+        const std::int32_t top = bands.pieces[first].top;
+        std::size_t end = first;
+        std::int32_t left = bands.pieces[first].left;
+        std::int32_t right = bands.pieces[first].right;
+        qrects.clear();
+        while (end < bands.pieces.size() && bands.pieces[end].top == top) {
+            right = std::max(right, bands.pieces[end].right);
+            ++end;
+        }
+        for (std::size_t k = first; k < end; ++k) {
+            const Rect& r = bands.pieces[k];
+            qrects.emplace_back(r.left - left, 0, r.Width(), 1);
+        }
+        QPixmap row(right - left, 1);
+        row.fill(Qt::transparent);
+        QPainter rowPainter(&row);
+        rowPainter.setPen(Qt::NoPen);
+        rowPainter.setBrush(color);
+        rowPainter.drawRects(qrects.data(), static_cast<int>(qrects.size()));
+        rowPainter.end();
+        painter.drawTiledPixmap(QRect(left, top, right - left, bottom - top), row);
+        first = end;
+    }
+    painter.restore();
 }
 
 }  // namespace sonotime

@@ -2,10 +2,14 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPainter>
 #include <QPalette>
 #include <QPen>
 #include <cstdint>
+#include <span>
+#include <vector>
 
+#include "ColumnSpans.h"
 #include "DrawingSurface.h"
 
 namespace sonotime {
@@ -32,5 +36,18 @@ QColor ToQColor(Color color);
 QPen ToQPen(const Pen& pen);
 // The Qt font that a font request resolves to.
 QFont ToQFont(const Font& font);
+
+// Fills the rectangles of a long signal's columns in one colour, keeping its room between calls.
+// Where hundreds of narrow rectangles cross the same rows, as a loud signal's do, those rows are
+// one row of them repeated down the band: Qt fills a rectangle a row at a time, and a row of one
+// cell costs about as much as a row across the whole chart.
+class ColumnFiller {
+  public:
+    void Fill(QPainter& painter, std::span<const Rect> rects, const QColor& color);
+
+  private:
+    ColumnBands bands;
+    std::vector<QRect> qrects;
+};
 
 }  // namespace sonotime

@@ -129,4 +129,65 @@ void GatherColumns(std::span<const CellLine> lines, std::vector<Rect>& rects,
     run.End();
 }
 
+void GatherBands(std::span<const Rect> rects, std::int32_t minRows, std::int32_t minPieces,
+                 ColumnBands& bands) {
+    bands.pieces.clear();
+    bands.bandBottoms.clear();
+    bands.rest.clear();
+    std::vector<std::int32_t>& rows = bands.rows;
+    rows.clear();
+    for (const Rect& r : rects) {
+        if (r.top < r.bottom && r.left < r.right) {
+            rows.push_back(r.top);
+            rows.push_back(r.bottom);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const auto indexOf = [&rows](std::int32_t y) {
+        return static_cast<std::size_t>(std::lower_bound(rows.begin(), rows.end(), y) -
+                                        rows.begin());
+    };
+    // How many rectangles cross each band, from the starts and ends of the rectangles.
+    std::vector<std::int32_t>& counts = bands.counts;
+    counts.assign(rows.size(), 0);
+    for (const Rect& r : rects) {
+        if (r.top < r.bottom && r.left < r.right) {
+            ++counts[indexOf(r.top)];
+            --counts[indexOf(r.bottom)];
+        }
+    }
+    std::int32_t crossing = 0;
+    for (std::size_t b = 0; b + 1 < rows.size(); ++b) {
+        crossing += counts[b];
+        counts[b] = rows[b + 1] - rows[b] >= minRows && crossing >= minPieces;
+    }
+    for (const Rect& r : rects) {
+        if (r.top >= r.bottom || r.left >= r.right) {
+            continue;
+        }
+        std::int32_t restTop = r.top;
+        for (std::size_t b = indexOf(r.top); rows[b] < r.bottom; ++b) {
+            if (counts[b] != 0) {
+                if (restTop < rows[b]) {
+                    bands.rest.push_back({r.left, restTop, r.right, rows[b]});
+                }
+                bands.pieces.push_back({r.left, rows[b], r.right, rows[b] + 1});
+                restTop = rows[b + 1];
+            }
+        }
+        if (restTop < r.bottom) {
+            bands.rest.push_back({r.left, restTop, r.right, r.bottom});
+        }
+    }
+    std::sort(bands.pieces.begin(), bands.pieces.end(), [](const Rect& a, const Rect& b) {
+        return a.top != b.top ? a.top < b.top : a.left < b.left;
+    });
+    for (std::size_t k = 0; k < bands.pieces.size(); ++k) {
+        if (k == 0 || bands.pieces[k].top != bands.pieces[k - 1].top) {
+            bands.bandBottoms.push_back(rows[indexOf(bands.pieces[k].top) + 1]);
+        }
+    }
+}
+
 }  // namespace sonotime

@@ -74,11 +74,12 @@ class QtDrawingSurfaceTest : public ::testing::Test {
     }
 };
 
-// A drawing done on a white 200 x 120 image.
-QImage Drawn(const std::function<void(QtDrawingSurface&)>& drawing) {
+// A drawing done on a white 200 x 120 image, moved by `shift`.
+QImage Drawn(const std::function<void(QtDrawingSurface&)>& drawing, QPoint shift = {}) {
     QImage target(200, 120, QImage::Format_RGB32);
     target.fill(White);
     QPainter painter(&target);
+    painter.translate(shift);
     QtDrawingSurface surface(painter);
     drawing(surface);
     painter.end();
@@ -201,6 +202,35 @@ TEST_F(QtDrawingSurfaceTest, LongSignalIsTheLinesOfItsColumnsAsQtDrawsThem) {
         }
         EXPECT_GT(ink, 1000) << noise;
         EXPECT_LT(DifferingCells(signal, everyLine), ink / 50) << noise;
+    }
+}
+
+// A square wave's columns share most of their rows, which are then drawn as one row repeated:
+// the cells are those of the lines of its columns, on an image and through a moved painter.
+TEST_F(QtDrawingSurfaceTest, SquareWaveIsTheLinesOfItsColumns) {
+    std::vector<Point> points;
+    for (int k = 0; k < 8000; ++k) {
+        points.push_back({2 + k / 45, (k % 100 < 30 ? 15 : 100) + (k * 7919) % 5});
+    }
+    std::vector<CellLine> lines;
+    ColumnSpans(points, lines);
+    for (const QPoint shift : {QPoint(0, 0), QPoint(3, -4)}) {
+        const QImage signal = Drawn(
+            [&](QtDrawingSurface& s) {
+                s.SelectPen(Pen{PenSolid, 1, 0x0000FF});
+                s.Polyline(points);
+            },
+            shift);
+        const QImage columnLines = Drawn(
+            [&](QtDrawingSurface& s) {
+                s.SelectPen(Pen{PenSolid, 1, 0x0000FF});
+                for (const CellLine& line : lines) {
+                    s.MoveTo(line.from.x, line.from.y);
+                    s.LineTo(line.to.x, line.to.y);
+                }
+            },
+            shift);
+        EXPECT_EQ(signal, columnLines) << shift.x();
     }
 }
 

@@ -72,5 +72,52 @@ TEST(ColumnSpansTest, LongSignalIsOneLineAColumn) {
     }
 }
 
+// Bands cut out of rectangles keep every cell exactly once: each piece stands for its band's
+// rows, and what no band takes stays in the rest. Low bands and bands crossed by few
+// rectangles are left whole in the rest.
+TEST(ColumnSpansTest, BandsKeepEveryCellOnce) {
+    const std::vector<Rect> rects = {{0, 2, 1, 40},  {3, 0, 5, 38},   {6, 2, 7, 40},
+                                     {8, 20, 9, 23}, {10, 5, 11, 30}, {12, 1, 13, 3}};
+    ColumnBands bands;
+    GatherBands(rects, 8, 3, bands);
+    std::vector<int> covered(14 * 40, 0);
+    const auto cover = [&covered](const Rect& r) {
+        for (int y = r.top; y < r.bottom; ++y) {
+            for (int x = r.left; x < r.right; ++x) {
+                ++covered[y * 14 + x];
+            }
+        }
+    };
+    std::size_t band = 0;
+    for (std::size_t k = 0; k < bands.pieces.size(); ++k) {
+        const Rect& piece = bands.pieces[k];
+        ASSERT_EQ(piece.Height(), 1);
+        if (k > 0 && piece.top != bands.pieces[k - 1].top) {
+            ++band;
+        }
+        ASSERT_LT(band, bands.bandBottoms.size());
+        EXPECT_GE(bands.bandBottoms[band] - piece.top, 8);
+        cover({piece.left, piece.top, piece.right, bands.bandBottoms[band]});
+    }
+    EXPECT_EQ(band + 1, bands.bandBottoms.size());
+    for (const Rect& r : bands.rest) {
+        cover(r);
+    }
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 14; ++x) {
+            const bool inside = std::any_of(rects.begin(), rects.end(), [&](const Rect& r) {
+                return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+            });
+            ASSERT_EQ(covered[y * 14 + x], inside ? 1 : 0) << x << ',' << y;
+        }
+    }
+    // Rows 5 to 20 are crossed by four rectangles and rows 30 to 38 by three; rows 23 to 30
+    // are too few, and rows 0 to 2 are crossed by one alone.
+    EXPECT_EQ(bands.bandBottoms, (std::vector<std::int32_t>{20, 38}));
+    GatherBands(rects, 1 << 30, 3, bands);
+    EXPECT_TRUE(bands.pieces.empty());
+    EXPECT_EQ(bands.rest, rects);
+}
+
 }  // namespace
 }  // namespace sonotime
