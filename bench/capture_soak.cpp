@@ -12,6 +12,7 @@
 //   sound may be lost, and the check shows whether the times after it stay true.
 //   --stall holds the capture thread back for MS milliseconds every 10 s of sound,
 //   as a machine that is busy elsewhere would, to show the same on purpose.
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -161,19 +162,19 @@ int main(int argc, char** argv) {
     double minutes = 10.0;
     double speed = 1.0;
     double stallMilliseconds = 0.0;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--minutes") == 0) {
-            minutes = std::atof(argv[i + 1]);
-        } else if (std::strcmp(argv[i], "--speed") == 0) {
-            speed = std::atof(argv[i + 1]);
-        } else if (std::strcmp(argv[i], "--stall") == 0) {
-            stallMilliseconds = std::atof(argv[i + 1]);
-        }
-    }
-    if (minutes <= 0 || speed <= 0 || stallMilliseconds < 0) {
-        std::fprintf(stderr, "usage: capture_soak [--minutes M] [--speed S] [--stall MS]\n");
-        return 2;
-    }
+    // Unknown options and stray arguments are refused: a mistyped option must not start a
+    // ten-minute soak.
+    CLI::App app("Runs the simulated gate through the capture thread and checks every entry time.",
+                 "capture_soak");
+    app.add_option("--minutes", minutes, "minutes of sound (default 10)")
+        ->check(CLI::Range(0.001, 100000.0));
+    app.add_option("--speed", speed, "how many times faster than real time (default 1)")
+        ->check(CLI::Range(0.001, 100000.0));
+    app.add_option("--stall", stallMilliseconds,
+                   "hold the capture thread back for MS every 10 s of sound (default 0)")
+        ->type_name("MS")
+        ->check(CLI::Range(0.0, 100000.0));
+    CLI11_PARSE(app, argc, argv);
 
     MeasurementEngine engine(1000);
     AcquisitionSettings settings;

@@ -263,14 +263,16 @@ void AddMeasurementOptions(CLI::App& command, CliRequest& request) {
 }
 
 void AddAnalysisOptions(CLI::App& analyze, CliRequest& request) {
-    analyze
-        .add_flag("--auto-threshold", request.options.autoThreshold,
-                  "threshold midway between the two levels the\n"
-                  "signal sits at, hysteresis 5 % of their distance\n"
-                  "(both printed on stderr; in place of --threshold\n"
-                  "and --hysteresis)")
-        ->disable_flag_override()
-        ->group(MeasurementGroup);
+    CLI::Option* automatic = analyze
+                                 .add_flag("--auto-threshold", request.options.autoThreshold,
+                                           "threshold midway between the two levels the\n"
+                                           "signal sits at, hysteresis 5 % of their distance\n"
+                                           "(both printed on stderr; in place of --threshold\n"
+                                           "and --hysteresis)")
+                                 ->disable_flag_override()
+                                 ->group(MeasurementGroup);
+    // Both ways of setting the detector at once leave the user guessing which one counted.
+    automatic->excludes("--threshold")->excludes("--hysteresis");
     analyze.add_option("FILE", request.recording, "the recording to read")->type_name("");
 }
 
@@ -296,7 +298,16 @@ void AddLiveOptions(CLI::App& record, CliRequest& request) {
         .add_option("--keep", options.keepPath,
                     "keep the run's sound in FILE.wav, written as it comes")
         ->type_name("FILE.wav")
-        ->check(NotEmpty("the path of the WAV file to write"))
+        ->check(CLI::Validator(
+            [](std::string& path) {
+                // The run's tables go to standard output; its sound cannot go there too.
+                if (path == "-") {
+                    return std::string("must name a file; standard output takes the tables");
+                }
+                return path.empty() ? std::string("must be the path of the WAV file to write")
+                                    : std::string();
+            },
+            ""))
         ->group(SourceGroup);
     record.add_option("SECONDS", request.seconds, "how much sound to measure")
         ->type_name("")

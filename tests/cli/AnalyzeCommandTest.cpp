@@ -214,7 +214,7 @@ TEST_F(AnalyzeCommandTest,
 TEST_F(AnalyzeCommandTest, AutoThresholdOnADcGateSetsTheThresholdMidwayBetweenItsLevels) {
     const std::string wav = PathOf("gate.wav");
     testing::WriteRecording(wav, StepGate(100000, {10000, 45317, 80777}, 1001));
-    const CliOutcome automatic = Analyze({"--auto-threshold", "--threshold", "0.9", wav});
+    const CliOutcome automatic = Analyze({"--auto-threshold", wav});
     EXPECT_EQ(automatic.err,
               "sonotime-cli: automatic threshold 0.25, hysteresis 0.025 (levels 0 and 0.5)\n");
     const CliOutcome explicitThreshold =
@@ -300,6 +300,10 @@ TEST_F(AnalyzeCommandTest, BadCommandLinesShowTheValidRangeAndTheUsage) {
         {{"--colour", "f.wav"}, "unknown option --colour"},
         {{"--pendulum=yes", "f.wav"}, "--pendulum takes no value"},
         {{"f.wav", "--threshold"}, "--threshold needs a value"},
+        {{"--auto-threshold", "--threshold", "0.5", "f.wav"},
+         "--threshold excludes --auto-threshold"},
+        {{"--hysteresis", "0.1", "--auto-threshold", "f.wav"},
+         "--hysteresis excludes --auto-threshold"},
         {{"--threshold=", "f.wav"}, "--threshold needs a value"},
         {{"--threshold", "1", "--threshold", "2", "f.wav", "extra.wav"},
          "analyze reads exactly one recording"},

@@ -44,6 +44,7 @@ TEST_F(RecordCommandTest, ABadCommandLineIsAUsageError) {
         {{"--rate", "48000", "1"}, "--rate must be one of 11025, 22050, 44100, not '48000'"},
         {{"--source=", "1"}, "--source needs a value"},
         {{"--source"}, "--source needs a value"},
+        {{"--keep", "-", "1"}, "--keep must name a file; standard output takes the tables"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
