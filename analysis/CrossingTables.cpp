@@ -1,23 +1,24 @@
 #include "CrossingTables.h"
 
-#include <algorithm>
-
-#include "MeasurementEngine.h"
+#include "CrossingSnapshot.h"
 
 namespace sonotime {
 
-CrossingTables CrossingTables::ReadFrom(const MeasurementEngine& engine) {
-    CrossingTables tables;
-    const auto lock = engine.Lock();
-    const auto copy = [](const auto& table, int count) {
-        return std::vector<double>(table.begin(), table.begin() + std::max(count, 0));
+CrossingTables CrossingTables::From(const CrossingSnapshot& snapshot) {
+    const auto copy = [](std::span<const double> cells) {
+        return std::vector<double>(cells.begin(), cells.end());
     };
-    tables.entryTimes = copy(engine.risingTimes, engine.risingCount);
-    tables.intervals = copy(engine.risingIntervals, engine.risingCount - 1);
-    tables.exitTimes = copy(engine.fallingTimes, engine.fallingCount);
-    tables.speeds = copy(engine.speeds, engine.fallingCount);
-    tables.pendulumMode = engine.PendulumMode();
+    CrossingTables tables;
+    tables.entryTimes = copy(snapshot.EntryTimes());
+    tables.intervals = copy(snapshot.Intervals());
+    tables.exitTimes = copy(snapshot.ExitTimes());
+    tables.speeds = copy(snapshot.Speeds());
+    tables.pendulumMode = snapshot.pendulumMode;
     return tables;
+}
+
+CrossingTables CrossingTables::ReadFrom(const MeasurementEngine& engine) {
+    return From(CrossingSnapshot::Of(engine));
 }
 
 }  // namespace sonotime

@@ -5,10 +5,12 @@
 namespace sonotime {
 
 class MeasurementEngine;
+struct CrossingSnapshot;
 
-// A copy of the engine's crossing tables, taken under its lock, with the lengths
-// the crossing layout shows: risingCount entry times, risingCount - 1 intervals
-// (periods in pendulum mode) and fallingCount exit times and speeds.
+// The crossing tables as values a run keeps and the results are computed from,
+// with the cells the tables show: every entry time, an interval for every passage
+// but the newest (periods in pendulum mode), and an exit time and a speed for
+// every passage that has ended.
 struct CrossingTables {
     std::vector<double> entryTimes;
     std::vector<double> intervals;
@@ -16,6 +18,8 @@ struct CrossingTables {
     std::vector<double> speeds;
     bool pendulumMode = false;
 
+    static CrossingTables From(const CrossingSnapshot& snapshot);
+    // Takes the engine's lock for the copy.
     static CrossingTables ReadFrom(const MeasurementEngine& engine);
 };
 

@@ -9,7 +9,6 @@
 #include "DetectorSettings.h"
 #include "DisplayOutput.h"
 #include "ExportLayoutFor.h"
-#include "ExportText.h"
 #include "OptionsDialog.h"
 #include "UserPrompts.h"
 
@@ -86,9 +85,7 @@ void SonotimeView::CopyToClipboard() {
     if (!HasData()) {
         return;
     }
-    std::string text = BuildExportText(engine, ExportLayoutFor(viewState), "\r\n");
-    text += ' ';
-    PutTextOnClipboard(text);
+    CopyTableToClipboard(engine, ExportLayoutFor(viewState));
 }
 
 void SonotimeView::OnClearData() {

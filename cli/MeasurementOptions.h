@@ -6,7 +6,7 @@
 #include "AcquisitionSettings.h"
 #include "AudioSource.h"
 #include "DetectorSettings.h"
-#include "ExportText.h"
+#include "ExportLayout.h"
 #include "MeasurementEngine.h"
 #include "TableFormat.h"
 

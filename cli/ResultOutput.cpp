@@ -2,9 +2,9 @@
 
 #include "CliUsage.h"
 #include "CrossingTables.h"
-#include "FormattedExport.h"
 #include "MeasurementOptions.h"
 #include "ResultsText.h"
+#include "TableText.h"
 
 namespace sonotime {
 
@@ -26,8 +26,8 @@ int PrintResults(const MeasurementEngine& engine, const MeasurementOptions& opti
     std::string text;
     switch (options.results) {
         case ResultTable::None:
-            text = BuildFormattedExport(engine, options.table, options.format,
-                                        options.mode == ProcessingMode::FmDemodulation);
+            text = BuildTableText(engine, options.table, options.format,
+                                  options.mode == ProcessingMode::FmDemodulation);
             break;
         case ResultTable::Statistics:
             text = BuildStatisticsTable(

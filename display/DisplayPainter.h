@@ -3,6 +3,7 @@
 #include "AcquisitionSettings.h"
 #include "CrossingSnapshot.h"
 #include "DisplaySnapshot.h"
+#include "DrawCrossingPlots.h"
 #include "DrawingSurface.h"
 #include "Geometry.h"
 #include "MeasurementEngine.h"

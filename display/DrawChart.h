@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CrossingSnapshot.h"
 #include "DisplaySnapshot.h"
 #include "DisplayStyle.h"
+#include "DrawCrossingPlots.h"
 #include "DrawingSurface.h"
 #include "ViewState.h"
 

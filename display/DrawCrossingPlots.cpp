@@ -13,12 +13,12 @@ void DrawCrossingPlot(DrawingSurface& surface, const Rect& rect, const DisplaySt
                       CrossingPlotPoints& points) {
     // One point per interval: the newest instant has no interval yet, and the newest speed
     // waits for it too, so that both plots cover the same passages.
-    const int intervals = tables.risingCount - 1;
+    const int intervals = static_cast<int>(tables.Intervals().size());
     int count = 0;
     double sum = 0.0;
     for (int j = 0; j < intervals; ++j) {
         if (std::isfinite(yValues[j])) {
-            points.x[count] = tables.risingTimes[j];
+            points.x[count] = tables.entryTimes[j];
             points.y[count] = yValues[j];
             sum += yValues[j];
             ++count;
@@ -53,8 +53,8 @@ void DrawCrossingPlots(DrawingSurface& surface, const Rect& lower, const Display
         speedsRect.left = differencesRect.right + 2;
     }
     if (view.showTimeDifferences) {
-        DrawCrossingPlot(surface, differencesRect, style, tables, tables.risingIntervals.data(),
-                         "dt [s]", points);
+        DrawCrossingPlot(surface, differencesRect, style, tables, tables.intervals.data(), "dt [s]",
+                         points);
     }
     if (view.showObjectSpeed) {
         DrawCrossingPlot(surface, speedsRect, style, tables, tables.speeds.data(), "v [m/s]",

@@ -1,11 +1,19 @@
 #pragma once
 
+#include <array>
+
 #include "CrossingSnapshot.h"
 #include "DisplayStyle.h"
 #include "DrawingSurface.h"
 #include "ViewState.h"
 
 namespace sonotime {
+
+// Room for the points of one crossing plot: the plots leave out values that are not finite.
+struct CrossingPlotPoints {
+    std::array<double, MeasurementEngine::MaxCrossings> x{};
+    std::array<double, MeasurementEngine::MaxCrossings> y{};
+};
 
 // Below the chart: the time differences and the speeds against the entry times, side by side
 // when both columns are shown, each with the mean of its values in its upper right corner.

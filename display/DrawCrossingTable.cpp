@@ -77,22 +77,20 @@ Rect DrawCrossingTable(DrawingSurface& surface, Rect rect, EdgeForm edge, const 
     }
 
     // The newest instants that fit, the newest at the bottom. The newest row has no interval
-    // yet, and no speed while the object is still in the beam.
-    const int first = std::max(0, tables.risingCount - rows + 1);
-    for (int i = first; i < tables.risingCount; ++i) {
+    // yet, and no speed while the object is still in the beam: those cells stay blank.
+    const int first = std::max(0, tables.rows - rows + 1);
+    for (int i = first; i < tables.rows; ++i) {
         cell.x = x0;
         cell.y = rect.top + (i - first + 1) * rowHeight;
         if (view.showTimeInstants) {
-            DrawValueCell(surface, cell, edge, tables.risingTimes[i], 4);
+            DrawValueCell(surface, cell, edge, tables.entryTimes[i], 4);
             cell.x += cellWidth;
         }
         if (view.showTimeDifferences) {
-            if (i < tables.risingCount - 1) {
-                DrawValueCell(surface, cell, edge, tables.risingIntervals[i], 4);
-            }
+            DrawValueCell(surface, cell, edge, tables.intervals[i], 4);
             cell.x += cellWidth;
         }
-        if (view.showObjectSpeed && i < tables.fallingCount) {
+        if (view.showObjectSpeed) {
             DrawValueCell(surface, cell, edge, tables.speeds[i], 3);
         }
     }

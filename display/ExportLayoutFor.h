@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ExportText.h"
+#include "ExportLayout.h"
 #include "ViewState.h"
 
 namespace sonotime {

@@ -5,13 +5,23 @@
 
 namespace sonotime {
 
-DelimitedTable::DelimitedTable(TableFormat format, std::string_view lineEnd)
+namespace {
+
+bool IsTabSeparated(TableFormat format) {
+    return format == TableFormat::Tsv || format == TableFormat::Clipboard;
+}
+
+}  // namespace
+
+DelimitedTable::DelimitedTable(TableFormat format, char clipboardDecimalSeparator)
     : format(format),
-      lineEnd(lineEnd),
-      separator(format == TableFormat::Tsv   ? '\t'
+      lineEnd(format == TableFormat::Clipboard ? "\r\n" : "\n"),
+      separator(IsTabSeparated(format)       ? '\t'
                 : format == TableFormat::Csv ? ','
                                              : ';'),
-      decimalMark(format == TableFormat::CsvSemicolon ? ',' : '.') {}
+      decimalMark(format == TableFormat::CsvSemicolon ? ','
+                  : format == TableFormat::Clipboard  ? clipboardDecimalSeparator
+                                                      : '.') {}
 
 void DelimitedTable::BeginCell() {
     if (rowStarted) {
@@ -75,7 +85,7 @@ DelimitedTable& DelimitedTable::Integer(long long value) {
 
 DelimitedTable& DelimitedTable::Empty() {
     BeginCell();
-    if (format == TableFormat::Tsv) {
+    if (IsTabSeparated(format)) {
         text.push_back(' ');
     }
     return *this;
@@ -85,6 +95,14 @@ DelimitedTable& DelimitedTable::EndRow() {
     text.append(lineEnd);
     rowStarted = false;
     return *this;
+}
+
+std::string DelimitedTable::Take() {
+    // Two spaces after the last line: a spreadsheet then keeps that line's empty cells.
+    if (format == TableFormat::Clipboard) {
+        text.append("  ");
+    }
+    return std::move(text);
 }
 
 }  // namespace sonotime

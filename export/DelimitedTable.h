@@ -7,14 +7,15 @@
 
 namespace sonotime {
 
-// Writes a table cell by cell in one of the TableFormats: the separator and the
-// decimal mark follow the format, text cells are quoted where they hold a
-// separator, a quote or a line break (RFC 4180), and a number that is NaN or
-// infinite becomes an empty cell. An empty cell is one space in the tab-separated
-// form, as in the clipboard's tables, and nothing in the CSV forms.
+// Writes a table cell by cell in one of the TableFormats: the separator, the
+// decimal mark and the line end follow the format, text cells are quoted where
+// they hold a separator, a quote or a line break (RFC 4180), and a number that is
+// NaN or infinite becomes an empty cell. An empty cell is one space in the
+// tab-separated forms and nothing in the CSV forms. The one writer of every table.
 class DelimitedTable {
   public:
-    explicit DelimitedTable(TableFormat format, std::string_view lineEnd = "\n");
+    // `clipboardDecimalSeparator`: the user's, used by the clipboard's form only.
+    explicit DelimitedTable(TableFormat format, char clipboardDecimalSeparator = '.');
 
     DelimitedTable& Text(std::string_view text);
     // "%.Nf" and "%.Ng" of printf, independent of the process's locale.
@@ -25,15 +26,15 @@ class DelimitedTable {
     // Ends the row; a row without cells is an empty line.
     DelimitedTable& EndRow();
 
-    const std::string& Str() const { return text; }
-    std::string Take() { return std::move(text); }
+    // The whole text; the clipboard's form ends in its two spaces.
+    std::string Take();
 
   private:
     void BeginCell();
     void Number(std::string_view digits);
 
     TableFormat format;
-    std::string lineEnd;
+    std::string_view lineEnd;
     char separator;
     char decimalMark;
     bool rowStarted = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -56,6 +57,19 @@ class MeasurementEngine {
 
     // Queries for the displays and the export.
     double RecentMean(int n) const;
+    // Calls visit(time, value) for the newest `count` stored values (all of them at the most),
+    // oldest first: the one walk of the history ring.
+    template <class Visit>
+    void ForEachStoredValue(int count, Visit&& visit) const {
+        count = std::clamp(count, 0, fillCount);
+        int slot = OldestSlot(count);
+        for (int i = 0; i < count; ++i) {
+            visit(historyTimes[slot], historyValues[slot]);
+            if (++slot == capacity) {
+                slot = 0;
+            }
+        }
+    }
     int GetHistoryWindow(int requested, EngineWindow& window) const;
     int GetCapturedWindow(int requested, EngineWindow& window) const;
     // Derives threshold and hysteresis from the stored history (see

@@ -16,14 +16,8 @@ double MeasurementEngine::RecentMean(int n) const {
     if (n <= 0) {
         return 0.0;
     }
-    int slot = OldestSlot(n);
     double sum = 0.0;
-    for (int i = 0; i < n; ++i) {
-        sum += historyValues[slot];
-        if (++slot == capacity) {
-            slot = 0;
-        }
-    }
+    ForEachStoredValue(n, [&sum](double, double value) { sum += value; });
     return sum / n;
 }
 
@@ -48,13 +42,8 @@ void MeasurementEngine::CollectMarks(double startTime, double endTime, EngineWin
 
 int MeasurementEngine::GetHistoryWindow(int requested, EngineWindow& window) const {
     const int n = std::clamp(requested, 0, std::min(fillCount, int(window.values.size())));
-    int slot = OldestSlot(n);
-    for (int i = 0; i < n; ++i) {
-        window.values[i] = historyValues[slot];
-        if (++slot == capacity) {
-            slot = 0;
-        }
-    }
+    int i = 0;
+    ForEachStoredValue(n, [&](double, double value) { window.values[i++] = value; });
     window.count = n;
     window.startTime = currentTime - n * samplePeriod;
     window.period = samplePeriod;
@@ -78,19 +67,9 @@ std::optional<AutoThresholdChoice> MeasurementEngine::AutoThreshold() {
     if (fillCount == 0) {
         return std::nullopt;
     }
-    const int oldest = OldestSlot(fillCount);
-    const auto forEachStored = [&](auto take) {
-        int slot = oldest;
-        for (int i = 0; i < fillCount; ++i) {
-            take(historyValues[slot]);
-            if (++slot == capacity) {
-                slot = 0;
-            }
-        }
-    };
-    double low = historyValues[oldest];
+    double low = historyValues[OldestSlot(fillCount)];
     double high = low;
-    forEachStored([&](double v) {
+    ForEachStoredValue(fillCount, [&](double, double v) {
         if (v < low) {
             low = v;
         } else if (v > high) {
@@ -98,8 +77,8 @@ std::optional<AutoThresholdChoice> MeasurementEngine::AutoThreshold() {
         }
     });
     SignalLevelFinder finder;
-    forEachStored([&](double v) { finder.AddToRange(v); });
-    forEachStored([&](double v) { finder.AddToHistogram(v); });
+    ForEachStoredValue(fillCount, [&](double, double v) { finder.AddToRange(v); });
+    ForEachStoredValue(fillCount, [&](double, double v) { finder.AddToHistogram(v); });
     const AutoThresholdChoice choice = ChooseAutoThreshold(low, high, finder.Levels());
     threshold = choice.band.threshold;
     hysteresis = choice.band.hysteresis;

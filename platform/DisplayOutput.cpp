@@ -9,8 +9,8 @@
 
 #include "ClipboardText.h"
 #include "DrawFirstSight.h"
-#include "ExportText.h"
 #include "QtDrawingSurface.h"
+#include "TableText.h"
 
 namespace sonotime {
 
@@ -48,10 +48,12 @@ void PrintDisplay(QPrinter& printer, DisplayPainter& painter, const ViewState& v
     page.end();
 }
 
-void PutTextOnClipboard(std::string& text) {
-    FinishClipboardText(text, DecimalSeparatorOf(QLocale::system()));
+std::string CopyTableToClipboard(const MeasurementEngine& engine, ExportLayout layout) {
+    const std::string text =
+        BuildClipboardText(engine, layout, DecimalSeparatorOf(QLocale::system()));
     QGuiApplication::clipboard()->setText(
         QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    return text;
 }
 
 }  // namespace sonotime

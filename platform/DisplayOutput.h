@@ -4,6 +4,7 @@
 #include <string>
 
 #include "DisplayPainter.h"
+#include "ExportLayout.h"
 
 class QPrinter;
 class QWidget;
@@ -22,8 +23,8 @@ void PaintDisplayOnWidget(QWidget& widget, const QRect& area, DisplayPainter& pa
 // monochrome edges. With an empty history the page stays empty.
 void PrintDisplay(QPrinter& printer, DisplayPainter& painter, const ViewState& view);
 
-// Puts `text` on the system clipboard as plain text after appending the second trailing space
-// and putting the user's decimal separator (the system locale's) in place of every full stop.
-void PutTextOnClipboard(std::string& text);
+// Puts the layout's table on the system clipboard as plain text, in the clipboard's form with
+// the user's decimal separator (the system locale's). Returns the text.
+std::string CopyTableToClipboard(const MeasurementEngine& engine, ExportLayout layout);
 
 }  // namespace sonotime

@@ -18,7 +18,7 @@
 #include <optional>
 
 #include "ClipboardText.h"
-#include "ExportLayoutFor.h"
+#include "TableText.h"
 
 namespace sonotime {
 namespace {
@@ -262,31 +262,12 @@ TEST(ClipboardTextTest, DecimalSeparatorComesFromTheLocale) {
     EXPECT_EQ(DecimalSeparatorOf(QLocale(QLocale::Arabic, QLocale::Egypt)), '.');
 }
 
-TEST_F(DisplayOutputTest, ClipboardTextIsTheExportWithTwoTrailingSpacesAndTheSeparator) {
-    for (DisplayMode mode : {DisplayMode::LevelCrossing, DisplayMode::Chart, DisplayMode::Meter}) {
-        for (bool columns : {true, false}) {
-            ViewState shown = view;
-            shown.displayMode = mode;
-            shown.showTimeInstants = shown.showTimeDifferences = shown.showObjectSpeed = columns;
-            const ExportLayout layout = ExportLayoutFor(shown);
-            for (char separator : {'.', ','}) {
-                std::string text = BuildExportText(engine, layout, "\r\n") + ' ';
-                FinishClipboardText(text, separator);
-                EXPECT_EQ(text, BuildClipboardText(engine, layout, separator));
-                EXPECT_TRUE(text.ends_with("\r\n  "));
-                EXPECT_EQ(text.find(separator == ',' ? '.' : ','), std::string::npos);
-            }
-        }
-    }
-}
-
-TEST_F(DisplayOutputTest, CopiedTextReachesTheClipboardWithTheSystemsSeparator) {
-    std::string text = BuildExportText(engine, ExportLayout::CrossingTable, "\r\n") + ' ';
-    std::string expected = text;
-    FinishClipboardText(expected, DecimalSeparatorOf(QLocale::system()));
-    PutTextOnClipboard(text);
-    EXPECT_EQ(text, expected);
-    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), expected);
+TEST_F(DisplayOutputTest, CopiedTableReachesTheClipboardWithTheSystemsSeparator) {
+    const std::string text = CopyTableToClipboard(engine, ExportLayout::CrossingTable);
+    EXPECT_EQ(text, BuildClipboardText(engine, ExportLayout::CrossingTable,
+                                       DecimalSeparatorOf(QLocale::system())));
+    EXPECT_TRUE(text.ends_with("\r\n  "));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), text);
     // Run with a German number locale, the decimals are commas.
     if (qgetenv("LC_NUMERIC").startsWith("de_")) {
         EXPECT_NE(text.find("0,"), std::string::npos);

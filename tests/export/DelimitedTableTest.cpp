@@ -25,14 +25,20 @@ TEST(DelimitedTableTest, SeparatorDecimalMarkQuotingAndEmptyCellsFollowTheFormat
         table.Text("v (m/s)").Text("a, b").Text("c; d").Text("say \"hi\"").EndRow();
         table.Integer(-3).Fixed(1.25, 4).General(0.000123456789).General(nan).Fixed(-inf, 4);
         table.Empty().EndRow();
-        EXPECT_EQ(table.Str(), c.expected);
+        EXPECT_EQ(table.Take(), c.expected);
     }
 }
 
 TEST(DelimitedTableTest, LineBreaksInATextAreQuotedAndAnEmptyRowIsAnEmptyLine) {
-    DelimitedTable table(TableFormat::Csv, "\r\n");
+    DelimitedTable table(TableFormat::Csv);
     table.Text("two\nlines").EndRow().EndRow().Text("x").EndRow();
-    EXPECT_EQ(table.Take(), "\"two\nlines\"\r\n\r\nx\r\n");
+    EXPECT_EQ(table.Take(), "\"two\nlines\"\n\nx\n");
+}
+
+TEST(DelimitedTableTest, ClipboardFormHasLineFeedsTheUsersSeparatorAndTwoTrailingSpaces) {
+    DelimitedTable table(TableFormat::Clipboard, ',');
+    table.Text("t").Text("v").EndRow().Fixed(1.5, 4).Empty().EndRow();
+    EXPECT_EQ(table.Take(), "t\tv\r\n1,5000\t \r\n  ");
 }
 
 }  // namespace

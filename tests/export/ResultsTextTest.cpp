@@ -5,8 +5,7 @@
 #include <limits>
 
 #include "EngineFixture.h"
-#include "ExportText.h"
-#include "FormattedExport.h"
+#include "TableText.h"
 
 namespace sonotime {
 namespace {
@@ -78,33 +77,28 @@ TEST_F(ResultsTextTest, GravityLineSaysWhichPeriodWasUsed) {
         << text;
 }
 
-TEST_F(ResultsTextTest, TabSeparatedLayoutsAreTheExportTextAndCsvHasUnits) {
+TEST_F(ResultsTextTest, CsvLayoutsHaveUnits) {
     ThreePassages();
     Repeat(High, 2);  // a fourth entry, the object still in the beam
-    for (const ExportLayout layout : {ExportLayout::CrossingTable, ExportLayout::History,
-                                      ExportLayout::TriggeredCapture, ExportLayout::Mean}) {
-        EXPECT_EQ(BuildFormattedExport(engine, layout, TableFormat::Tsv, false),
-                  BuildExportText(engine, layout, "\n"));
-    }
-    EXPECT_EQ(BuildFormattedExport(engine, ExportLayout::CrossingTable, TableFormat::Csv, false),
+    EXPECT_EQ(BuildTableText(engine, ExportLayout::CrossingTable, TableFormat::Csv),
               "N,t (s),dt (s),v (m/s)\n"
               "0,0.0005,0.0200,4.4\n"
               "1,0.0205,0.0200,4.4\n"
               "2,0.0405,0.0200,4.4\n"
               "3,0.0605,,\n");
     const std::string history =
-        BuildFormattedExport(engine, ExportLayout::History, TableFormat::CsvSemicolon, false);
+        BuildTableText(engine, ExportLayout::History, TableFormat::CsvSemicolon);
     EXPECT_EQ(history.substr(0, history.find('\n', history.find('\n') + 1) + 1),
               "t (s);amplitude (full scale)\n0,0000;0\n");
     // A speed without a value is an empty cell in every form.
     engine.speeds[1] = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_NE(
-        BuildExportText(engine, ExportLayout::CrossingTable, "\n").find("\n1\t0.0205\t0.0200\t \n"),
-        std::string::npos);
-    EXPECT_NE(BuildFormattedExport(engine, ExportLayout::CrossingTable, TableFormat::Csv, false)
+    EXPECT_NE(BuildTableText(engine, ExportLayout::CrossingTable, TableFormat::Tsv)
+                  .find("\n1\t0.0205\t0.0200\t \n"),
+              std::string::npos);
+    EXPECT_NE(BuildTableText(engine, ExportLayout::CrossingTable, TableFormat::Csv)
                   .find("\n1,0.0205,0.0200,\n"),
               std::string::npos);
-    EXPECT_EQ(BuildFormattedExport(engine, ExportLayout::Mean, TableFormat::Csv, true),
+    EXPECT_EQ(BuildTableText(engine, ExportLayout::Mean, TableFormat::Csv, true),
               "mean frequency (Hz)\n0.04\n");
 }
 

@@ -8,9 +8,8 @@
 #include <limits>
 #include <string>
 
-#include "ExportText.h"
-#include "FormattedExport.h"
 #include "MeasurementEngine.h"
+#include "TableText.h"
 
 namespace sonotime {
 namespace {
@@ -73,10 +72,10 @@ TEST(TableGoldenTest, EveryTableInEveryFormatIsWrittenAsBefore) {
                 continue;
             }
             const std::string name = std::string(l.name) + (inBeam ? "" : "-all-exits");
-            Compare(name + ".tsv", BuildFormattedExport(engine, l.layout, TableFormat::Tsv, false));
-            Compare(name + ".csv", BuildFormattedExport(engine, l.layout, TableFormat::Csv, false));
+            Compare(name + ".tsv", BuildTableText(engine, l.layout, TableFormat::Tsv));
+            Compare(name + ".csv", BuildTableText(engine, l.layout, TableFormat::Csv));
             Compare(name + ".semicolon.csv",
-                    BuildFormattedExport(engine, l.layout, TableFormat::CsvSemicolon, false));
+                    BuildTableText(engine, l.layout, TableFormat::CsvSemicolon));
             Compare(name + ".clipboard.txt", BuildClipboardText(engine, l.layout, '.'));
             Compare(name + ".clipboard-comma.txt", BuildClipboardText(engine, l.layout, ','));
         }
@@ -87,9 +86,9 @@ TEST(TableGoldenTest, FrequenciesAreTitledInHertz) {
     MeasurementEngine engine(8);
     Fill(engine, true);
     Compare("history-hz.csv",
-            BuildFormattedExport(engine, ExportLayout::History, TableFormat::Csv, true));
+            BuildTableText(engine, ExportLayout::History, TableFormat::Csv, true));
     Compare("mean-hz.semicolon.csv",
-            BuildFormattedExport(engine, ExportLayout::Mean, TableFormat::CsvSemicolon, true));
+            BuildTableText(engine, ExportLayout::Mean, TableFormat::CsvSemicolon, true));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CrossingSnapshot.h"
 #include "EngineFixture.h"
 
 namespace sonotime {
@@ -143,6 +144,27 @@ TEST_F(EngineQueriesTest, AutoThresholdOnAnEmptyHistoryChangesNothing) {
     engine.AutoThreshold();
     EXPECT_EQ(engine.threshold, 0.1);
     EXPECT_EQ(engine.hysteresis, 0.01);
+}
+
+TEST_F(EngineQueriesTest, CrossingSnapshotHasTheCellsTheTablesShow) {
+    FeedAfterReset({Low});
+    Passage();
+    Passage();
+    Repeat(High, 3);  // the third object is still in the beam
+    const CrossingSnapshot tables = CrossingSnapshot::Of(engine);
+    EXPECT_EQ(tables.EntryTimes().size(), 3u);
+    EXPECT_EQ(tables.Intervals().size(), 2u);
+    EXPECT_EQ(tables.ExitTimes().size(), 2u);
+    EXPECT_EQ(tables.Speeds().size(), 2u);
+    EXPECT_DOUBLE_EQ(tables.intervals[0], 0.010);
+    // The newest row's missing cells hold no value.
+    EXPECT_TRUE(std::isnan(tables.intervals[2]));
+    EXPECT_TRUE(std::isnan(tables.speeds[2]));
+    EXPECT_TRUE(std::isnan(tables.exitTimes[2]));
+    EXPECT_FALSE(tables.pendulumMode);
+
+    engine.Reset();
+    EXPECT_TRUE(CrossingSnapshot::Of(engine).Intervals().empty());
 }
 
 }  // namespace

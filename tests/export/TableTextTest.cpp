@@ -1,4 +1,4 @@
-#include "ExportText.h"
+#include "TableText.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +12,19 @@
 namespace sonotime {
 namespace {
 
-class ExportTextTest : public EngineFixture {
+class TableTextTest : public EngineFixture {
   protected:
     std::string Clipboard(ExportLayout layout, char separator = '.') {
         return BuildClipboardText(engine, layout, separator);
     }
 };
 
-TEST_F(ExportTextTest, CrossingTableWithoutCrossingsIsTheTitleLine) {
+TEST_F(TableTextTest, CrossingTableWithoutCrossingsIsTheTitleLine) {
     FeedAfterReset({Low});
     EXPECT_EQ(Clipboard(ExportLayout::CrossingTable), "N\tt\tdt\tv\r\n  ");
 }
 
-TEST_F(ExportTextTest, CrossingTableLeavesTheLastRowsMissingCellsBlank) {
+TEST_F(TableTextTest, CrossingTableLeavesTheLastRowsMissingCellsBlank) {
     FeedAfterReset({Low});
     Passage(5, 15);
     Passage(5, 15);
@@ -35,7 +35,7 @@ TEST_F(ExportTextTest, CrossingTableLeavesTheLastRowsMissingCellsBlank) {
               "1\t0.0205\t0.0200\t4.4\r\n"
               "2\t0.0405\t \t4.4\r\n  ");
     Repeat(High, 2);  // a fourth entry, the object still in the beam
-    EXPECT_EQ(BuildExportText(engine, ExportLayout::CrossingTable, "\n"),
+    EXPECT_EQ(BuildTableText(engine, ExportLayout::CrossingTable, TableFormat::Tsv),
               "N\tt\tdt\tv\n"
               "0\t0.0005\t0.0200\t4.4\n"
               "1\t0.0205\t0.0200\t4.4\n"
@@ -43,7 +43,7 @@ TEST_F(ExportTextTest, CrossingTableLeavesTheLastRowsMissingCellsBlank) {
               "3\t0.0605\t \t \n");
 }
 
-TEST_F(ExportTextTest, APassageWithoutSpeedHasAnEmptySpeedCell) {
+TEST_F(TableTextTest, APassageWithoutSpeedHasAnEmptySpeedCell) {
     // Two passages with no speed, one in the middle of the table and one last.
     FeedAfterReset({Low});
     Passage(5, 15);
@@ -51,33 +51,33 @@ TEST_F(ExportTextTest, APassageWithoutSpeedHasAnEmptySpeedCell) {
     Passage(5, 15);
     engine.speeds[0] = std::numeric_limits<double>::quiet_NaN();
     engine.speeds[2] = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(BuildExportText(engine, ExportLayout::CrossingTable, "\n"),
+    EXPECT_EQ(BuildTableText(engine, ExportLayout::CrossingTable, TableFormat::Tsv),
               "N\tt\tdt\tv\n"
               "0\t0.0005\t0.0200\t \n"
               "1\t0.0205\t0.0200\t4.4\n"
               "2\t0.0405\t \t \n");
 }
 
-TEST_F(ExportTextTest, HistoryRunsFromTheOldestToTheNewestValue) {
+TEST_F(TableTextTest, HistoryRunsFromTheOldestToTheNewestValue) {
     engine.SetCapacity(3);
     FeedAfterReset({0.5, 0.25, 1e-7, -2.5});
     EXPECT_EQ(Clipboard(ExportLayout::History),
               "Time\tAmplitude\r\n0.0010\t0.25\r\n0.0020\t1e-07\r\n0.0030\t-2.5\r\n  ");
 }
 
-TEST_F(ExportTextTest, TriggeredCaptureListsTheCapturedValues) {
+TEST_F(TableTextTest, TriggeredCaptureListsTheCapturedValues) {
     FeedAfterReset({Low, 0.75, 0.125});
-    EXPECT_EQ(BuildExportText(engine, ExportLayout::TriggeredCapture, "\n"),
+    EXPECT_EQ(BuildTableText(engine, ExportLayout::TriggeredCapture, TableFormat::Tsv),
               "Time\tAmplitude\n0.0010\t0.75\n0.0020\t0.125\n");
 }
 
-TEST_F(ExportTextTest, MeanIsTheRecentMeanWithFourDigits) {
+TEST_F(TableTextTest, MeanIsTheRecentMeanWithFourDigits) {
     FeedAfterReset({0.123456});
     EXPECT_EQ(Clipboard(ExportLayout::Mean), "0.1235\r\n  ");
     EXPECT_EQ(Clipboard(ExportLayout::Mean, ','), "0,1235\r\n  ");
 }
 
-TEST_F(ExportTextTest, DecimalSeparatorReplacesEveryFullStop) {
+TEST_F(TableTextTest, DecimalSeparatorReplacesEveryFullStop) {
     FeedAfterReset({0.5, 0.25});
     EXPECT_EQ(Clipboard(ExportLayout::History, ','),
               "Time\tAmplitude\r\n0,0000\t0,5\r\n0,0010\t0,25\r\n  ");
@@ -107,7 +107,7 @@ TEST(ExportNumberFormatTest, NumbersMatchPrintfInTheCLocale) {
         expected += line;
     }
     std::setlocale(LC_NUMERIC, "de_DE.UTF-8");  // may be missing; the "C" locale stays then
-    EXPECT_EQ(BuildExportText(engine, ExportLayout::History, "\n"), expected);
+    EXPECT_EQ(BuildTableText(engine, ExportLayout::History, TableFormat::Tsv), expected);
     std::setlocale(LC_NUMERIC, "C");
 }
 
