@@ -8,6 +8,7 @@
 
 #include "CliUsage.h"
 #include "DetectorSettings.h"
+#include "KeptRecording.h"
 #include "OptionChecks.h"
 #include "ResultOutput.h"
 
@@ -296,7 +297,7 @@ void AddLiveOptions(CLI::App& record, CliRequest& request) {
         ->group(SourceGroup);
     record
         .add_option("--keep", options.keepPath,
-                    "keep the run's sound in FILE.wav, written as it comes")
+                    "keep the run's sound in FILE (.wav or .flac), written as it comes")
         ->type_name("FILE.wav")
         ->check(CLI::Validator(
             [](std::string& path) {
@@ -460,6 +461,10 @@ std::string CommandLineProblem(const Declaration& declaration, const CliRequest&
     }
     if (KeepsOverTheSource(request.options)) {
         return "--keep must not name the recording given with --source";
+    }
+    if (!request.options.keepPath.empty() &&
+        !KeptRecording::FileFormatFor(request.options.keepPath)) {
+        return "--keep must name a .wav or .flac file, not '" + request.options.keepPath + "'";
     }
     return CheckResultOptions(request.options);
 }

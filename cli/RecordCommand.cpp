@@ -17,6 +17,7 @@
 #include "RecordingRate.h"
 #include "ResultOutput.h"
 #include "SoundFileReader.h"
+#include "StandardErrorSilencer.h"
 
 namespace sonotime {
 namespace {
@@ -104,20 +105,25 @@ int RunRecording(const CliRequest& request, std::FILE* out, std::FILE* err) {
     // ends it too. The margin covers the devices' start-up.
     const auto patience = std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 2000)) +
                           std::chrono::seconds(10);
-    const bool ended = live.WaitUntilEnded(patience);
-    live.StopMeasurement();
+    bool ended = false;
+    {
+        // The sound card's library prints its own lines ("Expression ... failed") on
+        // standard error when a device goes away; the reason stated below says it once.
+        const StandardErrorSilencer quiet;
+        ended = live.WaitUntilEnded(patience);
+        live.StopMeasurement();
+    }
     kept.Finish();
     if (const std::string keptWarning = kept.Warning(); !keptWarning.empty()) {
         std::fprintf(err, "%s: warning: %s\n", CliName, keptWarning.c_str());
     }
-    if (!ended) {
-        return ReportFailure(err, device->Name() + " delivered only " +
-                                      std::to_string(live.FramesReduced() / settings.sampleRate) +
-                                      " s of sound in " + std::to_string(patience.count() / 1000) +
-                                      " s");
-    }
-    if (const std::string failure = live.Failure(); !failure.empty()) {
-        return ReportFailure(err, failure);
+    // A source that fails or stalls ends the run early, but what was measured until
+    // then is printed all the same before the reason.
+    std::string failure = live.Failure();
+    if (!ended && failure.empty()) {
+        failure = device->Name() + " delivered only " +
+                  std::to_string(live.FramesReduced() / settings.sampleRate) + " s of sound in " +
+                  std::to_string(patience.count() / 1000) + " s";
     }
     const CaptureLoss loss = live.Loss();
     if (loss.gaps > 0) {
@@ -142,6 +148,10 @@ int RunRecording(const CliRequest& request, std::FILE* out, std::FILE* err) {
 
     if (const int exitCode = PrintResults(engine, options, out, err); exitCode != 0) {
         return exitCode;
+    }
+    if (!failure.empty()) {
+        std::fflush(out);
+        return ReportFailure(err, failure);
     }
     return WritePicture(engine, settings, request.picture, err);
 }

@@ -2,6 +2,8 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -20,6 +22,19 @@ constexpr int ChunkFrames = 8192;
 constexpr std::chrono::milliseconds WriterPoll{10};
 
 }  // namespace
+
+std::optional<int> KeptRecording::FileFormatFor(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".wav") {
+        return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    }
+    if (extension == ".flac") {
+        return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    }
+    return std::nullopt;
+}
 
 KeptRecording::~KeptRecording() {
     Finish();
@@ -40,10 +55,15 @@ bool KeptRecording::Create(const std::string& newPath, int newSampleRate, double
         error = "is a directory";
         return false;
     }
+    const std::optional<int> format = FileFormatFor(path);
+    if (!format) {
+        error = "its name ends in neither .wav nor .flac";
+        return false;
+    }
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = AudioFormat::Channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    info.format = *format;
     errno = 0;
     file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (file == nullptr) {
@@ -52,8 +72,8 @@ bool KeptRecording::Create(const std::string& newPath, int newSampleRate, double
         error = systemError != 0 ? std::strerror(systemError) : sf_strerror(nullptr);
         return false;
     }
-    // The header follows every write, so whatever ends the program, the file
-    // reads as the frames written so far.
+    // The header follows every write, so whatever ends the program, a WAV file
+    // reads as the frames written so far (FLAC has no such header and refuses it).
     sf_command(file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
 
     const auto ringFrames = static_cast<std::size_t>(std::ceil(ringSeconds * sampleRate));

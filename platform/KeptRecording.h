@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -14,22 +15,26 @@ struct sf_private_tag;
 
 namespace sonotime {
 
-// Keeps the sound of a live run as a 16-bit stereo WAV file, written while the
-// run goes on. The capture thread only copies each buffer into a ring made at
-// creation; a writer thread of its own takes the frames from there and writes
-// them, so a slow or failing disk never holds up the measurement.
+// Keeps the sound of a live run as a 16-bit stereo WAV or FLAC file (chosen by the
+// file's name), written while the run goes on. The capture thread only copies each buffer into a
+// ring made at creation; a writer thread of its own takes the frames from there and writes them, so
+// a slow or failing disk never holds up the measurement.
 //
 // A write that fails (a full disk), a writer that falls so far behind that the
 // ring overflows, or sound lost by the capture ends the keeping, never the run:
 // the file then holds the frames up to that point, without a gap, and stays a
 // valid WAV file (its header is brought up to date after every write and again at
-// the end).
+// the end). A FLAC file is complete once Finish has closed it.
 class KeptRecording final : public FrameSink {
   public:
     KeptRecording() = default;
     ~KeptRecording();
     KeptRecording(const KeptRecording&) = delete;
     KeptRecording& operator=(const KeptRecording&) = delete;
+
+    // The libsndfile format the name asks for: 16-bit WAV for ".wav", 16-bit FLAC
+    // for ".flac" (any case); nothing for any other name.
+    static std::optional<int> FileFormatFor(const std::string& path);
 
     // Creates (or replaces) the file at `path` for frames at `sampleRate` and
     // starts the writer. On failure returns false with the reason in Error().

@@ -54,33 +54,42 @@ class KeptRecordingTest : public ::testing::Test {
 };
 
 TEST_F(KeptRecordingTest, AnalysingTheKeptRecordingGivesTheLiveTables) {
-    const std::string kept = PathOf("kept.wav");
-    const CliOutcome live = testing::RunCliCommand(
-        RunRecordCommand, {"--pendulum", "--source", source, "--keep", kept, "5"});
-    ASSERT_EQ(live.exitCode, 0) << live.err;
-    EXPECT_EQ(live.err, "");
+    // The file's name chooses its format; either holds every frame unchanged.
+    const struct {
+        const char* name;
+        int format;
+    } formats[] = {{"kept.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+                   {"kept.FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_16}};
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.name);
+        const std::string kept = PathOf(f.name);
+        const CliOutcome live = testing::RunCliCommand(
+            RunRecordCommand, {"--pendulum", "--source", source, "--keep", kept, "5"});
+        ASSERT_EQ(live.exitCode, 0) << live.err;
+        EXPECT_EQ(live.err, "");
 
-    // The frames as captured: 16-bit stereo at the run's rate, every one of them.
-    SF_INFO keptInfo;
-    SF_INFO sourceInfo;
-    const auto keptSamples = ReadSamples(kept, keptInfo);
-    EXPECT_EQ(keptInfo.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    EXPECT_EQ(keptInfo.samplerate, 44100);
-    EXPECT_EQ(keptInfo.channels, 2);
-    EXPECT_EQ(keptSamples, ReadSamples(source, sourceInfo));
+        // The frames as captured: 16-bit stereo at the run's rate, every one of them.
+        SF_INFO keptInfo;
+        SF_INFO sourceInfo;
+        const auto keptSamples = ReadSamples(kept, keptInfo);
+        EXPECT_EQ(keptInfo.format, f.format);
+        EXPECT_EQ(keptInfo.samplerate, 44100);
+        EXPECT_EQ(keptInfo.channels, 2);
+        EXPECT_EQ(keptSamples, ReadSamples(source, sourceInfo));
 
-    const CliOutcome offline = testing::RunCliCommand(RunAnalyzeCommand, {"--pendulum", kept});
-    EXPECT_EQ(offline.out, live.out);
-    // With other settings the kept recording answers as the original would.
-    for (const std::vector<std::string>& options :
-         {std::vector<std::string>{"--threshold", "0.3", "--table", "stats"},
-          {"--mode", "average", "--table", "history", "--format", "csv"}}) {
-        auto onKept = options;
-        onKept.push_back(kept);
-        auto onSource = options;
-        onSource.push_back(source);
-        EXPECT_EQ(testing::RunCliCommand(RunAnalyzeCommand, onKept).out,
-                  testing::RunCliCommand(RunAnalyzeCommand, onSource).out);
+        const CliOutcome offline = testing::RunCliCommand(RunAnalyzeCommand, {"--pendulum", kept});
+        EXPECT_EQ(offline.out, live.out);
+        // With other settings the kept recording answers as the original would.
+        for (const std::vector<std::string>& options :
+             {std::vector<std::string>{"--threshold", "0.3", "--table", "stats"},
+              {"--mode", "average", "--table", "history", "--format", "csv"}}) {
+            auto onKept = options;
+            onKept.push_back(kept);
+            auto onSource = options;
+            onSource.push_back(source);
+            EXPECT_EQ(testing::RunCliCommand(RunAnalyzeCommand, onKept).out,
+                      testing::RunCliCommand(RunAnalyzeCommand, onSource).out);
+        }
     }
 }
 
@@ -113,6 +122,13 @@ TEST_F(KeptRecordingTest, AFileThatCannotBeCreatedStopsTheCommandBeforeItMeasure
     EXPECT_NE(same.err.find("--keep must not name the recording given with --source"),
               std::string::npos);
     EXPECT_EQ(std::filesystem::file_size(source), 44u + 4u * GateFrames);
+
+    // A name whose format the keeping cannot write is refused before anything is measured.
+    const CliOutcome unknown = testing::RunCliCommand(
+        RunRecordCommand, {"--source", "demo", "--keep", PathOf("kept.mp3"), "30"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("--keep must name a .wav or .flac file"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(PathOf("kept.mp3")));
 }
 
 TEST_F(KeptRecordingTest, AFailedWriteEndsTheKeepingButNotTheMeasurement) {

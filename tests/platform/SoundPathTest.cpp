@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -177,7 +178,9 @@ TEST_F(SoundPathTest, RecordWithoutASoundServerFailsWithAClearMessage) {
 }
 
 TEST_F(SoundPathTest, RecordReportsASoundServerThatGoesAwayDuringTheRun) {
-    std::FILE* record = popen(SONOTIME_CLI " record 10 2>&1", "r");
+    // What was measured before the failure is printed, then the reason.
+    const std::string errors = (folder / "record-errors.txt").string();
+    std::FILE* record = popen((SONOTIME_CLI " record 10 2>" + errors).c_str(), "r");
     ASSERT_NE(record, nullptr);
     std::this_thread::sleep_for(2s);
     server.Stop();
@@ -187,9 +190,14 @@ TEST_F(SoundPathTest, RecordReportsASoundServerThatGoesAwayDuringTheRun) {
         output.append(chunk, got);
     }
     const int status = pclose(record);
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << output;
-    EXPECT_NE(output.find("sonotime-cli: the default sound input failed"), std::string::npos)
-        << output;
+    std::ifstream errorFile(errors);
+    const std::string errorText((std::istreambuf_iterator<char>(errorFile)),
+                                std::istreambuf_iterator<char>());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << errorText;
+    EXPECT_TRUE(output.starts_with("N\tt\tdt\tv\n")) << output;
+    EXPECT_NE(errorText.find("sonotime-cli: the default sound input failed"), std::string::npos)
+        << errorText;
+    EXPECT_EQ(errorText.find("Expression"), std::string::npos) << errorText;
 }
 
 }  // namespace
