@@ -32,7 +32,7 @@ void RenderSignal(benchmark::State& state) {
         sonotime::QtDrawingSurface surface(painter);
         sonotime::Plot plot(&surface, sonotime::Rect{0, 0, 1920, 1080});
         plot.AddSeriesEven(static_cast<std::int32_t>(signal.size()), 0, 1 / 44100.0, signal.data(),
-                           sonotime::StyleLines, 0x800000);
+                           sonotime::StyleLines, sonotime::Rgb(0, 0, 128));
         plot.EnableGrid();
         plot.SetSizeFactor(1.2);
         benchmark::DoNotOptimize(plot.Render());

@@ -19,7 +19,7 @@ struct DisplayStyle {
 inline void ApplyDisplayPlotSettings(Plot& plot, const DisplayStyle& style) {
     plot.DisableRangeSnap();
     plot.EnableGrid();
-    plot.SetGridColor(0xDCDCDC);
+    plot.SetGridColor(Rgb(220, 220, 220));
     plot.SetGridPenStyle(PenSolid);
     plot.SetSizeFactor(style.printing ? 4.0 : 1.2);
     plot.SetClipToPlotArea(style.printing ? 0 : (style.running ? 1 : 0));

@@ -6,8 +6,8 @@
 namespace sonotime {
 namespace {
 
-constexpr Color SignalColor = 0xFF0000;  // blue
-constexpr Color BandColor = 0x0000FF;    // red
+constexpr Color SignalColor = Rgb(0, 0, 255);
+constexpr Color BandColor = Rgb(255, 0, 0);
 
 void AddSignal(Plot& plot, const EngineWindow& window) {
     plot.AddSeriesEven(window.count, window.startTime, window.period, window.values.data(),

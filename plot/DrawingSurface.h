@@ -26,7 +26,7 @@ struct Pen {
 };
 
 struct Brush {
-    Color color = 0xFFFFFF;
+    Color color = White;
     friend bool operator==(const Brush&, const Brush&) = default;
 };
 

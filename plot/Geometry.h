@@ -4,8 +4,17 @@
 
 namespace sonotime {
 
-// Colours are laid out as 0x00BBGGRR: red in the low byte, so 0x0000FF is red.
+// Colours are laid out as 0x00BBGGRR: red in the low byte, so 0x0000FF is red. Write them
+// through Rgb, which puts each part in its place.
 using Color = std::uint32_t;
+
+constexpr Color Rgb(int red, int green, int blue) {
+    return static_cast<Color>(red & 0xFF) | (static_cast<Color>(green & 0xFF) << 8) |
+           (static_cast<Color>(blue & 0xFF) << 16);
+}
+static_assert(Rgb(255, 0, 0) == 0x0000FF && Rgb(0, 0, 255) == 0xFF0000);
+constexpr Color Black = Rgb(0, 0, 0);
+constexpr Color White = Rgb(255, 255, 255);
 
 constexpr int RedOf(Color color) {
     return static_cast<int>(color & 0xFF);
@@ -15,10 +24,6 @@ constexpr int GreenOf(Color color) {
 }
 constexpr int BlueOf(Color color) {
     return static_cast<int>((color >> 16) & 0xFF);
-}
-constexpr Color RgbColor(int red, int green, int blue) {
-    return static_cast<Color>(red & 0xFF) | (static_cast<Color>(green & 0xFF) << 8) |
-           (static_cast<Color>(blue & 0xFF) << 16);
 }
 
 // Device coordinates: integer logical units, x to the right, y downwards.

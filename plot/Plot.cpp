@@ -32,13 +32,13 @@ void Plot::ResetSettings() {
     yMax = 1.0;
     gridOn = false;
     gridPenStyle = PenDot;
-    gridColor = 0xC0C0C0;
+    gridColor = Rgb(192, 192, 192);
     xSiLabels = false;
     ySiLabels = false;
     xTitle.clear();
     yTitle.clear();
-    foregroundColor = 0;
-    backgroundColor = 0xFFFFFF;
+    foregroundColor = Black;
+    backgroundColor = White;
     sizeFactor = 1.0;
     snapRangeToTicks = true;
     clipToPlotArea = false;

@@ -122,7 +122,7 @@ class Plot {
     std::array<PlotAnnotation, MaxAnnotations> annotations{};
     bool gridOn = false;
     std::int32_t gridPenStyle = PenDot;
-    Color gridColor = 0xC0C0C0;
+    Color gridColor = Rgb(192, 192, 192);
     bool xSiLabels = false;
     bool ySiLabels = false;
     bool explicitRanges = false;
@@ -136,8 +136,8 @@ class Plot {
     std::int32_t xOrigin = 0;
     std::int32_t yOrigin = 0;
     Rect plotRect;
-    Color foregroundColor = 0;
-    Color backgroundColor = 0xFFFFFF;
+    Color foregroundColor = Black;
+    Color backgroundColor = White;
     bool clipToPlotArea = false;
     std::array<ElementReader, ElementTypeCount> readers{};
 

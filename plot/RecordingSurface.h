@@ -65,7 +65,7 @@ class RecordingSurface : public DrawingSurface {
     Pen pen;
     Brush brush;
     Font font;
-    Color bkColor = 0xFFFFFF;
+    Color bkColor = White;
     Color textColor = 0;
     BackgroundMode bkMode = BackgroundMode::Opaque;
     Point position;

@@ -1,6 +1,7 @@
 #include <QTest>
 #include <algorithm>
 #include <set>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,20 @@ namespace sonotime::testing {
 namespace {
 
 using namespace command;
+
+bool NeverEnabled(const CommandRow& row) {
+    for (const bool hasData : {false, true}) {
+        for (const bool running : {false, true}) {
+            CommandState state;
+            state.running = running;
+            state.hasData = hasData;
+            if (row.IsEnabled(state)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 class CommandTableTest : public QObject {
     Q_OBJECT
@@ -90,54 +105,29 @@ class CommandTableTest : public QObject {
         }
         QCOMPARE(titles, (QStringList{"&File", "Measuremet", "&Edit", "&View", "&Help"}));
 
-        const std::vector<int> toolbar(ToolbarLayout().begin(), ToolbarLayout().end());
-        const std::vector<int> expected{FileSave,
-                                        SaveAsText,
-                                        Separator,
-                                        EditCopy,
-                                        Separator,
-                                        Options,
-                                        InvertAmplitude,
-                                        Separator,
-                                        RawData,
-                                        MeasureAverages,
-                                        command::FourierAmplitude,
-                                        command::FmDemodulation,
-                                        Separator,
-                                        Start,
-                                        TriggeredStart,
-                                        Stop,
-                                        command::AutoThreshold,
-                                        ClearData,
-                                        Separator,
-                                        ViewChart,
-                                        ViewLevelCrossing,
-                                        ViewMeter,
-                                        Separator,
-                                        PendulumMode,
-                                        TimeInstants,
-                                        TimeDifferences,
-                                        ObjectSpeed,
-                                        Separator,
-                                        FilePrint,
-                                        AppAbout};
-        QVERIFY(toolbar == expected);
-
-        // The pictures and their groups, as the resources list them for the icon sheets.
+        // Every button has a picture and a command that acts (a button that is never enabled may
+        // have none), groups are never empty, and the pictures and their groups are the ones the
+        // resources list for the icon sheets.
+        const std::span<const int> toolbar = ToolbarLayout();
+        QVERIFY(!toolbar.empty() && toolbar.front() != Separator && toolbar.back() != Separator);
         std::vector<std::string_view> pictures;
         std::vector<int> groupEnds;
+        int previous = Separator;
         for (const int id : toolbar) {
             if (id == Separator) {
+                QVERIFY(previous != Separator);
                 groupEnds.push_back(static_cast<int>(pictures.size()));
             } else {
-                pictures.emplace_back(FindCommand(id)->icon);
+                const CommandRow* row = FindCommand(id);
+                QVERIFY2(row != nullptr, qPrintable(QString::number(id)));
+                QVERIFY2(*row->icon != '\0' && (row->handler != nullptr || NeverEnabled(*row)),
+                         qPrintable(QString::number(id)));
+                pictures.emplace_back(row->icon);
             }
+            previous = id;
         }
         QVERIFY(std::ranges::equal(pictures, ToolbarPictureNames));
         QVERIFY(std::ranges::equal(groupEnds, ToolbarGroupEnds));
-        for (const int id : toolbar) {
-            QVERIFY(id == Separator || *FindCommand(id)->icon != '\0');
-        }
     }
 
     // The texts the user knows, spelling included.
