@@ -123,6 +123,12 @@ void QtDrawingSurface::LineTo(std::int32_t x, std::int32_t y) {
     if (from == to) {
         return;
     }
+    // Qt strokes a wide line as a shape, at a cost many times that of filling its cells.
+    const std::optional<QRect> cells = SquareLineCells(from, to, pen.width);
+    if (cells && pen.style != PenNull && PixelDevice()) {
+        painter.fillRect(*cells, ToQColor(pen.color));
+        return;
+    }
     // A wide pen's square ends cover both end points whichever way the line runs.
     painter.drawLine(pen.width > 1 ? QLineF(from, to) : ThinLine(from, to));
 }

@@ -102,6 +102,14 @@ EdgeColors EdgeColors::Default() {
             QColor(0xE3, 0xE3, 0xE3)};
 }
 
+std::optional<QRect> SquareLineCells(QPoint from, QPoint to, std::int32_t width) {
+    if (width != 2 || (from.x() != to.x() && from.y() != to.y())) {
+        return std::nullopt;
+    }
+    return QRect(QPoint(std::min(from.x(), to.x()) - 1, std::min(from.y(), to.y()) - 1),
+                 QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y())));
+}
+
 void ColumnFiller::Fill(QPainter& painter, std::span<const Rect> rects, const QColor& color) {
     // A row repeated gives the very cells of its rectangles only where a device unit is a pixel
     // and an opaque cell covers what lies below it, and a transparent one leaves it.

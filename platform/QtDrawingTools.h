@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QPen>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -36,6 +37,11 @@ QColor ToQColor(Color color);
 QPen ToQPen(const Pen& pen);
 // The Qt font that a font request resolves to.
 QFont ToQFont(const Font& font);
+
+// The cells of a line of a two-unit pen with square ends from `from` to `to` where the line is
+// upright or level: a rectangle one unit beyond each end point and one unit to its top and
+// left. Nothing for any other line.
+std::optional<QRect> SquareLineCells(QPoint from, QPoint to, std::int32_t width);
 
 // Fills the rectangles of a long signal's columns in one colour, keeping its room between calls.
 // Where hundreds of narrow rectangles cross the same rows, as a loud signal's do, those rows are

@@ -234,6 +234,34 @@ TEST_F(QtDrawingSurfaceTest, SquareWaveIsTheLinesOfItsColumns) {
     }
 }
 
+// Upright and level lines of a two-unit pen are filled, not stroked: the cells are those that
+// Qt strokes, whichever way the line runs, on a moved painter too.
+TEST_F(QtDrawingSurfaceTest, LevelAndUprightTwoUnitLinesCoverTheCellsQtStrokes) {
+    const QLine lines[] = {{20, 30, 90, 30},  {90, 31, 20, 31}, {40, 10, 40, 100},
+                           {41, 100, 41, 10}, {5, 5, 6, 5},     {7, 9, 7, 8}};
+    const Pen pen{PenSolid, 2, 0x0000FF};
+    for (const QPoint shift : {QPoint(0, 0), QPoint(3, -4)}) {
+        for (const QLine& line : lines) {
+            const QImage filled = Drawn(
+                [&](QtDrawingSurface& s) {
+                    s.SelectPen(pen);
+                    s.MoveTo(line.x1(), line.y1());
+                    s.LineTo(line.x2(), line.y2());
+                },
+                shift);
+            QImage stroked(filled.size(), QImage::Format_RGB32);
+            stroked.fill(White);
+            QPainter qt(&stroked);
+            qt.translate(shift);
+            qt.setPen(ToQPen(pen));
+            qt.drawLine(QLineF(line));
+            qt.end();
+            EXPECT_EQ(filled, stroked) << line.x1() << ',' << line.y1() << '-' << line.x2() << ','
+                                       << line.y2() << " by " << shift.x();
+        }
+    }
+}
+
 TEST_F(QtDrawingSurfaceTest, RectangleOfATwoUnitPenCoversTheCellsQtStrokes) {
     for (const QRect cells :
          {QRect(20, 30, 3, 3), QRect(50, 40, 5, 4), QRect(90, 20, 12, 9), QRect(120, 60, 4, 7)}) {
