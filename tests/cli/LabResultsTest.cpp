@@ -110,6 +110,16 @@ double Number(const std::string& cell) {
     return value;
 }
 
+// Half a unit in the last decimal a fixed-point cell shows: the rounding its writer made. A cell
+// with an exponent or without a decimal point counts as exact.
+double RoundingOf(const std::string& cell) {
+    const std::size_t point = cell.find('.');
+    if (point == std::string::npos || cell.find_first_of("eE") != std::string::npos) {
+        return 0.0;
+    }
+    return 0.5 * std::pow(10.0, -static_cast<double>(cell.size() - point - 1));
+}
+
 bool IsNumber(const std::string& cell) {
     char* end = nullptr;
     std::strtod(cell.c_str(), &end);
@@ -253,8 +263,10 @@ TEST_F(LabResultsTest, SemicolonCsvReadsBackAsTheSameNumbers) {
                 } else if (IsNumber(cell)) {
                     std::string fromSemicolon = semicolon[r][c];
                     std::replace(fromSemicolon.begin(), fromSemicolon.end(), ',', '.');
-                    EXPECT_EQ(Number(fromSemicolon), Number(cell));
-                    EXPECT_EQ(Number(comma[r][c]), Number(cell));
+                    // The CSV forms keep more decimals in their times than tsv.
+                    EXPECT_EQ(Number(fromSemicolon), Number(comma[r][c]));
+                    EXPECT_NEAR(Number(comma[r][c]), Number(cell), RoundingOf(cell) * 1.000001)
+                        << cell << " " << comma[r][c];
                     ++numbers;
                 } else {
                     EXPECT_EQ(semicolon[r][c], cell);

@@ -82,21 +82,21 @@ TEST_F(ResultsTextTest, CsvLayoutsHaveUnits) {
     Repeat(High, 2);  // a fourth entry, the object still in the beam
     EXPECT_EQ(BuildTableText(engine, ExportLayout::CrossingTable, TableFormat::Csv),
               "N,t (s),dt (s),v (m/s)\n"
-              "0,0.0005,0.0200,4.4\n"
-              "1,0.0205,0.0200,4.4\n"
-              "2,0.0405,0.0200,4.4\n"
-              "3,0.0605,,\n");
+              "0,0.000500,0.020000,4.4\n"
+              "1,0.020500,0.020000,4.4\n"
+              "2,0.040500,0.020000,4.4\n"
+              "3,0.060500,,\n");
     const std::string history =
         BuildTableText(engine, ExportLayout::History, TableFormat::CsvSemicolon);
     EXPECT_EQ(history.substr(0, history.find('\n', history.find('\n') + 1) + 1),
-              "t (s);amplitude (full scale)\n0,0000;0\n");
+              "t (s);amplitude (full scale)\n0,000000;0\n");
     // A speed without a value is an empty cell in every form.
     engine.speeds[1] = std::numeric_limits<double>::quiet_NaN();
     EXPECT_NE(BuildTableText(engine, ExportLayout::CrossingTable, TableFormat::Tsv)
                   .find("\n1\t0.0205\t0.0200\t \n"),
               std::string::npos);
     EXPECT_NE(BuildTableText(engine, ExportLayout::CrossingTable, TableFormat::Csv)
-                  .find("\n1,0.0205,0.0200,\n"),
+                  .find("\n1,0.020500,0.020000,\n"),
               std::string::npos);
     EXPECT_EQ(BuildTableText(engine, ExportLayout::Mean, TableFormat::Csv, true),
               "mean frequency (Hz)\n0.04\n");

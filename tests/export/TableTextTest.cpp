@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <limits>
 #include <random>
+#include <set>
+#include <sstream>
 
 #include "EngineFixture.h"
 
@@ -81,6 +83,30 @@ TEST_F(TableTextTest, DecimalSeparatorReplacesEveryFullStop) {
     FeedAfterReset({0.5, 0.25});
     EXPECT_EQ(Clipboard(ExportLayout::History, ','),
               "Time\tAmplitude\r\n0,0000\t0,5\r\n0,0010\t0,25\r\n  ");
+}
+
+// A second of sound card samples, 22.7 us apart: every row of the CSV history has its own time.
+TEST(CsvTimesTest, HistoryAtTheSoundCardsRateHasNoRepeatedTime) {
+    constexpr int Rate = 44100;
+    MeasurementEngine engine(Rate);
+    engine.SetSamplePeriod(1.0 / Rate);
+    for (int i = 0; i < Rate + 2; ++i) {
+        engine.AddValue(0.5);
+    }
+    for (const TableFormat format : {TableFormat::Csv, TableFormat::CsvSemicolon}) {
+        const char separator = format == TableFormat::Csv ? ',' : ';';
+        std::istringstream text(BuildTableText(engine, ExportLayout::History, format));
+        std::string line;
+        std::getline(text, line);  // the title
+        std::set<std::string> times;
+        int rows = 0;
+        while (std::getline(text, line)) {
+            ++rows;
+            times.insert(line.substr(0, line.find(separator)));
+        }
+        EXPECT_EQ(rows, Rate);
+        EXPECT_EQ(times.size(), static_cast<std::size_t>(rows));
+    }
 }
 
 // The numbers must read as printf's "%.4f", "%g" and "%.4g" would write them in
