@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "NumberText.h"
 
@@ -22,6 +23,13 @@ struct Cell {
     Rect Area() const { return {x, y, x + width, y + height}; }
 };
 
+constexpr int TimeDecimals = 4;
+constexpr int SpeedDecimals = 3;
+
+std::string CellText(double value, int decimals) {
+    return FormatFixed(value, 6, decimals);
+}
+
 // Draws the value right-aligned with the cell's edge; a value that is missing (not finite)
 // leaves the cell blank and without an edge.
 void DrawValueCell(DrawingSurface& surface, const Cell& cell, EdgeForm edge, double value,
@@ -29,8 +37,42 @@ void DrawValueCell(DrawingSurface& surface, const Cell& cell, EdgeForm edge, dou
     if (!std::isfinite(value)) {
         return;
     }
-    surface.DrawText(FormatFixed(value, 6, decimals), cell.Area(), TextRight);
+    surface.DrawText(CellText(value, decimals), cell.Area(), TextRight);
     surface.DrawEdge(cell.Area(), edge);
+}
+
+// The widest of the texts in rows [first, rows) that have more characters than the width probe
+// (a time of 100 s and more, a speed of 1000 m/s and more), or an empty text when there is none.
+// Texts no longer than the probe fit their cell by the layout's own measure and are not measured,
+// so that a table of ordinary values costs no extra measuring.
+std::string WidestLongText(DrawingSurface& surface, const ViewState& view,
+                           const CrossingSnapshot& tables, int first, std::int32_t& widestWidth) {
+    const std::size_t probeLength = std::char_traits<char>::length(ProbeText);
+    std::string widest;
+    widestWidth = 0;
+    auto consider = [&](double value, int decimals) {
+        const std::string text = CellText(value, decimals);
+        if (text.size() <= probeLength) {
+            return;
+        }
+        const std::int32_t textWidth = surface.GetTextExtent(text).cx;
+        if (textWidth > widestWidth) {
+            widestWidth = textWidth;
+            widest = text;
+        }
+    };
+    for (int i = first; i < tables.rows; ++i) {
+        if (view.showTimeInstants) {
+            consider(tables.entryTimes[i], TimeDecimals);
+        }
+        if (view.showTimeDifferences) {
+            consider(tables.intervals[i], TimeDecimals);
+        }
+        if (view.showObjectSpeed) {
+            consider(tables.speeds[i], SpeedDecimals);
+        }
+    }
+    return widest;
 }
 
 }  // namespace
@@ -61,6 +103,17 @@ Rect DrawCrossingTable(DrawingSurface& surface, Rect rect, EdgeForm edge, const 
         return chartSide;
     }
 
+    // A value wider than its cell would lose its leading digits and read as another number, so
+    // the whole table is then drawn in a font small enough for the widest value; the cells keep
+    // the layout of the normal font.
+    const int first = std::max(0, tables.rows - rows + 1);
+    std::int32_t widestWidth = 0;
+    const std::string widest = WidestLongText(surface, view, tables, first, widestWidth);
+    for (std::int32_t height = fontHeight - 1; widestWidth > cellWidth && height > 0; --height) {
+        surface.SelectFont(Font{height, 0, 0, "Arial"});
+        widestWidth = surface.GetTextExtent(widest).cx;
+    }
+
     surface.SetTextColor(0);
     surface.DrawEdge(Rect{x0, rect.top, x0 + columns * cellWidth, rect.bottom}, edge);
 
@@ -78,20 +131,19 @@ Rect DrawCrossingTable(DrawingSurface& surface, Rect rect, EdgeForm edge, const 
 
     // The newest instants that fit, the newest at the bottom. The newest row has no interval
     // yet, and no speed while the object is still in the beam: those cells stay blank.
-    const int first = std::max(0, tables.rows - rows + 1);
     for (int i = first; i < tables.rows; ++i) {
         cell.x = x0;
         cell.y = rect.top + (i - first + 1) * rowHeight;
         if (view.showTimeInstants) {
-            DrawValueCell(surface, cell, edge, tables.entryTimes[i], 4);
+            DrawValueCell(surface, cell, edge, tables.entryTimes[i], TimeDecimals);
             cell.x += cellWidth;
         }
         if (view.showTimeDifferences) {
-            DrawValueCell(surface, cell, edge, tables.intervals[i], 4);
+            DrawValueCell(surface, cell, edge, tables.intervals[i], TimeDecimals);
             cell.x += cellWidth;
         }
         if (view.showObjectSpeed) {
-            DrawValueCell(surface, cell, edge, tables.speeds[i], 3);
+            DrawValueCell(surface, cell, edge, tables.speeds[i], SpeedDecimals);
         }
     }
 

@@ -133,7 +133,9 @@ void RecordingSurface::DrawText(std::string_view text, const Rect& rect, std::ui
 
 Size RecordingSurface::GetTextExtent(std::string_view text) {
     Log("GetTextExtent(" + Quoted(text) + ')');
-    return {static_cast<std::int32_t>(CharacterCount(text)) * charWidth, charHeight};
+    const std::int32_t width =
+        textWidthFollowsFont ? charWidth * font.height / charHeight : charWidth;
+    return {static_cast<std::int32_t>(CharacterCount(text)) * width, charHeight};
 }
 
 void RecordingSurface::DrawEdge(const Rect& rect, EdgeForm form) {

@@ -11,7 +11,8 @@ namespace sonotime {
 // A drawing surface that draws nothing: it writes every call with its arguments to a log, one
 // line a call ("LineTo(10,20)"), and answers text extents from fixed metrics (every character
 // is charWidth wide and every text charHeight high, whatever the font), so that layout and
-// geometry can be checked exactly.
+// geometry can be checked exactly. With textWidthFollowsFont set, a character is instead
+// charWidth * font height / charHeight wide, so that a smaller font gives narrower text.
 class RecordingSurface : public DrawingSurface {
   public:
     explicit RecordingSurface(Rect bounds = {0, 0, 1000, 1000});
@@ -55,6 +56,7 @@ class RecordingSurface : public DrawingSurface {
 
     std::int32_t charWidth = 8;
     std::int32_t charHeight = 16;
+    bool textWidthFollowsFont = false;
     bool printing = false;
 
   private:

@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <limits>
 
 #include "DisplayFixture.h"
@@ -13,8 +16,10 @@ constexpr int TextHeight = 16;
 
 class CrossingTableTest : public DisplayFixture {
   protected:
-    Rect Draw(const ViewState& view, Rect rect, EdgeForm edge = EdgeForm::Sunken) {
+    Rect Draw(const ViewState& view, Rect rect, EdgeForm edge = EdgeForm::Sunken,
+              bool widthFollowsFont = false) {
         surface = RecordingSurface(rect);
+        surface.textWidthFollowsFont = widthFollowsFont;
         CrossingSnapshot tables;
         tables.CopyFrom(engine);
         return DrawCrossingTable(surface, rect, edge, view, tables);
@@ -88,6 +93,61 @@ TEST_F(CrossingTableTest, MissingValuesLeaveBlankCellsWithoutEdges) {
         EXPECT_EQ(call.find("nan"), std::string::npos) << call;
         EXPECT_EQ(call.find("inf"), std::string::npos) << call;
     }
+}
+
+// Crossings entered at `start`, start + 1.25 s, ... each with its interval and a speed.
+void SetLongCrossings(MeasurementEngine& engine, int count, double start) {
+    for (int i = 0; i < count; ++i) {
+        engine.risingTimes[i] = start + 1.25 * i;
+        engine.risingIntervals[i] = 1.25;
+        engine.speeds[i] = 0.25;
+        engine.fallingTimes[i] = start + 1.25 * i + 0.1;
+    }
+    engine.risingCount = count;
+    engine.fallingCount = count;
+}
+
+TEST_F(CrossingTableTest, TimesOfHundredSecondsAndMoreAreDrawnWholeInASmallerFont) {
+    // 800 wide with three columns: font 33, so a character of 8 * 33 / 16 = 16 and a cell of
+    // 7 * 16 = 112; "611.5677" needs 8 characters of at most 14, which font 29 gives.
+    SetLongCrossings(engine, 4, 611.5677 - 1.25 * 3);
+    Draw(LevelCrossing(true, true, true), Rect{0, 0, 800, 200}, EdgeForm::Sunken, true);
+    const auto& calls = surface.Calls();
+    const auto drawn = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+        return call.starts_with("DrawText(\"611.5677\",");
+    });
+    ASSERT_NE(drawn, calls.end());
+    int left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_EQ(std::sscanf(drawn->c_str(), "DrawText(\"611.5677\",%d,%d,%d,%d", &left, &top, &right,
+                          &bottom),
+              4);
+    EXPECT_EQ(right - left, 112);  // the cells keep the layout of the normal font
+    const auto font =
+        std::find_if(std::make_reverse_iterator(drawn), calls.rend(),
+                     [](const std::string& call) { return call.starts_with("SelectFont("); });
+    ASSERT_NE(font, calls.rend());
+    int height = 0;
+    ASSERT_EQ(std::sscanf(font->c_str(), "SelectFont(%d,", &height), 1);
+    auto extent = [](int fontHeight) { return 8 * (8 * fontHeight / 16); };
+    EXPECT_LE(extent(height), right - left);  // the widest value fits its cell
+    EXPECT_GT(extent(height + 1), right - left) << "no smaller than it has to be";
+    // Titles and values all in that font, and the normal font back afterwards.
+    EXPECT_EQ(Calls("SelectFont").size(), 33u - 29u + 1u);
+    EXPECT_EQ(height, 29);
+    EXPECT_EQ(surface.CurrentFont(), Font{});
+}
+
+TEST_F(CrossingTableTest, TimesBelowHundredSecondsCostNoExtraMeasuring) {
+    // A 60-second run: every value fits by the probe's measure, so the table selects its font
+    // once, measures the probe alone and draws every value in that font.
+    SetLongCrossings(engine, 8, 50.1234);
+    engine.speeds[3] = 999.5;
+    Draw(LevelCrossing(true, true, true), Rect{0, 0, 800, 200});
+    EXPECT_EQ(Calls("SelectFont"),
+              (std::vector<std::string>{"SelectFont(33,0,0,Arial)", "SelectFont(16,0,0,Swiss)"}));
+    EXPECT_EQ(Calls("GetTextExtent"), (std::vector<std::string>{"GetTextExtent(\"999X999\")"}));
+    EXPECT_TRUE(Logged("DrawText(\"58.8734\",632,144,688,162,2)"));
+    EXPECT_TRUE(Logged("DrawText(\"999.500\",744,72,800,90,2)"));
 }
 
 TEST_F(CrossingTableTest, LowViewShowsTheTitleRowOnly) {
