@@ -132,7 +132,7 @@ TEST_F(CrossingTableTest, TimesOfHundredSecondsAndMoreAreDrawnWholeInASmallerFon
     EXPECT_LE(extent(height), right - left);  // the widest value fits its cell
     EXPECT_GT(extent(height + 1), right - left) << "no smaller than it has to be";
     // Titles and values all in that font, and the normal font back afterwards.
-    EXPECT_EQ(Calls("SelectFont").size(), 33u - 29u + 1u);
+    EXPECT_EQ(Calls("SelectFont").size(), 1u + (33u - 29u) + 1u);
     EXPECT_EQ(height, 29);
     EXPECT_EQ(surface.CurrentFont(), Font{});
 }
@@ -144,7 +144,7 @@ TEST_F(CrossingTableTest, TimesBelowHundredSecondsCostNoExtraMeasuring) {
     engine.speeds[3] = 999.5;
     Draw(LevelCrossing(true, true, true), Rect{0, 0, 800, 200});
     EXPECT_EQ(Calls("SelectFont"),
-              (std::vector<std::string>{"SelectFont(33,0,0,Arial)", "SelectFont(16,0,0,Swiss)"}));
+              (std::vector<std::string>{"SelectFont(33,0,0,Arial)", "SelectFont(16,0,400,Swiss)"}));
     EXPECT_EQ(Calls("GetTextExtent"), (std::vector<std::string>{"GetTextExtent(\"999X999\")"}));
     EXPECT_TRUE(Logged("DrawText(\"58.8734\",632,144,688,162,2)"));
     EXPECT_TRUE(Logged("DrawText(\"999.500\",744,72,800,90,2)"));
