@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "CliRunner.h"
 #include "DocumentFile.h"
 #include "RecordingWriter.h"
 #include "RunsCommand.h"
@@ -65,19 +66,9 @@ class RunsCommandTest : public ::testing::Test {
         std::FILE* outFile = std::tmpfile();
         std::FILE* errFile = std::tmpfile();
         const int exitCode = RunRunsCommand(path.string(), format, outFile, errFile);
-        out = Contents(outFile);
-        err = Contents(errFile);
+        out = testing::ReadAndClose(outFile);
+        err = testing::ReadAndClose(errFile);
         return exitCode;
-    }
-    static std::string Contents(std::FILE* file) {
-        std::rewind(file);
-        std::string text;
-        char chunk[4096];
-        while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, file)) {
-            text.append(chunk, got);
-        }
-        std::fclose(file);
-        return text;
     }
 
     fs::path folder;
