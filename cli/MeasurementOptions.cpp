@@ -1,18 +1,24 @@
 #include "MeasurementOptions.h"
 
+#include "RunSettings.h"
+
 namespace sonotime {
 
 void MeasurementOptions::ApplyTo(AcquisitionSettings& settings, MeasurementEngine& engine) const {
-    settings.processingMode = mode;
-    settings.decimation = decimation;
-    settings.averages = averages;
-    settings.amplitudeSign = invert ? -1.0 : 1.0;
-    const auto lock = engine.Lock();
-    engine.threshold = threshold;
-    engine.hysteresis = hysteresis;
-    engine.distance = flagLength;
-    engine.SetPendulumMode(pendulum);
-    engine.triggeredMode = triggered;
+    // The rate and the channel stay as the settings have them (a recording's own
+    // rate, the channel chosen); everything else comes from the options, and goes
+    // in through the one writer of a run's settings.
+    RunSettings run = RunSettings::From(settings, engine);
+    run.processingMode = mode;
+    run.decimation = decimation;
+    run.averages = averages;
+    run.invert = invert;
+    run.threshold = threshold;
+    run.hysteresis = hysteresis;
+    run.flagLength = flagLength;
+    run.pendulum = pendulum;
+    run.triggered = triggered;
+    run.ApplyTo(settings, engine);
 }
 
 }  // namespace sonotime
