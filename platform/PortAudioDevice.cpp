@@ -7,11 +7,23 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace sonotime {
 namespace {
+
+// Longer than any buffer the callback is handed at once (about a quarter second at
+// the high input latency), so that only a stream that has really stopped counts.
+constexpr std::int64_t StalledStreamNanos = 2'000'000'000;
+
+std::int64_t SteadyNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // PortAudio's own text, with the host's where it has one (ALSA's reason for a
 // device that cannot be opened, for example).
@@ -77,7 +89,7 @@ PortAudioDevice::~PortAudioDevice() {
     StopCapture();
     CloseCapture();
     CloseCarrier();
-    if (initialized) {
+    if (initialized && !abandonedStreamLeft) {
         Pa_Terminate();
     }
 }
@@ -169,6 +181,7 @@ DeviceStatus PortAudioDevice::OpenCapture(const AudioFormat& format, int,
 
 DeviceStatus PortAudioDevice::StartCapture() {
     stoppingCapture = false;
+    lastCaptureCallbackNanos = SteadyNanos();
     if (const PaError error = Pa_StartStream(Stream(captureStream)); error != paNoError) {
         return DeviceStatus::Failure("cannot start capturing from the default sound input: " +
                                      DescribeError(error));
@@ -177,14 +190,33 @@ DeviceStatus PortAudioDevice::StartCapture() {
 }
 
 void PortAudioDevice::StopCapture() {
-    if (captureStream == nullptr) {
+    if (captureStream == nullptr || captureAbandoned) {
         return;
     }
     stoppingCapture = true;
-    // Returns once the callback has run for the last time.
-    if (Pa_IsStreamStopped(Stream(captureStream)) == 0) {
-        Pa_StopStream(Stream(captureStream));
+    if (Pa_IsStreamStopped(Stream(captureStream)) != 0) {
+        return;
     }
+    if (CaptureCallbackStalled()) {
+        // A stream whose device went away can leave the library's own thread spinning
+        // on the error without ever running the callback again; stopping or aborting
+        // it waits for that thread forever. A stream that is merely slow shows itself
+        // within this grace.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (CaptureCallbackStalled()) {
+            // The stream is left as it is, and never touches the sink again.
+            sink.store(nullptr);
+            captureAbandoned = true;
+            abandonedStreamLeft = true;
+            return;
+        }
+    }
+    // Returns once the callback has run for the last time.
+    Pa_StopStream(Stream(captureStream));
+}
+
+bool PortAudioDevice::CaptureCallbackStalled() const {
+    return SteadyNanos() - lastCaptureCallbackNanos.load() > StalledStreamNanos;
 }
 
 void PortAudioDevice::CloseCapture() {
@@ -192,9 +224,12 @@ void PortAudioDevice::CloseCapture() {
         return;
     }
     stoppingCapture = true;
-    Pa_CloseStream(Stream(captureStream));
+    if (!captureAbandoned) {
+        Pa_CloseStream(Stream(captureStream));
+    }
     captureStream = nullptr;
-    sink = nullptr;
+    captureAbandoned = false;
+    sink.store(nullptr);
 }
 
 void PortAudioDevice::PrepareCaptureThread() {
@@ -205,11 +240,16 @@ int PortAudioDevice::OnCapture(const void* input, void*, unsigned long frameCoun
                                const PaStreamCallbackTimeInfo*, unsigned long statusFlags,
                                void* self) {
     auto* device = static_cast<PortAudioDevice*>(self);
+    device->lastCaptureCallbackNanos.store(SteadyNanos(), std::memory_order_relaxed);
+    CaptureSink* sink = device->sink.load(std::memory_order_acquire);
+    if (sink == nullptr) {
+        return paAbort;
+    }
     if ((statusFlags & paInputOverflow) != 0) {
-        device->sink->InputOverflowed();
+        sink->InputOverflowed();
     }
     if (input != nullptr) {
-        device->sink->DeliverFrames(
+        sink->DeliverFrames(
             std::span(static_cast<const std::int16_t*>(input), frameCount * AudioFormat::Channels));
     }
     return paContinue;
@@ -234,9 +274,9 @@ int PortAudioDevice::OnPlayback(const void*, void* output, unsigned long frameCo
 void PortAudioDevice::OnCaptureFinished(void* self) {
     auto* device = static_cast<PortAudioDevice*>(self);
     // A stream that ends without being asked to has lost its device.
-    if (!device->stoppingCapture.load() && device->sink != nullptr) {
-        device->sink->DeviceFailed(
-            "capture stopped unexpectedly (device unplugged or sound server gone)");
+    CaptureSink* sink = device->sink.load();
+    if (!device->stoppingCapture.load() && sink != nullptr) {
+        sink->DeviceFailed("capture stopped unexpectedly (device unplugged or sound server gone)");
     }
 }
 

@@ -47,14 +47,22 @@ class PortAudioDevice final : public AudioDevice {
     static void OnCaptureFinished(void* self);
 
     DeviceStatus Initialize();
+    bool CaptureCallbackStalled() const;
 
     bool initialized = false;
     void* captureStream = nullptr;
     void* carrierStream = nullptr;
-    CaptureSink* sink = nullptr;
+    std::atomic<CaptureSink*> sink{nullptr};
     std::span<const std::int16_t> carrier;
     std::size_t carrierPosition = 0;  // next frame to play; only the output callback moves it
     std::atomic<bool> stoppingCapture{false};
+    // When the capture callback last ran, on the steady clock: a stream whose
+    // callback has stopped coming has lost its device.
+    std::atomic<std::int64_t> lastCaptureCallbackNanos{0};
+    // Set when a stalled stream was left running instead of being waited for.
+    bool captureAbandoned = false;
+    // Ending the library would close such a stream and wait for its thread.
+    bool abandonedStreamLeft = false;
 };
 
 }  // namespace sonotime

@@ -195,7 +195,12 @@ TEST_F(SoundPathTest, RecordReportsASoundServerThatGoesAwayDuringTheRun) {
                                 std::istreambuf_iterator<char>());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << errorText;
     EXPECT_TRUE(output.starts_with("N\tt\tdt\tv\n")) << output;
-    EXPECT_NE(errorText.find("sonotime-cli: the default sound input failed"), std::string::npos)
+    // Either the stream ends with an error, or it stops delivering and the stall
+    // watch ends the run: both name the input.
+    EXPECT_TRUE(errorText.find("sonotime-cli: the default sound input failed") !=
+                    std::string::npos ||
+                errorText.find("sonotime-cli: no sound came from the default sound input") !=
+                    std::string::npos)
         << errorText;
     EXPECT_EQ(errorText.find("Expression"), std::string::npos) << errorText;
 }
