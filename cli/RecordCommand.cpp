@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "AudioSource.h"
@@ -105,13 +106,16 @@ int RunRecording(const CliRequest& request, std::FILE* out, std::FILE* err) {
     // ends it too. The margin covers the devices' start-up.
     const auto patience = std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 2000)) +
                           std::chrono::seconds(10);
-    bool ended = false;
-    {
-        // The sound card's library prints its own lines ("Expression ... failed") on
-        // standard error when a device goes away; the reason stated below says it once.
-        const StandardErrorSilencer quiet;
-        ended = live.WaitUntilEnded(patience);
-        live.StopMeasurement();
+    // The sound card's library prints its own lines ("Expression ... failed") on
+    // standard error when a device goes away, and may go on printing them from a
+    // thread of its own until the program ends; the reason stated below says it once.
+    std::optional<StandardErrorSilencer> quiet(std::in_place);
+    const bool ended = live.WaitUntilEnded(patience);
+    live.StopMeasurement();
+    if (ended && live.Failure().empty()) {
+        quiet.reset();
+    } else if (err == stderr) {
+        err = quiet->Unsilenced();
     }
     kept.Finish();
     if (const std::string keptWarning = kept.Warning(); !keptWarning.empty()) {

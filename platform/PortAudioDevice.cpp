@@ -3,9 +3,7 @@
 #include <portaudio.h>
 
 #include "RealtimeScheduling.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "StandardErrorSilencer.h"
 
 #include <chrono>
 #include <cstdio>
@@ -49,36 +47,6 @@ PaStreamParameters StereoInt16Parameters(PaDeviceIndex device, PaTime latency) {
     return parameters;
 }
 
-// While PortAudio starts, its host APIs probe every ALSA card and JACK server they
-// know of and print each one they do not find on the standard error stream. The
-// errors that matter come back as values, so those lines are kept out of sight.
-class QuietStandardError {
-  public:
-    QuietStandardError() {
-        std::fflush(stderr);
-        saved = dup(STDERR_FILENO);
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved >= 0 && null >= 0) {
-            dup2(null, STDERR_FILENO);
-        }
-        if (null >= 0) {
-            close(null);
-        }
-    }
-    ~QuietStandardError() {
-        if (saved >= 0) {
-            std::fflush(stderr);
-            dup2(saved, STDERR_FILENO);
-            close(saved);
-        }
-    }
-    QuietStandardError(const QuietStandardError&) = delete;
-    QuietStandardError& operator=(const QuietStandardError&) = delete;
-
-  private:
-    int saved = -1;
-};
-
 PaStream* Stream(void* stream) {
     return static_cast<PaStream*>(stream);
 }
@@ -98,7 +66,10 @@ DeviceStatus PortAudioDevice::Initialize() {
     if (initialized) {
         return DeviceStatus::Success();
     }
-    const QuietStandardError quiet;
+    // While PortAudio starts, its host APIs probe every ALSA card and JACK server they
+    // know of and print each one they do not find on the standard error stream. The
+    // errors that matter come back as values, so those lines are kept out of sight.
+    const StandardErrorSilencer quiet;
     if (const PaError error = Pa_Initialize(); error != paNoError) {
         return DeviceStatus::Failure("cannot start the sound system: " + DescribeError(error));
     }
@@ -204,7 +175,12 @@ void PortAudioDevice::StopCapture() {
         // within this grace.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         if (CaptureCallbackStalled()) {
-            // The stream is left as it is, and never touches the sink again.
+            // The stream is left as it is, and never touches the sink again. The
+            // library's thread may go on printing its complaint until the program
+            // ends, so standard error stays silenced from here on; the program's own
+            // messages go through StandardErrorSilencer::Unsilenced().
+            static const StandardErrorSilencer* const untilTheEnd = new StandardErrorSilencer;
+            (void)untilTheEnd;
             sink.store(nullptr);
             captureAbandoned = true;
             abandonedStreamLeft = true;

@@ -32,7 +32,30 @@ StandardErrorSilencer::StandardErrorSilencer() {
     ::close(nullDevice);
 }
 
+std::FILE* StandardErrorSilencer::Unsilenced() {
+    const std::lock_guard lock(silencerMutex);
+    if (unsilenced != nullptr) {
+        return unsilenced;
+    }
+    if (savedStandardError < 0) {
+        return stderr;
+    }
+    const int copy = ::fcntl(savedStandardError, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) {
+        return stderr;
+    }
+    unsilenced = ::fdopen(copy, "w");
+    if (unsilenced == nullptr) {
+        ::close(copy);
+        return stderr;
+    }
+    return unsilenced;
+}
+
 StandardErrorSilencer::~StandardErrorSilencer() {
+    if (unsilenced != nullptr) {
+        std::fclose(unsilenced);
+    }
     const std::lock_guard lock(silencerMutex);
     if (--silencers > 0 || savedStandardError < 0) {
         return;

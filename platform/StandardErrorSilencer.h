@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdio>
+
 namespace sonotime {
 
 // Sends what is written to the process's standard error (file descriptor 2) to
@@ -12,8 +14,15 @@ class StandardErrorSilencer {
   public:
     StandardErrorSilencer();
     ~StandardErrorSilencer();
+
+    // A stream on the standard error as it was before silencing, for the program's
+    // own messages while the libraries' stay silenced; `stderr` when nothing is.
+    std::FILE* Unsilenced();
     StandardErrorSilencer(const StandardErrorSilencer&) = delete;
     StandardErrorSilencer& operator=(const StandardErrorSilencer&) = delete;
+
+  private:
+    std::FILE* unsilenced = nullptr;
 };
 
 }  // namespace sonotime

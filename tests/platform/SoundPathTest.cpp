@@ -182,7 +182,14 @@ TEST_F(SoundPathTest, RecordReportsASoundServerThatGoesAwayDuringTheRun) {
     const std::string errors = (folder / "record-errors.txt").string();
     std::FILE* record = popen((SONOTIME_CLI " record 10 2>" + errors).c_str(), "r");
     ASSERT_NE(record, nullptr);
-    std::this_thread::sleep_for(2s);
+    // The server goes away once the command is capturing (a loaded machine can take
+    // seconds to get there), and after a second of measured sound.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (RunCommand("pactl list short source-outputs").output.empty() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(100ms);
+    }
+    std::this_thread::sleep_for(1s);
     server.Stop();
     std::string output;
     char chunk[4096];
