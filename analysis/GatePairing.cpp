@@ -94,12 +94,12 @@ GatePairing GatePairing::From(const Gate& gateA, const Gate& gateB, double flagL
 }
 
 std::string GatePairing::CheckGateDistance(double metres) {
-    if (metres > 0.0 && metres <= MaxGateDistance) {
+    if (metres >= DetectorSettings::MinGateDistance && metres <= MaxGateDistance) {
         return "";
     }
     std::ostringstream message;
-    message << "the gate distance must be more than 0 m and at most " << MaxGateDistance
-            << " m, not " << metres;
+    message << "the gate distance must be at least " << DetectorSettings::MinGateDistance
+            << " m and at most " << MaxGateDistance << " m, not " << metres;
     return message.str();
 }
 

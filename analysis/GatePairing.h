@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "DetectorSettings.h"
+
 namespace sonotime {
 
 // Two gates on one input: gate A and gate B, a set distance apart, each with its
@@ -56,7 +58,7 @@ struct GatePairing {
         std::optional<double> acceleration;
     };
 
-    static constexpr double MaxGateDistance = 10.0;  // metres
+    static constexpr double MaxGateDistance = DetectorSettings::MaxGateDistance;  // metres
 
     std::vector<Row> rows;  // in the time order of each row's first entry
 

@@ -2,17 +2,26 @@
 
 #include "DrawChart.h"
 #include "DrawCrossingTable.h"
+#include "DrawGatesTable.h"
 #include "DrawMeter.h"
 #include "PrintBox.h"
 
 namespace sonotime {
+namespace {
+
+// The version of the passages a paint showed, -1 when it showed one gate.
+std::int64_t PassagesIn(const DisplaySnapshot& snapshot) {
+    return snapshot.gateB.shown ? snapshot.gateB.pairedVersion : -1;
+}
+
+}  // namespace
 
 DisplayPainter::DisplayPainter(const MeasurementEngine& engine, const AcquisitionSettings& settings)
     : engine(engine), settings(settings) {}
 
 bool DisplayPainter::DrawDisplay(DrawingSurface& surface, const ViewState& view,
                                  const Rect& clientRect, Rect& printRect) {
-    if (!snapshot.Take(engine, settings, view)) {
+    if (!snapshot.Take(engine, settings, view, gateB, gatePassages)) {
         return false;
     }
     DisplayStyle style{EdgeForm::Sunken, surface.IsPrinting(), settings.running.load()};
@@ -29,7 +38,9 @@ bool DisplayPainter::DrawDisplay(DrawingSurface& surface, const ViewState& view,
     surface.FillSolidRect(drawnArea, surface.GetBkColor());
     Rect chartArea;
     if (view.displayMode == DisplayMode::LevelCrossing) {
-        rect = DrawCrossingTable(surface, rect, style.edge, view, snapshot.crossings);
+        rect = snapshot.gateB.shown
+                   ? DrawGatesTable(surface, rect, style.edge, view, snapshot.gateB.pairing)
+                   : DrawCrossingTable(surface, rect, style.edge, view, snapshot.crossings);
     }
     if (view.displayMode == DisplayMode::Meter) {
         DrawMeter(surface, rect, style.edge, snapshot.recentMean);
@@ -49,11 +60,19 @@ void DisplayPainter::NoteScreenPaint(const ViewState& view, bool running, const 
     if (view.displayMode != DisplayMode::LevelCrossing || !running) {
         shown.known = false;
     } else if (drawnArea.Covers(clientRect)) {
-        shown = {true, view, clientRect, chartArea, snapshot.crossings};
+        shown = {true,
+                 view,
+                 clientRect,
+                 chartArea,
+                 snapshot.crossings,
+                 PassagesIn(snapshot),
+                 settings.gateDistance};
     } else if (shown.known && shown.view == view && shown.clientRect == clientRect &&
                shown.chartArea.Covers(drawnArea)) {
         // The chart alone was drawn; the rest still shows the tables of the last whole paint.
-        restOfScreenStale = !snapshot.crossings.SameRows(shown.crossings);
+        restOfScreenStale = !snapshot.crossings.SameRows(shown.crossings) ||
+                            PassagesIn(snapshot) != shown.passages ||
+                            settings.gateDistance != shown.gateDistance;
         shown.known = !restOfScreenStale;
     } else {
         shown.known = false;
@@ -61,17 +80,25 @@ void DisplayPainter::NoteScreenPaint(const ViewState& view, bool running, const 
 }
 
 Rect DisplayPainter::AreaChangedByNewValues(const ViewState& view, const Rect& clientRect) {
-    if (!shown.known || view != shown.view || clientRect != shown.clientRect) {
+    if (!shown.known || view != shown.view || clientRect != shown.clientRect ||
+        settings.gateDistance != shown.gateDistance) {
         return clientRect;
     }
+    std::int64_t passages = -1;
     {
         const auto lock = engine.Lock();
         if (!settings.running.load()) {
             return clientRect;
         }
         latestCrossings.CopyFrom(engine);
+        passages = PassagesShown();
     }
-    return latestCrossings.SameRows(shown.crossings) ? shown.chartArea : clientRect;
+    return latestCrossings.SameRows(shown.crossings) && passages == shown.passages ? shown.chartArea
+                                                                                   : clientRect;
+}
+
+std::int64_t DisplayPainter::PassagesShown() const {
+    return gatePassages != nullptr && gatePassages->InUse() ? gatePassages->Version() : -1;
 }
 
 }  // namespace sonotime

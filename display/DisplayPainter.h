@@ -20,6 +20,13 @@ class DisplayPainter {
   public:
     DisplayPainter(const MeasurementEngine& engine, const AcquisitionSettings& settings);
 
+    // Gate B's engine and the passages of both gates: while a two-gate run's passages are in
+    // use, the level-crossing display shows both gates' signals and the gates table.
+    void SetSecondGate(const MeasurementEngine* engineB, const GatePassages* passages) {
+        gateB = engineB;
+        gatePassages = passages;
+    }
+
     // Draws the display: the area the surface can reach is first cleared to its background
     // colour. With an empty history nothing at all is drawn: returns false. On a printer
     // `printRect` comes in as the page's drawing rectangle and goes out as the centred print
@@ -45,8 +52,14 @@ class DisplayPainter {
     void NoteScreenPaint(const ViewState& view, bool running, const Rect& clientRect,
                          const Rect& drawnArea, const Rect& chartArea);
 
+    // What the screen outside the chart shows of the passages: their log's version with two
+    // gates in use, -1 without. The caller holds gate A's lock.
+    std::int64_t PassagesShown() const;
+
     const MeasurementEngine& engine;
     const AcquisitionSettings& settings;
+    const MeasurementEngine* gateB = nullptr;
+    const GatePassages* gatePassages = nullptr;
     DisplaySnapshot snapshot;
     CrossingPlotPoints plotPoints;
 
@@ -58,6 +71,8 @@ class DisplayPainter {
         Rect clientRect;
         Rect chartArea;
         CrossingSnapshot crossings;
+        std::int64_t passages = -1;
+        double gateDistance = 0.0;
     };
     ScreenOutsideChart shown;
     bool restOfScreenStale = false;

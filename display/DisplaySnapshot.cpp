@@ -1,15 +1,49 @@
 #include "DisplaySnapshot.h"
 
 namespace sonotime {
+namespace {
+
+// Gate B's part of a level-crossing paint; the caller holds gate A's lock, which guards the
+// passages.
+void TakeSecondGate(DisplaySnapshot::SecondGate& gateB, const MeasurementEngine& engineA,
+                    const MeasurementEngine& engineB, const AcquisitionSettings& settings,
+                    const GatePassages& passages) {
+    {
+        const auto lock = engineB.Lock();
+        gateB.threshold = engineB.threshold;
+        gateB.hysteresis = engineB.hysteresis;
+        if (engineB.triggeredMode) {
+            engineB.GetCapturedWindow(engineB.fillCount, gateB.chart);
+        } else {
+            engineB.GetHistoryWindow(engineB.fillCount, gateB.chart);
+        }
+    }
+    if (passages.Version() == gateB.pairedVersion && engineA.distance == gateB.pairedFlagLength &&
+        settings.gateDistance == gateB.pairedGateDistance) {
+        return;
+    }
+    gateB.pairing =
+        GatePairing::From({passages.Entries(GatePassages::A), passages.Exits(GatePassages::A)},
+                          {passages.Entries(GatePassages::B), passages.Exits(GatePassages::B)},
+                          engineA.distance, settings.gateDistance);
+    gateB.pairingComplete = passages.Complete();
+    gateB.pairedVersion = passages.Version();
+    gateB.pairedFlagLength = engineA.distance;
+    gateB.pairedGateDistance = settings.gateDistance;
+}
+
+}  // namespace
 
 bool DisplaySnapshot::Take(const MeasurementEngine& engine, const AcquisitionSettings& settings,
-                           const ViewState& view) {
+                           const ViewState& view, const MeasurementEngine* engineB,
+                           const GatePassages* passages) {
     processingMode = settings.processingMode;
     const auto lock = engine.Lock();
     const int fillCount = engine.fillCount;
     if (fillCount == 0) {
         return false;
     }
+    gateB.shown = false;
     switch (view.displayMode) {
         case DisplayMode::Meter:
             recentMean = engine.RecentMean(10);
@@ -27,6 +61,10 @@ bool DisplaySnapshot::Take(const MeasurementEngine& engine, const AcquisitionSet
                 engine.GetHistoryWindow(fillCount, chart);
             }
             crossings.CopyFrom(engine);
+            if (engineB != nullptr && passages != nullptr && passages->InUse()) {
+                gateB.shown = true;
+                TakeSecondGate(gateB, engine, *engineB, settings, *passages);
+            }
             break;
     }
     return true;

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstdint>
+
 #include "AcquisitionSettings.h"
 #include "CrossingSnapshot.h"
 #include "EngineWindow.h"
+#include "GatePairing.h"
+#include "GatePassages.h"
 #include "MeasurementEngine.h"
 #include "ViewState.h"
 
@@ -19,10 +23,28 @@ struct DisplaySnapshot {
     EngineWindow chart;  // the chart's values and crossing marks
     CrossingSnapshot crossings;
 
+    // A run with two gates: `engine` is gate A's; gate B's values, band and marks are here, and
+    // the pairs of both gates' passages.
+    struct SecondGate {
+        bool shown = false;
+        double threshold = 0.0;
+        double hysteresis = 0.0;
+        EngineWindow chart;
+        GatePairing pairing;
+        bool pairingComplete = true;  // false: passages after the log's end are not paired
+        std::int64_t pairedVersion = -1;
+        double pairedFlagLength = 0.0;
+        double pairedGateDistance = 0.0;
+    };
+    SecondGate gateB;
+
     // Copies what the view's display needs. Returns false, having copied nothing more, when the
-    // history is empty.
+    // history is empty. With `engineB` and `passages` of a two-gate run (the passages in use)
+    // the level-crossing display shows both gates; the pairs are computed again only when the
+    // passages, the flag length or the gate distance have changed.
     bool Take(const MeasurementEngine& engine, const AcquisitionSettings& settings,
-              const ViewState& view);
+              const ViewState& view, const MeasurementEngine* engineB = nullptr,
+              const GatePassages* passages = nullptr);
 };
 
 }  // namespace sonotime

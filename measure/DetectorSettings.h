@@ -23,6 +23,13 @@ struct DetectorSettings {
     static constexpr double MinFlagLength = 1e-4;
     static constexpr double MaxFlagLength = 10.0;
     static constexpr double DefaultFlagLength = 0.022;
+
+    // The distance from gate A to gate B, in metres, from which the speed between them is
+    // computed. Two gates closer than a millimetre are one gate, and farther apart than a lab
+    // bench a typing error.
+    static constexpr double MinGateDistance = 1e-3;
+    static constexpr double MaxGateDistance = 10.0;
+    static constexpr double DefaultGateDistance = 0.5;
 };
 
 }  // namespace sonotime

@@ -89,6 +89,11 @@ class LiveMeasurement {
     // also handed to `sink` on the capture thread, after its reduction. Set or clear
     // it only while no run is active.
     void SetFrameSink(FrameSink* sink) { frameSink = sink; }
+    // Gate B's engine and the passage log for runs with two gates: see
+    // MeasurementSession::SetSecondGate. Set them only while no run is active.
+    void SetSecondGate(MeasurementEngine* engineB, GatePassages* passages) {
+        session.SetSecondGate(engineB, passages);
+    }
 
     // Without a buffer for this long (plus two buffers' duration) the device is
     // taken to have failed.

@@ -28,6 +28,7 @@ void MeasurementEngine::Reset() {
     warmupLeft = 2;
     risingCount = 0;
     fallingCount = 0;
+    droppedPassages = 0;
     isHigh = false;
     firstSample = true;
     skipPassage = false;
@@ -172,6 +173,7 @@ void MeasurementEngine::ApplyBandChange() {
 }
 
 void MeasurementEngine::DropOldestPassage() {
+    ++droppedPassages;
     --risingCount;
     fallingCount = std::max(fallingCount - 1, 0);
     for (auto* table : {&risingTimes, &risingIntervals, &fallingTimes, &speeds}) {

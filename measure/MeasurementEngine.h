@@ -106,6 +106,9 @@ class MeasurementEngine {
     std::array<double, MaxCrossings> speeds{};
     int risingCount = 0;
     int fallingCount = 0;
+    // Passages dropped from the front of the tables since the reset, to make room for
+    // newer ones: row k is the run's passage droppedPassages + k.
+    std::int64_t droppedPassages = 0;
 
   private:
     void AllocateArrays();

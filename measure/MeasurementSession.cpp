@@ -1,18 +1,36 @@
 #include "MeasurementSession.h"
 
+#include <mutex>
+
 namespace sonotime {
+namespace {
+
+// The engine's reset and set-up at the start of a run; the caller holds its lock.
+void StartEngine(MeasurementEngine& engine, const RunParameters& run) {
+    engine.Reset();
+    engine.SetCapacity(run.historyCapacity);
+    engine.SetSamplePeriod(run.samplePeriod);
+}
+
+}  // namespace
 
 void MeasurementSession::Start() {
     run = RunParameters::From(settings);
+    run.twoGates = run.twoGates && gateB != nullptr && gatePassages != nullptr;
     tables.Build(run.sampleRate, run.blockLength, run.carrierFrequency);
-    processor.Start(run.processingMode, run.sampleRate, run.channel);
-    {
-        const auto lock = engine.Lock();
-        engine.Reset();
-        engine.SetCapacity(run.historyCapacity);
-        settings.running = true;
-        engine.SetSamplePeriod(run.samplePeriod);
+    processor.Start(run.processingMode, run.sampleRate,
+                    run.twoGates ? InputChannel::Left : run.channel);
+    processorB.Start(run.processingMode, run.sampleRate, InputChannel::Right);
+    const auto lock = engine.Lock();
+    StartEngine(engine, run);
+    if (run.twoGates) {
+        const auto lockB = gateB->Lock();
+        StartEngine(*gateB, run);
+        gatePassages->Start();
+    } else if (gatePassages != nullptr) {
+        gatePassages->EndUse();
     }
+    settings.running = true;
 }
 
 void MeasurementSession::Stop() {
@@ -23,12 +41,26 @@ void MeasurementSession::ProcessBuffer(std::span<const std::int16_t> interleaved
                                        std::int64_t framesLostBefore) {
     const double sign = settings.amplitudeSign.load(std::memory_order_relaxed);
     const auto lock = engine.Lock();
+    std::unique_lock<std::mutex> lockB;
+    if (run.twoGates) {
+        lockB = gateB->Lock();
+    }
     if (framesLostBefore > 0) {
-        engine.SkipLostValues(framesLostBefore / run.framesPerValue);
+        const std::int64_t lostValues = framesLostBefore / run.framesPerValue;
+        engine.SkipLostValues(lostValues);
         processor.SkipLostFrames();
+        if (run.twoGates) {
+            gateB->SkipLostValues(lostValues);
+            processorB.SkipLostFrames();
+        }
     }
     processor.ProcessBuffer(interleavedFrames, sign,
                             [this](double value) { engine.AddValue(value); });
+    if (run.twoGates) {
+        processorB.ProcessBuffer(interleavedFrames, sign,
+                                 [this](double value) { gateB->AddValue(value); });
+        gatePassages->Take(engine, *gateB);
+    }
 }
 
 }  // namespace sonotime

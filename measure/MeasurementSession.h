@@ -5,6 +5,7 @@
 
 #include "AcquisitionSettings.h"
 #include "BlockProcessor.h"
+#include "GatePassages.h"
 #include "MeasurementEngine.h"
 #include "ReferenceTables.h"
 #include "RunParameters.h"
@@ -17,10 +18,20 @@ namespace sonotime {
 class MeasurementSession {
   public:
     MeasurementSession(MeasurementEngine& engine, AcquisitionSettings& settings)
-        : engine(engine), settings(settings), processor(tables) {}
+        : engine(engine), settings(settings), processor(tables), processorB(tables) {}
+
+    // Gate B's engine and the log of both gates' passages, for runs with two gates (the
+    // settings' `twoGates`): `engine` is then gate A's, on the left channel, and `engineB`
+    // gate B's, on the right. Without them every run has one gate. Set them while no run is
+    // active; both must outlive the session's runs.
+    void SetSecondGate(MeasurementEngine* engineB, GatePassages* passages) {
+        gateB = engineB;
+        gatePassages = passages;
+    }
 
     // Fixes the run's parameters, builds the reference tables, resets and sizes the
-    // engine and marks the settings as running. Call before any buffer arrives.
+    // engine (both engines with two gates) and marks the settings as running. Call before
+    // any buffer arrives.
     void Start();
     // Marks the settings as idle; the engine keeps its data.
     void Stop();
@@ -30,11 +41,15 @@ class MeasurementSession {
     // `framesPerBuffer` frames; a shorter one (the end of a recording) is reduced
     // as far as it holds whole blocks. `framesLostBefore` (a whole number of
     // values) were recorded before the buffer's first frame but lost: the engine's
-    // clock moves on by them first. Allocates nothing.
+    // clock moves on by them first. With two gates both engines take their channel of
+    // the buffer under both locks (gate A's first), and the passage log takes what they
+    // found. Allocates nothing.
     void ProcessBuffer(std::span<const std::int16_t> interleavedFrames,
                        std::int64_t framesLostBefore = 0);
 
     const RunParameters& Run() const { return run; }
+    // The run that started last has two gates.
+    bool TwoGates() const { return run.twoGates; }
     const ReferenceTables& Tables() const { return tables; }
 
   private:
@@ -42,6 +57,9 @@ class MeasurementSession {
     AcquisitionSettings& settings;
     ReferenceTables tables;
     BlockProcessor processor;
+    BlockProcessor processorB;
+    MeasurementEngine* gateB = nullptr;
+    GatePassages* gatePassages = nullptr;
     RunParameters run;
 };
 

@@ -12,6 +12,7 @@ RunParameters RunParameters::From(const AcquisitionSettings& settings) {
     RunParameters run;
     run.processingMode = settings.processingMode;
     run.channel = settings.channel;
+    run.twoGates = settings.twoGates;
     run.sampleRate = settings.sampleRate;
     run.decimation = settings.decimation;
     run.averages = settings.averages;

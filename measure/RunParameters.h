@@ -20,6 +20,7 @@ struct RunParameters {
 
     ProcessingMode processingMode = ProcessingMode::Raw;
     InputChannel channel = InputChannel::Left;
+    bool twoGates = false;  // gate A on the left channel, gate B on the right
     std::int32_t sampleRate = 0;
     std::int32_t decimation = 0;
     std::int32_t averages = 0;

@@ -195,7 +195,7 @@ TEST(GatePairingTest, EqualMiddlesOrEntriesGiveEmptyValuesNotInfinities) {
 TEST(GatePairingTest, AGateDistanceOutsideTheBenchIsRefusedAndGivesNoSpeedBetween) {
     EXPECT_EQ(GatePairing::CheckGateDistance(0.5), "");
     EXPECT_EQ(GatePairing::CheckGateDistance(GatePairing::MaxGateDistance), "");
-    for (double wrong : {0.0, -0.5, 10.5, 1e300, std::numeric_limits<double>::infinity(), Lost}) {
+    for (double wrong : {0.0, 0.0009, -0.5, 10.5, 1e300, std::numeric_limits<double>::infinity(), Lost}) {
         const std::string message = GatePairing::CheckGateDistance(wrong);
         EXPECT_NE(message.find("gate distance"), std::string::npos) << wrong;
         const GatePairing pairing = PairOf(GateTables({1.0}), GateTables({1.5}), wrong);
@@ -205,7 +205,7 @@ TEST(GatePairingTest, AGateDistanceOutsideTheBenchIsRefusedAndGivesNoSpeedBetwee
         ExpectNoNonFinite(pairing);
     }
     EXPECT_EQ(GatePairing::CheckGateDistance(-0.5),
-              "the gate distance must be more than 0 m and at most 10 m, not -0.5");
+              "the gate distance must be at least 0.001 m and at most 10 m, not -0.5");
 }
 
 }  // namespace

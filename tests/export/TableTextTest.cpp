@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "EngineFixture.h"
 
@@ -135,6 +136,41 @@ TEST(ExportNumberFormatTest, NumbersMatchPrintfInTheCLocale) {
     std::setlocale(LC_NUMERIC, "de_DE.UTF-8");  // may be missing; the "C" locale stays then
     EXPECT_EQ(BuildTableText(engine, ExportLayout::History, TableFormat::Tsv), expected);
     std::setlocale(LC_NUMERIC, "C");
+}
+
+}  // namespace
+}  // namespace sonotime
+
+namespace sonotime {
+namespace {
+
+// Three objects: one from A to B, one from B to A whose exit at A was lost, and an entry at A
+// with no partner after it.
+GatePairing GatesSample() {
+    const std::vector<double> entriesA{1.0, 3.55, 5.0};
+    const std::vector<double> exitsA{1.05, MeasurementEngine::NoValue, 5.04};
+    const std::vector<double> entriesB{1.5, 3.0};
+    const std::vector<double> exitsB{1.525, 3.04};
+    return GatePairing::From({entriesA, exitsA}, {entriesB, exitsB}, 0.05, 0.5);
+}
+
+TEST(GatesTableTextTest, TheClipboardTakesTheUsersDecimalCommaAndLeavesMissingValuesBlank) {
+    EXPECT_EQ(BuildGatesTableText(GatesSample(), TableFormat::Clipboard, ','),
+              "N\ttA\ttB\ttAB\tvA\tvB\tvAB\ta\tdirection\r\n"
+              "0\t1,0000\t1,5000\t0,5000\t1\t2\t1\t2,05128\tA to B\r\n"
+              "1\t3,5500\t3,0000\t0,5500\t \t1,25\t0,909091\t \tB to A\r\n"
+              "2\t5,0000\t \t \t1,25\t \t \t \t \r\n  ");
+}
+
+TEST(GatesTableTextTest, CsvFormsHaveUnitsAndTheirOwnSeparators) {
+    const std::string csv = BuildGatesTableText(GatesSample(), TableFormat::Csv);
+    EXPECT_EQ(csv.substr(0, csv.find('\n')),
+              "N,tA (s),tB (s),tAB (s),vA (m/s),vB (m/s),vAB (m/s),a (m/s^2),direction");
+    EXPECT_NE(csv.find("\n2,5.000000,,,1.25,,,,\n"), std::string::npos) << csv;
+    const std::string semicolon = BuildGatesTableText(GatesSample(), TableFormat::CsvSemicolon);
+    EXPECT_NE(semicolon.find("\n0;1,000000;1,500000;0,500000;1;2;1;2,05128;A to B\n"),
+              std::string::npos)
+        << semicolon;
 }
 
 }  // namespace

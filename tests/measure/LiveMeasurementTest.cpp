@@ -7,8 +7,10 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 #include "FakeAudioDevice.h"
+#include "GatePassages.h"
 
 namespace sonotime {
 namespace {
@@ -303,6 +305,41 @@ TEST_F(LiveMeasurementTest, ANewStartDiscardsTheDataAStopKept) {
     EXPECT_EQ(Fill(), device.framesPerBuffer - 2);
     ASSERT_TRUE(Start().Ok());
     EXPECT_EQ(Fill(), 0);
+}
+
+TEST_F(LiveMeasurementTest, WithTwoGatesEachChannelReachesItsOwnEngine) {
+    MeasurementEngine engineB{1000};
+    GatePassages passages;
+    live.SetSecondGate(&engineB, &passages);
+    settings.twoGates = true;
+    settings.channel = InputChannel::Right;  // a one-gate choice that two gates ignore
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(Start().Ok());
+        EXPECT_TRUE(live.Session().TwoGates());
+        {
+            const auto lock = engineB.Lock();
+            EXPECT_EQ(engineB.fillCount, 0) << "a start clears gate B's data too";
+        }
+        const int frames = device.framesPerBuffer;
+        std::vector<std::int16_t> stereo(2 * static_cast<std::size_t>(frames));
+        for (int i = 0; i < frames; ++i) {
+            stereo[2 * i] = static_cast<std::int16_t>(i);
+            stereo[2 * i + 1] = static_cast<std::int16_t>(-3 * i);
+        }
+        device.sink->DeliverFrames(stereo);
+        ASSERT_TRUE(WaitFor([&] { return live.FramesReduced() == frames; }));
+        live.StopMeasurement();
+
+        const auto lockA = engine.Lock();
+        const auto lockB = engineB.Lock();
+        ASSERT_EQ(engine.fillCount, frames - 2);
+        ASSERT_EQ(engineB.fillCount, frames - 2);
+        for (int i = 0; i < engine.fillCount; ++i) {
+            ASSERT_DOUBLE_EQ(engine.historyValues[i], (i + 2) / 32768.0) << i;
+            ASSERT_DOUBLE_EQ(engineB.historyValues[i], -3 * (i + 2) / 32768.0) << i;
+        }
+    }
 }
 
 }  // namespace
