@@ -91,6 +91,7 @@ DeviceStatus PortAudioDevice::OpenCarrier(const AudioFormat& format,
         StereoInt16Parameters(device, info->defaultHighOutputLatency);
     carrier = carrierFrames;
     carrierPosition = 0;
+    carrierAbandoned = false;
     PaStream* stream = nullptr;
     const PaError error =
         Pa_OpenStream(&stream, nullptr, &parameters, format.sampleRate,
@@ -104,6 +105,7 @@ DeviceStatus PortAudioDevice::OpenCarrier(const AudioFormat& format,
 }
 
 DeviceStatus PortAudioDevice::PlayCarrier() {
+    lastCarrierCallbackNanos = SteadyNanos();
     if (const PaError error = Pa_StartStream(Stream(carrierStream)); error != paNoError) {
         return DeviceStatus::Failure("cannot play the carrier: " + DescribeError(error));
     }
@@ -114,8 +116,14 @@ void PortAudioDevice::CloseCarrier() {
     if (carrierStream == nullptr) {
         return;
     }
-    // Closing a running stream stops it first.
-    Pa_CloseStream(Stream(carrierStream));
+    if (Pa_IsStreamActive(Stream(carrierStream)) == 1 && StreamStalled(lastCarrierCallbackNanos)) {
+        // The stream is left as it is, and never reads the carrier again.
+        carrierAbandoned = true;
+        LeaveStalledStreamRunning();
+    } else {
+        // Closing a running stream stops it first.
+        Pa_CloseStream(Stream(carrierStream));
+    }
     carrierStream = nullptr;
     carrier = {};
 }
@@ -168,31 +176,36 @@ void PortAudioDevice::StopCapture() {
     if (Pa_IsStreamStopped(Stream(captureStream)) != 0) {
         return;
     }
-    if (CaptureCallbackStalled()) {
-        // A stream whose device went away can leave the library's own thread spinning
-        // on the error without ever running the callback again; stopping or aborting
-        // it waits for that thread forever. A stream that is merely slow shows itself
-        // within this grace.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        if (CaptureCallbackStalled()) {
-            // The stream is left as it is, and never touches the sink again. The
-            // library's thread may go on printing its complaint until the program
-            // ends, so standard error stays silenced from here on; the program's own
-            // messages go through StandardErrorSilencer::Unsilenced().
-            static const StandardErrorSilencer* const untilTheEnd = new StandardErrorSilencer;
-            (void)untilTheEnd;
-            sink.store(nullptr);
-            captureAbandoned = true;
-            abandonedStreamLeft = true;
-            return;
-        }
+    if (StreamStalled(lastCaptureCallbackNanos)) {
+        // The stream is left as it is, and never touches the sink again.
+        sink.store(nullptr);
+        captureAbandoned = true;
+        LeaveStalledStreamRunning();
+        return;
     }
     // Returns once the callback has run for the last time.
     Pa_StopStream(Stream(captureStream));
 }
 
-bool PortAudioDevice::CaptureCallbackStalled() const {
-    return SteadyNanos() - lastCaptureCallbackNanos.load() > StalledStreamNanos;
+bool PortAudioDevice::StreamStalled(const std::atomic<std::int64_t>& lastCallbackNanos) {
+    if (SteadyNanos() - lastCallbackNanos.load() <= StalledStreamNanos) {
+        return false;
+    }
+    // A stream that is merely slow shows itself within this grace.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return SteadyNanos() - lastCallbackNanos.load() > StalledStreamNanos;
+}
+
+// A stream whose device went away can leave the library's own thread spinning on
+// the error without ever running the callback again; stopping, aborting or closing
+// it waits for that thread forever, so such a stream is left running. The thread
+// may go on printing its complaint until the program ends: standard error stays
+// silenced from here on, and the program's own messages go through
+// StandardErrorSilencer::Unsilenced().
+void PortAudioDevice::LeaveStalledStreamRunning() {
+    static const StandardErrorSilencer* const untilTheEnd = new StandardErrorSilencer;
+    (void)untilTheEnd;
+    abandonedStreamLeft = true;
 }
 
 void PortAudioDevice::CloseCapture() {
@@ -234,6 +247,10 @@ int PortAudioDevice::OnCapture(const void* input, void*, unsigned long frameCoun
 int PortAudioDevice::OnPlayback(const void*, void* output, unsigned long frameCount,
                                 const PaStreamCallbackTimeInfo*, unsigned long, void* self) {
     auto* device = static_cast<PortAudioDevice*>(self);
+    if (device->carrierAbandoned.load()) {
+        return paAbort;
+    }
+    device->lastCarrierCallbackNanos.store(SteadyNanos(), std::memory_order_relaxed);
     auto* out = static_cast<std::int16_t*>(output);
     const std::size_t carrierFrames = device->carrier.size() / AudioFormat::Channels;
     for (unsigned long i = 0; i < frameCount; ++i) {

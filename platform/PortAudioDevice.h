@@ -47,7 +47,9 @@ class PortAudioDevice final : public AudioDevice {
     static void OnCaptureFinished(void* self);
 
     DeviceStatus Initialize();
-    bool CaptureCallbackStalled() const;
+    // Whether a stream's callback has stopped coming (its device went away).
+    static bool StreamStalled(const std::atomic<std::int64_t>& lastCallbackNanos);
+    void LeaveStalledStreamRunning();
 
     bool initialized = false;
     void* captureStream = nullptr;
@@ -59,8 +61,10 @@ class PortAudioDevice final : public AudioDevice {
     // When the capture callback last ran, on the steady clock: a stream whose
     // callback has stopped coming has lost its device.
     std::atomic<std::int64_t> lastCaptureCallbackNanos{0};
+    std::atomic<std::int64_t> lastCarrierCallbackNanos{0};
     // Set when a stalled stream was left running instead of being waited for.
     bool captureAbandoned = false;
+    std::atomic<bool> carrierAbandoned{false};
     // Ending the library would close such a stream and wait for its thread.
     bool abandonedStreamLeft = false;
 };

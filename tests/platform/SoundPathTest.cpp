@@ -178,38 +178,46 @@ TEST_F(SoundPathTest, RecordWithoutASoundServerFailsWithAClearMessage) {
 }
 
 TEST_F(SoundPathTest, RecordReportsASoundServerThatGoesAwayDuringTheRun) {
-    // What was measured before the failure is printed, then the reason.
-    const std::string errors = (folder / "record-errors.txt").string();
-    std::FILE* record = popen((SONOTIME_CLI " record 10 2>" + errors).c_str(), "r");
-    ASSERT_NE(record, nullptr);
-    // The server goes away once the command is capturing (a loaded machine can take
-    // seconds to get there), and after a second of measured sound.
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (RunCommand("pactl list short source-outputs").output.empty() &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(100ms);
+    // What was measured before the failure is printed, then the reason; in Fourier
+    // mode the carrier's output stream goes away too.
+    for (const std::string mode : {"raw", "fourier"}) {
+        SCOPED_TRACE(mode);
+        if (mode != "raw") {
+            ASSERT_TRUE(server.Start()) << server.Error();
+        }
+        const std::string errors = (folder / "record-errors.txt").string();
+        std::FILE* record =
+            popen((SONOTIME_CLI " record 10 --mode " + mode + " 2>" + errors).c_str(), "r");
+        ASSERT_NE(record, nullptr);
+        // The server goes away once the command is capturing (a loaded machine can
+        // take seconds to get there), and after a second of measured sound.
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (RunCommand("pactl list short source-outputs").output.empty() &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(100ms);
+        }
+        std::this_thread::sleep_for(1s);
+        server.Stop();
+        std::string output;
+        char chunk[4096];
+        while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, record)) {
+            output.append(chunk, got);
+        }
+        const int status = pclose(record);
+        std::ifstream errorFile(errors);
+        const std::string errorText((std::istreambuf_iterator<char>(errorFile)),
+                                    std::istreambuf_iterator<char>());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << errorText;
+        EXPECT_TRUE(output.starts_with("N\tt\tdt\tv\n")) << output;
+        // Either the stream ends with an error, or it stops delivering and the stall
+        // watch ends the run: both name the input.
+        EXPECT_TRUE(errorText.find("sonotime-cli: the default sound input failed") !=
+                        std::string::npos ||
+                    errorText.find("sonotime-cli: no sound came from the default sound input") !=
+                        std::string::npos)
+            << errorText;
+        EXPECT_EQ(errorText.find("Expression"), std::string::npos) << errorText;
     }
-    std::this_thread::sleep_for(1s);
-    server.Stop();
-    std::string output;
-    char chunk[4096];
-    while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, record)) {
-        output.append(chunk, got);
-    }
-    const int status = pclose(record);
-    std::ifstream errorFile(errors);
-    const std::string errorText((std::istreambuf_iterator<char>(errorFile)),
-                                std::istreambuf_iterator<char>());
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << errorText;
-    EXPECT_TRUE(output.starts_with("N\tt\tdt\tv\n")) << output;
-    // Either the stream ends with an error, or it stops delivering and the stall
-    // watch ends the run: both name the input.
-    EXPECT_TRUE(errorText.find("sonotime-cli: the default sound input failed") !=
-                    std::string::npos ||
-                errorText.find("sonotime-cli: no sound came from the default sound input") !=
-                    std::string::npos)
-        << errorText;
-    EXPECT_EQ(errorText.find("Expression"), std::string::npos) << errorText;
 }
 
 }  // namespace
