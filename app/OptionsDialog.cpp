@@ -1,5 +1,6 @@
 #include "OptionsDialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -157,13 +158,14 @@ OptionsDialog::OptionsDialog(QWidget* parent)
     connect(rateList, &QComboBox::currentIndexChanged, this, [this] { OnSamplingChanged(); });
     connect(decimationEdit, &QLineEdit::textChanged, this, [this] { OnSamplingChanged(); });
     connect(averagesEdit, &QLineEdit::textChanged, this, [this] { OnSamplingChanged(); });
+    connect(twoGatesBox, &QCheckBox::toggled, this, [this] { EnableGateControls(); });
     connect(okButton, &QPushButton::clicked, this, &OptionsDialog::accept);
     connect(cancelButton, &QPushButton::clicked, this, &OptionsDialog::reject);
 }
 
 void OptionsDialog::CreateControls() {
     const DialogUnits units(font());
-    setFixedSize(units.X(226), units.Y(144));
+    setFixedSize(units.X(226), units.Y(210));
 
     // Group boxes first, so that the controls drawn over their frames lie above them.
     auto addGroup = [&](const char* title, QRect area) {
@@ -174,6 +176,7 @@ void OptionsDialog::CreateControls() {
     addGroup("Sampling parameters", units.Rect(6, 0, 216, 66));
     addGroup("For processed data", units.Rect(114, 6, 102, 54));
     addGroup("Level crossing detector", units.Rect(6, 66, 132, 72));
+    addGroup("Gates", units.Rect(6, 138, 216, 68));
 
     // Every label sits on the row of the control it names; it takes that control's height
     // so that its text lines up with the control's, and it never clips its text, even with a
@@ -229,6 +232,26 @@ void OptionsDialog::CreateControls() {
     addLabel("Flag length [m]", units.Rect(12, 116, 52, 8));
     flagLengthEdit = addEdit("flagLengthEdit", units.Rect(66, 116, 66, 14), false);
 
+    addLabel("Channel", units.Rect(12, 150, 30, 8));
+    channelList = new QComboBox(this);
+    channelList->setObjectName(QStringLiteral("channelList"));
+    channelList->setEditable(false);
+    channelList->setGeometry(units.Rect(66, 150, 42, 14));
+    channelList->addItem(QStringLiteral("Left"));
+    channelList->addItem(QStringLiteral("Right"));
+    twoGatesBox = new QCheckBox(QStringLiteral("Two gates"), this);
+    twoGatesBox->setObjectName(QStringLiteral("twoGatesBox"));
+    twoGatesBox->setGeometry(units.Rect(120, 150, 90, 14));
+    twoGatesBox->setToolTip(
+        QStringLiteral("Gate A on the left channel, gate B on the right: the time from gate to "
+                       "gate, the speeds at both and the acceleration"));
+    addLabel("Gate distance [m]", units.Rect(12, 169, 52, 8));
+    gateDistanceEdit = addEdit("gateDistanceEdit", units.Rect(66, 169, 42, 14), false);
+    addLabel("Threshold B", units.Rect(120, 169, 40, 8));
+    thresholdBEdit = addEdit("thresholdBEdit", units.Rect(162, 169, 54, 14), false);
+    addLabel("Hystheresis B", units.Rect(120, 188, 40, 8));
+    hysteresisBEdit = addEdit("hysteresisBEdit", units.Rect(162, 188, 54, 14), false);
+
     setTabOrder(okButton, cancelButton);
     setTabOrder(cancelButton, rateList);
     setTabOrder(rateList, decimationEdit);
@@ -236,7 +259,12 @@ void OptionsDialog::CreateControls() {
     setTabOrder(averagesEdit, thresholdEdit);
     setTabOrder(thresholdEdit, hysteresisEdit);
     setTabOrder(hysteresisEdit, flagLengthEdit);
-    setTabOrder(flagLengthEdit, dataRateEdit);
+    setTabOrder(flagLengthEdit, channelList);
+    setTabOrder(channelList, twoGatesBox);
+    setTabOrder(twoGatesBox, gateDistanceEdit);
+    setTabOrder(gateDistanceEdit, thresholdBEdit);
+    setTabOrder(thresholdBEdit, hysteresisBEdit);
+    setTabOrder(hysteresisBEdit, dataRateEdit);
     setTabOrder(dataRateEdit, frequencyEdit);
 }
 
@@ -272,9 +300,17 @@ bool OptionsDialog::DoDataExchange(bool saveAndValidate) {
         thresholdEdit->setText(FormatReal(threshold));
         hysteresisEdit->setText(FormatReal(hysteresis));
         flagLengthEdit->setText(FormatReal(flagLength));
+        channelList->setCurrentIndex(channel == InputChannel::Right ? 1 : 0);
+        twoGatesBox->setChecked(twoGates);
+        gateDistanceEdit->setText(FormatReal(gateDistance));
+        thresholdBEdit->setText(FormatReal(thresholdB));
+        hysteresisBEdit->setText(FormatReal(hysteresisB));
+        EnableGateControls();
         return true;
     }
     rateIndex = rateList->currentIndex();
+    channel = channelList->currentIndex() == 1 ? InputChannel::Right : InputChannel::Left;
+    twoGates = twoGatesBox->isChecked();
     return ReadInteger(decimationEdit, decimation, AcquisitionSettings::MinDecimation,
                        AcquisitionSettings::MaxDecimation) &&
            ReadInteger(averagesEdit, averages, AcquisitionSettings::MinAverages,
@@ -284,7 +320,21 @@ bool OptionsDialog::DoDataExchange(bool saveAndValidate) {
            ReadReal(hysteresisEdit, hysteresis, DetectorSettings::MinHysteresis,
                     DetectorSettings::MaxHysteresis) &&
            ReadReal(flagLengthEdit, flagLength, DetectorSettings::MinFlagLength,
-                    DetectorSettings::MaxFlagLength);
+                    DetectorSettings::MaxFlagLength) &&
+           ReadReal(gateDistanceEdit, gateDistance, DetectorSettings::MinGateDistance,
+                    DetectorSettings::MaxGateDistance) &&
+           ReadReal(thresholdBEdit, thresholdB, DetectorSettings::MinThreshold,
+                    DetectorSettings::MaxThreshold) &&
+           ReadReal(hysteresisBEdit, hysteresisB, DetectorSettings::MinHysteresis,
+                    DetectorSettings::MaxHysteresis);
+}
+
+void OptionsDialog::EnableGateControls() {
+    const bool two = twoGatesBox->isChecked();
+    channelList->setEnabled(!two);
+    gateDistanceEdit->setEnabled(two);
+    thresholdBEdit->setEnabled(two);
+    hysteresisBEdit->setEnabled(two);
 }
 
 bool OptionsDialog::ReadInteger(QLineEdit* edit, std::int32_t& field, std::int32_t min,
@@ -350,30 +400,49 @@ void OptionsDialog::accept() {
     }
 }
 
-bool RunOptionsDialog(QWidget* parent, AcquisitionSettings& settings, MeasurementEngine& engine) {
+bool RunOptionsDialog(QWidget* parent, AcquisitionSettings& settings, MeasurementEngine& engine,
+                      MeasurementEngine* engineB) {
     OptionsDialog dialog(parent);
     dialog.averages = settings.averages;
     dialog.decimation = settings.decimation;
     dialog.rateIndex = OptionsDialog::RateIndexForSampleRate(settings.sampleRate);
+    dialog.channel = settings.channel;
+    dialog.twoGates = settings.twoGates;
+    dialog.gateDistance = settings.gateDistance;
     {
         const auto lock = engine.Lock();
         dialog.threshold = engine.threshold;
         dialog.hysteresis = engine.hysteresis;
         dialog.flagLength = engine.distance;
     }
+    if (engineB != nullptr) {
+        const auto lock = engineB->Lock();
+        dialog.thresholdB = engineB->threshold;
+        dialog.hysteresisB = engineB->hysteresis;
+    }
     if (dialog.exec() != QDialog::Accepted) {
         return false;
     }
     // A measurement may be running: the detector takes the new level with its next value and
-    // the new flag length with the next passage's exit, while the sampling parameters wait for
-    // the next start.
+    // the new flag length with the next passage's exit, and the pairs take the new gate distance
+    // at once, while the sampling parameters, the channel and the number of gates wait for the
+    // next start.
     const auto lock = engine.Lock();
     settings.averages = dialog.averages;
     settings.decimation = dialog.decimation;
     settings.sampleRate = OptionsDialog::SampleRateForIndex(dialog.rateIndex);
+    settings.channel = dialog.channel;
+    settings.twoGates = dialog.twoGates;
+    settings.gateDistance = dialog.gateDistance;
     engine.threshold = dialog.threshold;
     engine.hysteresis = dialog.hysteresis;
     engine.distance = dialog.flagLength;
+    if (engineB != nullptr) {
+        const auto lockB = engineB->Lock();
+        engineB->threshold = dialog.thresholdB;
+        engineB->hysteresis = dialog.hysteresisB;
+        engineB->distance = dialog.flagLength;
+    }
     return true;
 }
 

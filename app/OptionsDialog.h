@@ -8,6 +8,7 @@
 #include "DetectorSettings.h"
 #include "MeasurementEngine.h"
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -17,11 +18,13 @@ class QWidget;
 
 namespace sonotime {
 
-// The "Options Dialog": the sampling parameters (sample rate, decimation, averages) and the
-// level-crossing detector's threshold, hysteresis and flag length, with the carrier frequency and
-// the rate of processed values derived from the sampling parameters while the user edits.
+// The "Options Dialog": the sampling parameters (sample rate, decimation, averages), the
+// level-crossing detector's threshold, hysteresis and flag length, and the gates: the channel of
+// one gate, or two gates (A on the left channel, B on the right) with their distance and gate B's
+// own threshold and hysteresis. The carrier frequency and the rate of processed values are
+// derived from the sampling parameters while the user edits.
 //
-// The six fields are copies; the dialog reads them into its controls when it is shown and
+// The fields are copies; the dialog reads them into its controls when it is shown and
 // writes the controls back into them, validated, on OK and on every change of the sampling
 // parameters. Numbers always use the full stop, whatever the user's locale.
 class OptionsDialog : public QDialog {
@@ -43,7 +46,8 @@ class OptionsDialog : public QDialog {
 
     // With saveAndValidate false the fields are written into the controls. Otherwise the
     // controls are read into the fields in the order list, decimation, averages, threshold,
-    // hysteresis, flag length; the first field that is not a number or lies outside its range stops
+    // hysteresis, flag length, channel, two gates, gate distance, gate B's threshold and
+    // hysteresis; the first field that is not a number or lies outside its range stops
     // the exchange with its message, gets the focus with its whole text selected, and false is
     // returned. Fields read before it keep their new values, and so does a number outside
     // its range.
@@ -60,6 +64,11 @@ class OptionsDialog : public QDialog {
     double threshold = 0.0;
     double hysteresis = 0.0;
     double flagLength = DetectorSettings::DefaultFlagLength;  // metres
+    InputChannel channel = InputChannel::Left;                // of one gate
+    bool twoGates = false;
+    double gateDistance = DetectorSettings::DefaultGateDistance;  // metres
+    double thresholdB = DetectorSettings::DefaultThreshold;       // gate B's detector
+    double hysteresisB = DetectorSettings::DefaultHysteresis;
 
   public Q_SLOTS:
     // Closes with OK only when every field passes its check.
@@ -74,6 +83,8 @@ class OptionsDialog : public QDialog {
     bool ReadInteger(QLineEdit* edit, std::int32_t& field, std::int32_t min, std::int32_t max);
     bool ReadReal(QLineEdit* edit, double& field, double min, double max);
     void Fail(QLineEdit* edit, const QString& message);
+    // One gate's channel, or two gates' distance and gate B's band: the other is disabled.
+    void EnableGateControls();
 
     QPushButton* okButton = nullptr;
     QPushButton* cancelButton = nullptr;
@@ -83,6 +94,11 @@ class OptionsDialog : public QDialog {
     QLineEdit* thresholdEdit = nullptr;
     QLineEdit* hysteresisEdit = nullptr;
     QLineEdit* flagLengthEdit = nullptr;
+    QComboBox* channelList = nullptr;
+    QCheckBox* twoGatesBox = nullptr;
+    QLineEdit* gateDistanceEdit = nullptr;
+    QLineEdit* thresholdBEdit = nullptr;
+    QLineEdit* hysteresisBEdit = nullptr;
     QLineEdit* frequencyEdit = nullptr;
     QLineEdit* dataRateEdit = nullptr;
 
@@ -92,8 +108,11 @@ class OptionsDialog : public QDialog {
     bool initialised = false;
 };
 
-// The "Options" command: shows the options dialog with the current sampling parameters and
-// detector settings and writes them back only when it is closed with OK. Returns true then.
-bool RunOptionsDialog(QWidget* parent, AcquisitionSettings& settings, MeasurementEngine& engine);
+// The "Options" command: shows the options dialog with the current sampling parameters, detector
+// settings and gates and writes them back only when it is closed with OK. Returns true then.
+// `engine` is the one gate's, or gate A's; `engineB`, if given, gate B's, which takes its own
+// threshold and hysteresis and the common flag length.
+bool RunOptionsDialog(QWidget* parent, AcquisitionSettings& settings, MeasurementEngine& engine,
+                      MeasurementEngine* engineB = nullptr);
 
 }  // namespace sonotime

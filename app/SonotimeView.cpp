@@ -35,13 +35,17 @@ SonotimeView::SonotimeView(MeasurementEngine& engine, AcquisitionSettings& setti
     settings.amplitudeSign = 1.0;
     settings.running = false;
     viewState = ViewState{};
-    {
-        auto lock = engine.Lock();
-        engine.threshold = DetectorSettings::DefaultThreshold;
-        engine.hysteresis = DetectorSettings::DefaultHysteresis;
-        engine.distance = DetectorSettings::DefaultFlagLength;
-        engine.triggeredMode = false;
+    settings.twoGates = false;
+    settings.gateDistance = DetectorSettings::DefaultGateDistance;
+    for (MeasurementEngine* gate : {&engine, &gateBEngine}) {
+        auto lock = gate->Lock();
+        gate->threshold = DetectorSettings::DefaultThreshold;
+        gate->hysteresis = DetectorSettings::DefaultHysteresis;
+        gate->distance = DetectorSettings::DefaultFlagLength;
+        gate->triggeredMode = false;
     }
+    painter.SetSecondGate(&gateBEngine, &gatePassages);
+    live.SetSecondGate(&gateBEngine, &gatePassages);
 
     // The paint fills what it draws; only an erasing repaint clears the rest.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -63,7 +67,10 @@ bool SonotimeView::HasData() const {
 }
 
 void SonotimeView::OnOptions() {
-    RunOptionsDialog(this, settings, engine);
+    // A new gate distance changes the speeds between the gates at once.
+    if (RunOptionsDialog(this, settings, engine, &gateBEngine)) {
+        RepaintErasing();
+    }
 }
 
 void SonotimeView::OnInvertAmplitude() {
@@ -72,8 +79,10 @@ void SonotimeView::OnInvertAmplitude() {
 
 void SonotimeView::OnPendulumMode() {
     viewState.pendulumChecked = !viewState.pendulumChecked;
-    auto lock = engine.Lock();
-    engine.SetPendulumMode(viewState.pendulumChecked);
+    for (MeasurementEngine* gate : {&engine, &gateBEngine}) {
+        auto lock = gate->Lock();
+        gate->SetPendulumMode(viewState.pendulumChecked);
+    }
 }
 
 void SonotimeView::SetProcessingMode(ProcessingMode mode) {
@@ -85,25 +94,72 @@ void SonotimeView::CopyToClipboard() {
     if (!HasData()) {
         return;
     }
+    if (const std::optional<GatePairing> pairs = ShownPairs()) {
+        CopyGatesTableToClipboard(*pairs);
+        return;
+    }
     CopyTableToClipboard(engine, ExportLayoutFor(viewState));
+}
+
+std::optional<GatePairing> SonotimeView::ShownPairs() const {
+    if (ExportLayoutFor(viewState) != ExportLayout::CrossingTable) {
+        return std::nullopt;
+    }
+    // Gate A's lock guards the passages.
+    const auto lock = engine.Lock();
+    if (!gatePassages.InUse()) {
+        return std::nullopt;
+    }
+    return GatePairing::From(
+        {gatePassages.Entries(GatePassages::A), gatePassages.Exits(GatePassages::A)},
+        {gatePassages.Entries(GatePassages::B), gatePassages.Exits(GatePassages::B)},
+        engine.distance, settings.gateDistance);
 }
 
 void SonotimeView::OnClearData() {
     {
+        // Gate A's lock first, as everywhere: it also guards the passages.
         auto lock = engine.Lock();
+        auto lockB = gateBEngine.Lock();
         engine.Reset();
+        gateBEngine.Reset();
+        gatePassages.Clear();
     }
     RepaintErasing();
 }
 
 void SonotimeView::OnAutoThreshold() {
+    bool twoGates = false;
     std::optional<AutoThresholdChoice> choice;
     {
         auto lock = engine.Lock();
+        twoGates = gatePassages.InUse();
         choice = engine.AutoThreshold();
     }
+    if (!twoGates) {
+        if (choice) {
+            Q_EMIT statusNote(QString::fromStdString(AutoThresholdNote(*choice)));
+        }
+        RepaintErasing();
+        return;
+    }
+    // Two gates rarely give equal levels: each gate's band comes from its own values.
+    std::optional<AutoThresholdChoice> choiceB;
+    {
+        auto lock = gateBEngine.Lock();
+        choiceB = gateBEngine.AutoThreshold();
+    }
+    QStringList notes;
     if (choice) {
-        Q_EMIT statusNote(QString::fromStdString(AutoThresholdNote(*choice)));
+        notes
+            << QStringLiteral("Gate A: %1").arg(QString::fromStdString(AutoThresholdNote(*choice)));
+    }
+    if (choiceB) {
+        notes << QStringLiteral("gate B: %1")
+                     .arg(QString::fromStdString(AutoThresholdNote(*choiceB)));
+    }
+    if (!notes.isEmpty()) {
+        Q_EMIT statusNote(notes.join(QStringLiteral("; ")));
     }
     RepaintErasing();
 }
@@ -130,9 +186,9 @@ void SonotimeView::OnObjectSpeed() {
 
 bool SonotimeView::StartMeasurement(bool triggered) {
     StopMeasurement();
-    {
-        auto lock = engine.Lock();
-        engine.triggeredMode = triggered;
+    for (MeasurementEngine* gate : {&engine, &gateBEngine}) {
+        auto lock = gate->Lock();
+        gate->triggeredMode = triggered;
     }
     device = AudioSource::Open(source, settings);
     LiveMeasurement::Callbacks callbacks;

@@ -3,11 +3,13 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "AcquisitionSettings.h"
 #include "AudioDevice.h"
 #include "DisplayPainter.h"
+#include "GatePassages.h"
 #include "LiveMeasurement.h"
 #include "MeasurementEngine.h"
 #include "ViewState.h"
@@ -32,6 +34,9 @@ class SonotimeView : public QWidget {
     ~SonotimeView() override;
 
     const ViewState& State() const { return viewState; }
+    // Gate B's engine and the passages of both gates, for runs with two gates.
+    const MeasurementEngine& GateB() const { return gateBEngine; }
+    const GatePassages& Passages() const { return gatePassages; }
     const std::string& Source() const { return source; }
     bool HasData() const;
 
@@ -86,11 +91,16 @@ class SonotimeView : public QWidget {
     void PublishLoss();
     // Tells the window once when a triggered run's capture is full: the detector stops there.
     void NoteFullCapture();
+    // The pairs the level-crossing display shows when it shows two gates, else nothing.
+    std::optional<GatePairing> ShownPairs() const;
 
     MeasurementEngine& engine;
     AcquisitionSettings& settings;
     const std::string source;
     ViewState viewState;
+    // Declared before `painter` and `live`, which read and fill them.
+    MeasurementEngine gateBEngine{1000};
+    GatePassages gatePassages;
     DisplayPainter painter;
     CrossThreadSignal* repaintRequest = nullptr;
     CrossThreadSignal* runEndRequest = nullptr;

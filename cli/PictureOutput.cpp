@@ -62,12 +62,14 @@ int RefuseUnwritablePicture(const PictureOptions& picture, std::FILE* err) {
 }
 
 int WritePicture(const MeasurementEngine& engine, const AcquisitionSettings& settings,
-                 const PictureOptions& picture, std::FILE* err) {
+                 const PictureOptions& picture, std::FILE* err, const MeasurementEngine* engineB,
+                 const GatePassages* passages) {
     if (picture.path.empty()) {
         return 0;
     }
     const GuiForDrawing gui;
     const auto painter = std::make_unique<DisplayPainter>(engine, settings);
+    painter->SetSecondGate(engineB, passages);
     bool drawn = false;
     const DrawingFunction draw = [&](DrawingSurface& surface, const Rect& area) {
         Rect printRect = area;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "AcquisitionSettings.h"
+#include "GatePassages.h"
 #include "MeasurementEngine.h"
 #include "PictureOptions.h"
 
@@ -17,7 +18,11 @@ namespace sonotime {
 // rather than after the run. 0 otherwise.
 int RefuseUnwritablePicture(const PictureOptions& picture, std::FILE* err);
 
+// With `engineB` and `passages` of a two-gate run the level-crossing display shows both gates
+// and the gates table, as the window does.
 int WritePicture(const MeasurementEngine& engine, const AcquisitionSettings& settings,
-                 const PictureOptions& picture, std::FILE* err);
+                 const PictureOptions& picture, std::FILE* err,
+                 const MeasurementEngine* engineB = nullptr,
+                 const GatePassages* passages = nullptr);
 
 }  // namespace sonotime

@@ -108,7 +108,7 @@ Rect DrawGatesTable(DrawingSurface& surface, const Rect& rect, EdgeForm edge, co
     }
 
     // Cells no wider than one and a half probes, the font as large as the cells allow but small
-    // enough for a title row and four rows of values.
+    // enough for a title row and about six rows of values.
     const std::int32_t probeWidthAtTwenty = [&] {
         const Font previous = surface.SelectFont(Font{20, 0, 0, "Arial"});
         const std::int32_t width = std::max(surface.GetTextExtent(ProbeText).cx, 1);
@@ -118,7 +118,7 @@ Rect DrawGatesTable(DrawingSurface& surface, const Rect& rect, EdgeForm edge, co
     const std::int32_t widestCell = rect.Width() / columnCount;
     const std::int32_t fittingHeight = 20 * widestCell / probeWidthAtTwenty;
     const std::int32_t fontHeight =
-        std::max(std::min(fittingHeight, tableHeight / 6), SmallestFontHeight);
+        std::max(std::min(fittingHeight, tableHeight / 9), SmallestFontHeight);
     const Font previous = surface.SelectFont(Font{fontHeight, 0, 0, "Arial"});
     const Size probe = surface.GetTextExtent(ProbeText);
     const std::int32_t cellWidth = std::min(widestCell, probe.cx * 3 / 2);

@@ -48,12 +48,24 @@ void PrintDisplay(QPrinter& printer, DisplayPainter& painter, const ViewState& v
     page.end();
 }
 
-std::string CopyTableToClipboard(const MeasurementEngine& engine, ExportLayout layout) {
-    const std::string text =
-        BuildClipboardText(engine, layout, DecimalSeparatorOf(QLocale::system()));
+namespace {
+
+std::string PutOnClipboard(std::string text) {
     QGuiApplication::clipboard()->setText(
         QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
     return text;
+}
+
+}  // namespace
+
+std::string CopyTableToClipboard(const MeasurementEngine& engine, ExportLayout layout) {
+    return PutOnClipboard(
+        BuildClipboardText(engine, layout, DecimalSeparatorOf(QLocale::system())));
+}
+
+std::string CopyGatesTableToClipboard(const GatePairing& pairing) {
+    return PutOnClipboard(BuildGatesTableText(pairing, TableFormat::Clipboard,
+                                              DecimalSeparatorOf(QLocale::system())));
 }
 
 }  // namespace sonotime

@@ -5,6 +5,7 @@
 
 #include "DisplayPainter.h"
 #include "ExportLayout.h"
+#include "GatePairing.h"
 
 class QPrinter;
 class QWidget;
@@ -26,5 +27,7 @@ void PrintDisplay(QPrinter& printer, DisplayPainter& painter, const ViewState& v
 // Puts the layout's table on the system clipboard as plain text, in the clipboard's form with
 // the user's decimal separator (the system locale's). Returns the text.
 std::string CopyTableToClipboard(const MeasurementEngine& engine, ExportLayout layout);
+// The same for the gates table of a two-gate run.
+std::string CopyGatesTableToClipboard(const GatePairing& pairing);
 
 }  // namespace sonotime

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
@@ -148,9 +149,11 @@ class OptionsDialogTest : public QObject {
             }
             widget = widget->nextInFocusChain();
         } while (widget != Button(shown.dialog, "okButton") && order.size() < 20);
-        QCOMPARE(order, (QStringList{"okButton", "cancelButton", "rateList", "decimationEdit",
-                                     "averagesEdit", "thresholdEdit", "hysteresisEdit",
-                                     "flagLengthEdit", "dataRateEdit", "frequencyEdit"}));
+        QCOMPARE(order,
+                 (QStringList{"okButton", "cancelButton", "rateList", "decimationEdit",
+                              "averagesEdit", "thresholdEdit", "hysteresisEdit", "flagLengthEdit",
+                              "channelList", "twoGatesBox", "gateDistanceEdit", "thresholdBEdit",
+                              "hysteresisBEdit", "dataRateEdit", "frequencyEdit"}));
     }
 
     // The user's edits as they arrive: the list entry, then decimation, then averages.
@@ -467,6 +470,42 @@ class OptionsDialogTest : public QObject {
         QCOMPARE(engine.risingCount, 1);
         // Interpolated at 0.5 between 0.0 (t = 0) and 0.6 (t = 2 ms).
         QVERIFY(qAbs(engine.risingTimes[0] - 0.5 / 0.6 * 0.002) < 1e-12);
+    }
+
+    // One gate's channel, or two gates with their distance and gate B's own band; the fields
+    // of the choice not taken are disabled, and a distance off the bench is refused.
+    void okWritesTheGates() {
+        ProgramDefaults program;
+        MeasurementEngine engineB{1000};
+        WhenDialogOpens([](OptionsDialog& dialog) {
+            auto* channel = Child<QComboBox>(dialog, "channelList");
+            auto* twoGates = Child<QCheckBox>(dialog, "twoGatesBox");
+            QVERIFY(channel->isEnabled());
+            QVERIFY(!Edit(dialog, "gateDistanceEdit")->isEnabled());
+            QCOMPARE(Edit(dialog, "gateDistanceEdit")->text(), QStringLiteral("0.5"));
+            channel->setCurrentIndex(1);
+            twoGates->setChecked(true);
+            QVERIFY(!channel->isEnabled());
+            QVERIFY(Edit(dialog, "thresholdBEdit")->isEnabled());
+            Edit(dialog, "gateDistanceEdit")->setText(QStringLiteral("0"));
+            Edit(dialog, "thresholdBEdit")->setText(QStringLiteral("0.35"));
+            Edit(dialog, "hysteresisBEdit")->setText(QStringLiteral("0.02"));
+            Edit(dialog, "flagLengthEdit")->setText(QStringLiteral("0.05"));
+            QTest::mouseClick(Button(dialog, "okButton"), Qt::LeftButton);
+            QCOMPARE(messages,
+                     QStringList{QStringLiteral("Please enter a number between 0.001 and 10.")});
+            QVERIFY(dialog.isVisible());
+            Edit(dialog, "gateDistanceEdit")->setText(QStringLiteral("0.75"));
+            QTest::mouseClick(Button(dialog, "okButton"), Qt::LeftButton);
+        });
+        QVERIFY(sonotime::RunOptionsDialog(nullptr, program.settings, program.engine, &engineB));
+        QCOMPARE(program.settings.channel, sonotime::InputChannel::Right);
+        QVERIFY(program.settings.twoGates);
+        QCOMPARE(program.settings.gateDistance, 0.75);
+        QCOMPARE(program.engine.threshold, 0.1);
+        QCOMPARE(engineB.threshold, 0.35);
+        QCOMPARE(engineB.hysteresis, 0.02);
+        QCOMPARE(engineB.distance, 0.05);
     }
 
     void numbersUseTheFullStopInAnyLocale() {

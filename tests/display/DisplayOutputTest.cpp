@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "ClipboardText.h"
 #include "TableText.h"
@@ -271,6 +272,23 @@ TEST_F(DisplayOutputTest, CopiedTableReachesTheClipboardWithTheSystemsSeparator)
     // Run with a German number locale, the decimals are commas.
     if (qgetenv("LC_NUMERIC").startsWith("de_")) {
         EXPECT_NE(text.find("0,"), std::string::npos);
+        EXPECT_EQ(text.find('.'), std::string::npos);
+    }
+}
+
+TEST_F(DisplayOutputTest, CopiedGatesTableReachesTheClipboardWithTheSystemsSeparator) {
+    const std::vector<double> entriesA{1.0, 3.0};
+    const std::vector<double> exitsA{1.05, 3.05};
+    const std::vector<double> entriesB{1.5};
+    const std::vector<double> exitsB{1.525};
+    const GatePairing pairing =
+        GatePairing::From({entriesA, exitsA}, {entriesB, exitsB}, 0.05, 0.5);
+    const std::string text = CopyGatesTableToClipboard(pairing);
+    EXPECT_EQ(text, BuildGatesTableText(pairing, TableFormat::Clipboard,
+                                        DecimalSeparatorOf(QLocale::system())));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), text);
+    if (qgetenv("LC_NUMERIC").startsWith("de_")) {
+        EXPECT_NE(text.find("\t1,5000\t0,5000\t"), std::string::npos) << text;
         EXPECT_EQ(text.find('.'), std::string::npos);
     }
 }
