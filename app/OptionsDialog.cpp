@@ -245,12 +245,12 @@ void OptionsDialog::CreateControls() {
     twoGatesBox->setToolTip(
         QStringLiteral("Gate A on the left channel, gate B on the right: the time from gate to "
                        "gate, the speeds at both and the acceleration"));
-    addLabel("Gate distance [m]", units.Rect(12, 169, 52, 8));
-    gateDistanceEdit = addEdit("gateDistanceEdit", units.Rect(66, 169, 42, 14), false);
-    addLabel("Threshold B", units.Rect(120, 169, 40, 8));
-    thresholdBEdit = addEdit("thresholdBEdit", units.Rect(162, 169, 54, 14), false);
-    addLabel("Hystheresis B", units.Rect(120, 188, 40, 8));
-    hysteresisBEdit = addEdit("hysteresisBEdit", units.Rect(162, 188, 54, 14), false);
+    addLabel("Gate distance [m]", units.Rect(12, 169, 64, 8));
+    gateDistanceEdit = addEdit("gateDistanceEdit", units.Rect(80, 169, 32, 14), false);
+    addLabel("Threshold B", units.Rect(120, 169, 50, 8));
+    thresholdBEdit = addEdit("thresholdBEdit", units.Rect(172, 169, 44, 14), false);
+    addLabel("Hystheresis B", units.Rect(120, 188, 50, 8));
+    hysteresisBEdit = addEdit("hysteresisBEdit", units.Rect(172, 188, 44, 14), false);
 
     setTabOrder(okButton, cancelButton);
     setTabOrder(cancelButton, rateList);
