@@ -433,10 +433,13 @@ void MainWindow::UpdateRunText() {
         runText->hide();
         return;
     }
-    runText->setText(QStringLiteral("%1 \u00B7 %2 Hz \u00B7 %3")
+    // The passages are in use from the start of a two-gate run, set on this thread.
+    const QString gates =
+        view->Passages().InUse() ? QStringLiteral(" \u00B7 two gates") : QString();
+    runText->setText(QStringLiteral("%1 \u00B7 %2 Hz \u00B7 %3%4")
                          .arg(SourceName(view->Source()))
                          .arg(settings.sampleRate)
-                         .arg(ModeName(settings.processingMode)));
+                         .arg(ModeName(settings.processingMode), gates));
     runText->show();
 }
 

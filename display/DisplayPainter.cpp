@@ -39,7 +39,8 @@ bool DisplayPainter::DrawDisplay(DrawingSurface& surface, const ViewState& view,
     Rect chartArea;
     if (view.displayMode == DisplayMode::LevelCrossing) {
         rect = snapshot.gateB.shown
-                   ? DrawGatesTable(surface, rect, style.edge, view, snapshot.gateB.pairing)
+                   ? DrawGatesTable(surface, rect, style.edge, view, snapshot.gateB.pairing,
+                                    snapshot.gateB.pairingComplete)
                    : DrawCrossingTable(surface, rect, style.edge, view, snapshot.crossings);
     }
     if (view.displayMode == DisplayMode::Meter) {

@@ -18,6 +18,8 @@ constexpr std::int32_t HeightPercent = 40;
 // width every cell needs.
 constexpr const char* ProbeText = "9999.9999";
 constexpr std::int32_t SmallestFontHeight = 8;
+constexpr const char* IncompleteNote =
+    "Passages after the last row are not paired: more came in than the run can keep.";
 
 enum class Value { TimeA, TimeB, TimeAB, SpeedA, SpeedB, SpeedAB, Acceleration, Direction };
 
@@ -93,7 +95,7 @@ int ChooseColumns(const ViewState& view, Column (&columns)[8]) {
 }  // namespace
 
 Rect DrawGatesTable(DrawingSurface& surface, const Rect& rect, EdgeForm edge, const ViewState& view,
-                    const GatePairing& pairing) {
+                    const GatePairing& pairing, bool complete) {
     Column columns[8];
     const int columnCount = ChooseColumns(view, columns);
     if (columnCount == 0) {
@@ -123,7 +125,9 @@ Rect DrawGatesTable(DrawingSurface& surface, const Rect& rect, EdgeForm edge, co
     const Size probe = surface.GetTextExtent(ProbeText);
     const std::int32_t cellWidth = std::min(widestCell, probe.cx * 3 / 2);
     const std::int32_t rowHeight = std::max(probe.cy * 6 / 5, 1);
-    const int rows = std::max(tableHeight / rowHeight - 1, 1);
+    const int fittingRows = std::max(tableHeight / rowHeight - 1, 1);
+    // The note of an incomplete table takes the place of the last row.
+    const int rows = complete ? fittingRows : std::max(fittingRows - 1, 0);
     const std::int32_t x0 = rect.right - columnCount * cellWidth;
     const std::int32_t padding = std::max(cellWidth / 20, 1);
 
@@ -152,6 +156,12 @@ Rect DrawGatesTable(DrawingSurface& surface, const Rect& rect, EdgeForm edge, co
             }
             surface.DrawEdge(cell, edge);
         }
+    }
+    if (!complete) {
+        const std::int32_t top = table.top + (rows + 1) * rowHeight;
+        surface.DrawText(IncompleteNote,
+                         Rect{x0 + padding, top, rect.right - padding, top + rowHeight},
+                         TextLeft | TextVCenter | TextSingleLine);
     }
     surface.SelectFont(previous);
     return chartSide;

@@ -11,8 +11,10 @@ namespace sonotime {
 // crossing table's do: time instants give tA and tB, time differences tAB, object speed vA, vB,
 // vAB and a; the direction is shown with any of them. Without a column nothing is drawn. The
 // font follows the table's width, so that every column stays readable on a small screen and on
-// paper alike. Returns the part of `rect` above the table and its gap to the chart.
+// paper alike. Without `complete` (the run's passages were not all kept) the table's last line
+// says that later passages are not paired. Returns the part of `rect` above the table and its gap
+// to the chart.
 Rect DrawGatesTable(DrawingSurface& surface, const Rect& rect, EdgeForm edge, const ViewState& view,
-                    const GatePairing& pairing);
+                    const GatePairing& pairing, bool complete = true);
 
 }  // namespace sonotime

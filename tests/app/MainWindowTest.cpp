@@ -388,6 +388,39 @@ class MainWindowTest : public QObject {
         QVERIFY(program.Action(EditCopy).isEnabled());
     }
 
+    // Two gates on a recording whose channels carry the same gate: every entry at A pairs with
+    // the one at B at the same instant, and Copy takes the gates table.
+    void TwoGatesFromAStereoRecordingCopyTheGatesTable() {
+        QTemporaryDir folder;
+        const QString recording = folder.filePath("gate.wav");
+        QCOMPARE(QString::fromStdString(WriteGateRecording(recording.toStdString(), 66150, 22050)),
+                 QString());
+        RunningProgram program(recording.toStdString());
+        program.settings.twoGates = true;
+        program.Trigger(ViewLevelCrossing);
+        program.Trigger(TimeDifferences);
+        program.Trigger(Start);
+        QVERIFY(program.Running());
+        QVERIFY(program.Window().statusBar()->findChild<QLabel*>("runText")->text().endsWith(
+            QStringLiteral("\u00B7 two gates")));
+        QTRY_VERIFY_WITH_TIMEOUT(!program.Running(), 10000);
+        QGuiApplication::clipboard()->clear();
+        program.Trigger(EditCopy);
+        const QStringList lines =
+            QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+        QCOMPARE(lines[0], QStringLiteral("N\ttA\ttB\ttAB\tvA\tvB\tvAB\ta\tdirection"));
+        QVERIFY2(lines.size() > 3, qPrintable(lines.join('|')));
+        for (int i = 1; i + 1 < lines.size(); ++i) {
+            const QStringList cells = lines[i].split('\t');
+            QCOMPARE(cells.size(), 9);
+            QCOMPARE(cells[1], cells[2]);
+            QVERIFY2(cells[3].startsWith(QStringLiteral("0")) &&
+                         cells[3].endsWith(QStringLiteral("0000")),
+                     qPrintable(lines[i]));
+            QCOMPARE(cells[8], QStringLiteral("A to B"));
+        }
+    }
+
     // With the amplitude inverted the blocked beam lowers the gate's signal: the automatic
     // threshold says so and points to "Invert amplitude", and changes nothing else.
     void AutoThresholdPointsToInvertWhenTheBeamLowersTheSignal() {
@@ -420,9 +453,10 @@ class MainWindowTest : public QObject {
         QCOMPARE(help->windowTitle(), QStringLiteral("Sonotime Help"));
         QTextBrowser& browser = help->Browser();
         const QString text = browser.toPlainText();
-        for (const char* heading : {"Connecting a light gate", "Why sound card inputs block DC",
-                                    "Threshold and hysteresis", "Pendulum mode", "Triggered start",
-                                    "Copying to a spreadsheet", "The command-line tool"}) {
+        for (const char* heading :
+             {"Connecting a light gate", "Why sound card inputs block DC",
+              "Threshold and hysteresis", "Pendulum mode", "Triggered start", "Two gates",
+              "Copying to a spreadsheet", "The command-line tool"}) {
             QVERIFY2(text.contains(QLatin1String(heading)), heading);
         }
         int pictures = 0;
@@ -441,7 +475,7 @@ class MainWindowTest : public QObject {
                 QVERIFY2(format.width() <= 720, qPrintable(format.name()));
             }
         }
-        QCOMPARE(pictures, 4);
+        QCOMPARE(pictures, 5);
 
         // Chosen again, the same window comes back.
         help->hide();

@@ -83,6 +83,17 @@ TEST_F(GatesTableTest, OnlyTheNewestRowsThatFitAreShownTheNewestAtTheBottom) {
     EXPECT_EQ(Texts(), (std::vector<std::string>{"tAB[s]", "dir.", "0.4000", "A→B"}));
 }
 
+TEST_F(GatesTableTest, ATableWhosePassagesWereNotAllKeptSaysSoOnItsLastLine) {
+    surface = RecordingSurface(Rect{0, 0, 600, 200});
+    DrawGatesTable(surface, Rect{0, 0, 600, 200}, EdgeForm::Sunken,
+                   LevelCrossing(false, true, false), Sample(), false);
+    // A table of 80: the title row, two rows (an entry alone, with blank cells) and the note.
+    EXPECT_EQ(Texts(), (std::vector<std::string>{
+                           "tAB[s]", "dir.", "", "0.4000", "A→B",
+                           "Passages after the last row are not paired: more came in than the "
+                           "run can keep."}));
+}
+
 TEST_F(GatesTableTest, EveryValueFitsItsCellOnSmallAndLargeScreens) {
     for (const Rect rect : {Rect{0, 0, 1018, 640}, Rect{0, 0, 1914, 950}, Rect{0, 0, 640, 400}}) {
         SCOPED_TRACE(rect.Width());
