@@ -4,6 +4,9 @@
 // alone. "realtime" is the multiple of real time: seconds of sound analysed per
 // second.
 //
+// OneRunOfTwoGates takes the same recording through one two-gate run, as the window's live path
+// does.
+//
 // The recording: a cart through two gates 0.5 m apart every 4 seconds (150 runs,
 // fewer than the engine's tables hold, so no passage is dropped), at 0.3 to
 // 1.2 m/s and 0.4 to 2 m/s^2, every fourth one from B to A.
@@ -16,6 +19,7 @@
 #include "CartThroughTwoGates.h"
 #include "CrossingTables.h"
 #include "GatePairing.h"
+#include "GatePassages.h"
 #include "MeasurementSession.h"
 
 namespace {
@@ -88,6 +92,51 @@ void AnalyzeTwoGates(benchmark::State& state) {
 }
 
 BENCHMARK(AnalyzeTwoGates)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same recording through the live path of a two-gate run: one session hands each buffer's
+// two channels to the two engines under both locks and logs their passages; the pairs are then
+// made from the log.
+void OneRunOfTwoGates(benchmark::State& state) {
+    const CartThroughTwoGates track;
+    const std::vector<std::int16_t> recording = TenMinutes(track);
+    sonotime::MeasurementEngine engineA{1000};
+    sonotime::MeasurementEngine engineB{1000};
+    sonotime::GatePassages passages;
+    sonotime::AcquisitionSettings settings;
+    settings.twoGates = true;
+    engineA.threshold = track.levelsA.Middle();
+    engineB.threshold = track.levelsB.Middle();
+    engineA.hysteresis = engineB.hysteresis = 0.01;
+    engineA.distance = engineB.distance = track.flagLength;
+    sonotime::MeasurementSession session{engineA, settings};
+    session.SetSecondGate(&engineB, &passages);
+    std::size_t pairs = 0;
+    for (auto _ : state) {
+        const std::span<const std::int16_t> all(recording);
+        session.Start();
+        const std::size_t buffer = 2 * static_cast<std::size_t>(session.Run().framesPerBuffer);
+        for (std::size_t at = 0; at < all.size(); at += buffer) {
+            session.ProcessBuffer(all.subspan(at, std::min(buffer, all.size() - at)));
+        }
+        session.Stop();
+        const auto lock = engineA.Lock();
+        const sonotime::GatePairing pairing =
+            sonotime::GatePairing::From({passages.Entries(sonotime::GatePassages::A),
+                                         passages.Exits(sonotime::GatePassages::A)},
+                                        {passages.Entries(sonotime::GatePassages::B),
+                                         passages.Exits(sonotime::GatePassages::B)},
+                                        track.flagLength, track.gateDistance);
+        pairs = static_cast<std::size_t>(
+            std::count_if(pairing.rows.begin(), pairing.rows.end(),
+                          [](const sonotime::GatePairing::Row& row) { return row.direction; }));
+        benchmark::DoNotOptimize(pairing.rows.data());
+    }
+    state.counters["realtime"] =
+        benchmark::Counter(Seconds, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pairs"] = static_cast<double>(pairs);
+}
+
+BENCHMARK(OneRunOfTwoGates)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
