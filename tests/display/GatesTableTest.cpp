@@ -98,7 +98,10 @@ TEST_F(GatesTableTest, EveryValueFitsItsCellOnSmallAndLargeScreens) {
     for (const Rect rect : {Rect{0, 0, 1018, 640}, Rect{0, 0, 1914, 950}, Rect{0, 0, 640, 400}}) {
         SCOPED_TRACE(rect.Width());
         Draw(LevelCrossing(true, true, true), rect);
-        const std::string font = Calls("SelectFont").back().empty() ? "" : Calls("SelectFont")[1];
+        // The probe's font and back, then the table's.
+        const std::vector<std::string> fonts = Calls("SelectFont");
+        ASSERT_EQ(fonts.size(), 4u);
+        const std::string font = fonts[2];
         const int height = std::stoi(font.substr(11));
         EXPECT_GE(height, 16) << "readable lettering";
         const int cellWidth = rect.Width() / 8;
