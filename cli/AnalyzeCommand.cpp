@@ -89,6 +89,7 @@ int RunAnalysis(const CliRequest& request, std::FILE* out, std::FILE* err) {
         return ReportFileError(err, path, reader.Error());
     }
 
+    WarnOfDroppedPassages(engine, err);
     if (const int exitCode = PrintResults(engine, options, out, err); exitCode != 0) {
         return exitCode;
     }

@@ -193,6 +193,13 @@ void AddMeasurementOptions(CLI::App& command, CliRequest& request) {
         ->type_name(JoinNames(NamesOf(Formats), "|"))
         ->check(OneOf(NamesOf(Formats)))
         ->group(TableGroup);
+    command
+        .add_flag("--all-passages", options.allPassages,
+                  "keep every passage in the tables and the results\n"
+                  "(default: the newest " +
+                      std::to_string(MeasurementEngine::MaxCrossings) + ", as the window shows)")
+        ->disable_flag_override()
+        ->group(TableGroup);
 
     PictureOptions& picture = request.picture;
     CLI::Option* pictureOption =

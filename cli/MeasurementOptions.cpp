@@ -19,6 +19,8 @@ void MeasurementOptions::ApplyTo(AcquisitionSettings& settings, MeasurementEngin
     run.pendulum = pendulum;
     run.triggered = triggered;
     run.ApplyTo(settings, engine);
+    // How many passages the tables keep is the command line's own choice, not a run's setting.
+    engine.KeepEveryPassage(allPassages);
 }
 
 }  // namespace sonotime

@@ -40,6 +40,8 @@ struct MeasurementOptions {
     TableFormat format = TableFormat::Tsv;
     double pendulumLength = 0.0;  // metres
     double stripeSpacing = 0.0;   // metres
+    // Every passage goes into the tables, not only the newest MaxCrossings a live display keeps.
+    bool allPassages = false;
     // Only for `record`: the WAV file that keeps the run's sound, empty for none.
     std::string keepPath;
 

@@ -149,6 +149,7 @@ int RunRecording(const CliRequest& request, std::FILE* out, std::FILE* err) {
         std::fprintf(err, "%s: warning: %s (every value it delivered was the same)\n", CliName,
                      FlatInputWatch::Notice);
     }
+    WarnOfDroppedPassages(engine, err);
 
     if (const int exitCode = PrintResults(engine, options, out, err); exitCode != 0) {
         return exitCode;

@@ -2,6 +2,7 @@
 
 #include "CliUsage.h"
 #include "CrossingTables.h"
+#include "MeasurementEngine.h"
 #include "MeasurementOptions.h"
 #include "ResultsText.h"
 #include "TableText.h"
@@ -19,6 +20,19 @@ std::string CheckResultOptions(const MeasurementOptions& options) {
         return "--table picket needs --stripe-spacing, the metres from stripe to stripe";
     }
     return {};
+}
+
+void WarnOfDroppedPassages(const MeasurementEngine& engine, std::FILE* err) {
+    const auto lock = engine.Lock();
+    const long long dropped = engine.droppedPassages;
+    if (dropped == 0 || engine.KeepsEveryPassage()) {
+        return;
+    }
+    std::fprintf(err,
+                 "%s: warning: %lld earlier %s fell out of the tables, which keep the newest %d "
+                 "passages; --all-passages keeps every passage\n",
+                 CliName, dropped, dropped == 1 ? "passage" : "passages",
+                 MeasurementEngine::MaxCrossings);
 }
 
 int PrintResults(const MeasurementEngine& engine, const MeasurementOptions& options, std::FILE* out,

@@ -11,6 +11,10 @@ struct MeasurementOptions;
 // The options that only make sense together: empty, or what is missing.
 std::string CheckResultOptions(const MeasurementOptions& options);
 
+// Says on `err` how many earlier passages fell out of the engine's tables, when any did and the
+// engine did not keep every passage.
+void WarnOfDroppedPassages(const MeasurementEngine& engine, std::FILE* err);
+
 // Prints what the options ask for: a layout of the engine's data or results
 // computed from its crossings, in the chosen format. Returns the exit code: 0,
 // or 1 when standard output cannot take it.

@@ -61,13 +61,14 @@ void DisplayPainter::NoteScreenPaint(const ViewState& view, bool running, const 
     if (view.displayMode != DisplayMode::LevelCrossing || !running) {
         shown.known = false;
     } else if (drawnArea.Covers(clientRect)) {
-        shown = {true,
-                 view,
-                 clientRect,
-                 chartArea,
-                 snapshot.crossings,
-                 PassagesIn(snapshot),
-                 settings.gateDistance};
+        // Field by field: the tables are copied into the room they already have.
+        shown.known = true;
+        shown.view = view;
+        shown.clientRect = clientRect;
+        shown.chartArea = chartArea;
+        shown.crossings = snapshot.crossings;
+        shown.passages = PassagesIn(snapshot);
+        shown.gateDistance = settings.gateDistance;
     } else if (shown.known && shown.view == view && shown.clientRect == clientRect &&
                shown.chartArea.Covers(drawnArea)) {
         // The chart alone was drawn; the rest still shows the tables of the last whole paint.

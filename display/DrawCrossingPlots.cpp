@@ -14,6 +14,10 @@ void DrawCrossingPlot(DrawingSurface& surface, const Rect& rect, const DisplaySt
     // One point per interval: the newest instant has no interval yet, and the newest speed
     // waits for it too, so that both plots cover the same passages.
     const int intervals = static_cast<int>(tables.Intervals().size());
+    if (points.x.size() < tables.Intervals().size()) {
+        points.x.resize(tables.Intervals().size());
+        points.y.resize(tables.Intervals().size());
+    }
     int count = 0;
     double sum = 0.0;
     for (int j = 0; j < intervals; ++j) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include <vector>
 
 #include "CrossingSnapshot.h"
 #include "DisplayStyle.h"
@@ -9,10 +9,11 @@
 
 namespace sonotime {
 
-// Room for the points of one crossing plot: the plots leave out values that are not finite.
+// Room for the points of one crossing plot: the plots leave out values that are not finite. It
+// holds the engine's tables from the start and grows only for an engine that keeps every passage.
 struct CrossingPlotPoints {
-    std::array<double, MeasurementEngine::MaxCrossings> x{};
-    std::array<double, MeasurementEngine::MaxCrossings> y{};
+    std::vector<double> x = std::vector<double>(MeasurementEngine::MaxCrossings);
+    std::vector<double> y = std::vector<double>(MeasurementEngine::MaxCrossings);
 };
 
 // Below the chart: the time differences and the speeds against the entry times, side by side

@@ -4,6 +4,24 @@
 #include <cstring>
 
 namespace sonotime {
+namespace {
+
+// Fills `column` with `rows` cells: the earlier passages' cells, then `count` cells of the
+// engine's table, then NoValue.
+void FillColumn(std::vector<double>& column, int rows, const std::vector<double>& earlier,
+                const double* table, int count) {
+    column.resize(static_cast<std::size_t>(rows));
+    const auto tableStart = std::copy(earlier.begin(), earlier.end(), column.begin());
+    std::fill(std::copy_n(table, count, tableStart), column.end(), MeasurementEngine::NoValue);
+}
+
+}  // namespace
+
+CrossingSnapshot::CrossingSnapshot() {
+    for (auto* column : {&entryTimes, &intervals, &exitTimes, &speeds}) {
+        column->reserve(MeasurementEngine::MaxCrossings);
+    }
+}
 
 CrossingSnapshot CrossingSnapshot::Of(const MeasurementEngine& engine) {
     CrossingSnapshot snapshot;
@@ -13,18 +31,18 @@ CrossingSnapshot CrossingSnapshot::Of(const MeasurementEngine& engine) {
 }
 
 void CrossingSnapshot::CopyFrom(const MeasurementEngine& engine) {
-    rows = std::clamp(engine.risingCount, 0, MeasurementEngine::MaxCrossings);
-    endedRows = std::clamp(engine.fallingCount, 0, rows);
+    // Every earlier passage has ended and has its interval.
+    const EarlierPassages& earlier = engine.earlierPassages;
+    const int tableRows = std::clamp(engine.risingCount, 0, MeasurementEngine::MaxCrossings);
+    const int tableEndedRows = std::clamp(engine.fallingCount, 0, tableRows);
+    rows = earlier.Rows() + tableRows;
+    endedRows = earlier.Rows() + tableEndedRows;
     pendulumMode = engine.PendulumMode();
-    std::copy_n(engine.risingTimes.begin(), rows, entryTimes.begin());
-    const int intervalRows = std::max(rows - 1, 0);
-    std::copy_n(engine.risingIntervals.begin(), intervalRows, intervals.begin());
-    std::fill(intervals.begin() + intervalRows, intervals.begin() + rows,
-              MeasurementEngine::NoValue);
-    std::copy_n(engine.fallingTimes.begin(), endedRows, exitTimes.begin());
-    std::copy_n(engine.speeds.begin(), endedRows, speeds.begin());
-    std::fill(exitTimes.begin() + endedRows, exitTimes.begin() + rows, MeasurementEngine::NoValue);
-    std::fill(speeds.begin() + endedRows, speeds.begin() + rows, MeasurementEngine::NoValue);
+    FillColumn(entryTimes, rows, earlier.entryTimes, engine.risingTimes.data(), tableRows);
+    FillColumn(intervals, rows, earlier.intervals, engine.risingIntervals.data(),
+               std::max(tableRows - 1, 0));
+    FillColumn(exitTimes, rows, earlier.exitTimes, engine.fallingTimes.data(), tableEndedRows);
+    FillColumn(speeds, rows, earlier.speeds, engine.speeds.data(), tableEndedRows);
 }
 
 bool CrossingSnapshot::SameRows(const CrossingSnapshot& other) const {

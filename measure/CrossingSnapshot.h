@@ -1,29 +1,33 @@
 #pragma once
 
-#include <array>
 #include <span>
+#include <vector>
 
 #include "MeasurementEngine.h"
 
 namespace sonotime {
 
 // The engine's crossing tables as every reader shows them, copied in one go so that the rows agree
-// with each other while the capture path goes on adding crossings. Row k is passage k. The newest
+// with each other while the capture path goes on adding crossings. Row k is passage k: first the
+// engine's earlier passages when it keeps every one, then the passages its tables hold. The newest
 // row has no interval yet, and a passage whose object is still in the beam has no exit time and
-// no speed: such a cell holds NoValue, as does one the engine could not determine. The arrays are
-// fixed, so that a paint takes a snapshot without allocating.
+// no speed: such a cell holds NoValue, as does one the engine could not determine. The columns
+// have room for the engine's tables from the start, so that a paint takes a snapshot without
+// allocating; only the earlier passages of an engine that keeps every one make them grow.
 struct CrossingSnapshot {
-    std::array<double, MeasurementEngine::MaxCrossings> entryTimes{};
-    std::array<double, MeasurementEngine::MaxCrossings> intervals{};
-    std::array<double, MeasurementEngine::MaxCrossings> exitTimes{};
-    std::array<double, MeasurementEngine::MaxCrossings> speeds{};
+    std::vector<double> entryTimes;
+    std::vector<double> intervals;
+    std::vector<double> exitTimes;
+    std::vector<double> speeds;
     int rows = 0;
     int endedRows = 0;  // the first rows, whose passages have ended
     bool pendulumMode = false;
 
+    CrossingSnapshot();
+
     // Takes the engine's lock for the copy.
     static CrossingSnapshot Of(const MeasurementEngine& engine);
-    // The caller holds the engine's lock.
+    // The caller holds the engine's lock. Each column then holds `rows` cells.
     void CopyFrom(const MeasurementEngine& engine);
 
     // The cells a table shows: every entry time, an interval for every row but the newest (periods

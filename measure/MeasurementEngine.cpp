@@ -29,6 +29,7 @@ void MeasurementEngine::Reset() {
     risingCount = 0;
     fallingCount = 0;
     droppedPassages = 0;
+    earlierPassages.Clear();
     isHigh = false;
     firstSample = true;
     skipPassage = false;
@@ -49,6 +50,15 @@ void MeasurementEngine::SetPendulumMode(bool on) {
     pendulumMode = on;
     if (!on) {
         skipPassage = false;
+    }
+}
+
+void MeasurementEngine::KeepEveryPassage(bool on) {
+    keepEveryPassage = on;
+    if (on) {
+        earlierPassages.Reserve(KeptPassagesRoom);
+    } else {
+        earlierPassages.Clear();
     }
 }
 
@@ -174,6 +184,12 @@ void MeasurementEngine::ApplyBandChange() {
 
 void MeasurementEngine::DropOldestPassage() {
     ++droppedPassages;
+    if (keepEveryPassage) {
+        // The oldest passage has ended long ago, and the one after it gave its interval.
+        const bool ended = fallingCount > 0;
+        earlierPassages.Add(risingTimes[0], risingIntervals[0], ended ? fallingTimes[0] : NoValue,
+                            ended ? speeds[0] : NoValue);
+    }
     --risingCount;
     fallingCount = std::max(fallingCount - 1, 0);
     for (auto* table : {&risingTimes, &risingIntervals, &fallingTimes, &speeds}) {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "EarlierPassages.h"
 #include "EngineWindow.h"
 #include "ThresholdChoice.h"
 
@@ -24,6 +25,7 @@ namespace sonotime {
 class MeasurementEngine {
   public:
     static constexpr int MaxCrossings = 300;
+    static constexpr int KeptPassagesRoom = 10000;
     static constexpr int MaxHistoryCapacity = 44100;
     // In fallingTimes and speeds: the passage has no such value (its exit was lost).
     static constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
@@ -54,6 +56,14 @@ class MeasurementEngine {
     // detector would record nothing until the next reset.
     void SetPendulumMode(bool on);
     bool PendulumMode() const { return pendulumMode; }
+    // The crossing tables hold the newest MaxCrossings passages, as a live display needs; an
+    // older one leaves them at each new passage. Keeping every passage (a recording analysed
+    // in full) moves each one that leaves into `earlierPassages` instead of losing it. The
+    // detector is the same either way. Like the pendulum mode it outlasts a reset; switching it
+    // on makes room for KeptPassagesRoom passages, so that a run of ordinary length adds them
+    // without allocating (beyond that the columns grow as they must).
+    void KeepEveryPassage(bool on);
+    bool KeepsEveryPassage() const { return keepEveryPassage; }
 
     // Queries for the displays and the export.
     double RecentMean(int n) const;
@@ -107,8 +117,10 @@ class MeasurementEngine {
     int risingCount = 0;
     int fallingCount = 0;
     // Passages dropped from the front of the tables since the reset, to make room for
-    // newer ones: row k is the run's passage droppedPassages + k.
+    // newer ones, kept or not: row k is the run's passage droppedPassages + k.
     std::int64_t droppedPassages = 0;
+    // While every passage is kept: those that left the tables, oldest first. Empty otherwise.
+    EarlierPassages earlierPassages;
 
   private:
     void AllocateArrays();
@@ -126,6 +138,7 @@ class MeasurementEngine {
     void CollectMarks(double startTime, double endTime, EngineWindow& window) const;
 
     bool pendulumMode = false;
+    bool keepEveryPassage = false;
     bool isHigh = false;
     bool firstSample = true;
     bool skipPassage = false;

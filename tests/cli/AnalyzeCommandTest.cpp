@@ -244,6 +244,58 @@ TEST_F(AnalyzeCommandTest, TheTailAfterTheLastWholeBufferIsReduced) {
     EXPECT_EQ(lines("average"), 2 * 100 + 1234 / 44 - 2);
 }
 
+// Lines of a table without their line ends.
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST_F(AnalyzeCommandTest, ALongRecordingNamesThePassagesDroppedOrKeepsThemAll) {
+    // 900 passages 20 frames apart: 601 leave the tables, which keep the newest ones.
+    std::vector<int> entries;
+    for (int k = 0; k < 900; ++k) {
+        entries.push_back(200 + 20 * k);
+    }
+    const std::string wav = PathOf("long.wav");
+    testing::WriteRecording(wav, StepGate(20000, entries, 10));
+
+    const CliOutcome bounded = Analyze({wav});
+    EXPECT_EQ(bounded.exitCode, 0);
+    EXPECT_EQ(bounded.err,
+              "sonotime-cli: warning: 601 earlier passages fell out of the tables, which keep the "
+              "newest 300 passages; --all-passages keeps every passage\n");
+    const CliOutcome all = Analyze({"--all-passages", wav});
+    EXPECT_EQ(all.exitCode, 0);
+    EXPECT_EQ(all.err, "");
+    const std::vector<std::string> newest = LinesOf(bounded.out);
+    const std::vector<std::string> every = LinesOf(all.out);
+    ASSERT_EQ(newest.size(), 1 + 299u);
+    ASSERT_EQ(every.size(), 1 + 900u);
+    EXPECT_EQ(every[1].substr(0, 9), "0\t0.0045\t");  // (200 - 2.8) / 44100 s
+    // Past their numbers, the newest rows are the bounded table's.
+    const auto cells = [](const std::string& row) { return row.substr(row.find('\t')); };
+    for (std::size_t i = 1; i < newest.size(); ++i) {
+        ASSERT_EQ(cells(every[601 + i]), cells(newest[i])) << i;
+    }
+
+    for (const char* format : {"csv", "csv-semicolon"}) {
+        const CliOutcome table = Analyze({"--all-passages", "--format", format, wav});
+        EXPECT_EQ(LinesOf(table.out).size(), 1 + 900u) << format;
+    }
+    const CliOutcome stats =
+        Analyze({"--all-passages", "--table", "stats", "--format", "csv", wav});
+    EXPECT_EQ(LinesOf(stats.out)[1].substr(0, 15), "interval,s,899,");
+    EXPECT_EQ(LinesOf(stats.out)[2].substr(0, 14), "speed,m/s,900,");
+    const CliOutcome picket =
+        Analyze({"--all-passages", "--table", "picket", "--stripe-spacing", "0.01", wav});
+    EXPECT_EQ(LinesOf(picket.out)[899].substr(0, 4), "898\t");
+    EXPECT_EQ(LinesOf(picket.out)[900], "");
+}
+
 TEST_F(AnalyzeCommandTest, ReadErrorsNameTheFileAndExitWithOne) {
     const std::string text = PathOf("notes.txt");
     std::ofstream(text) << "not a recording\n";

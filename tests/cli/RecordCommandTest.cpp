@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -117,6 +118,28 @@ TEST_F(RecordCommandTest, ARecordingReplayedLiveGivesTheTableAnalyzeGives) {
     EXPECT_EQ(live.err, "");
     EXPECT_EQ(live.out, offline.out);
     EXPECT_NE(live.out.find("\n1\t1.9677\t \t"), std::string::npos) << live.out;
+}
+
+TEST_F(RecordCommandTest, ALiveRunNamesThePassagesDroppedOrKeepsThemAll) {
+    // 900 passages 20 frames apart in five whole buffers: 601 leave the tables.
+    std::vector<std::int16_t> gate(5 * 4400, 0);
+    for (int k = 0; k < 900; ++k) {
+        std::fill_n(gate.begin() + 200 + 20 * k, 10, std::int16_t{16384});
+    }
+    const std::string recording = (folder / "long.wav").string();
+    testing::WriteRecording(recording, gate);
+
+    const Outcome bounded = Record({"--source", recording, "1"});
+    EXPECT_EQ(bounded.exitCode, 0) << bounded.err;
+    EXPECT_NE(bounded.err.find("warning: 601 earlier passages fell out of the tables"),
+              std::string::npos)
+        << bounded.err;
+    const Outcome all = Record({"--all-passages", "--source", recording, "1"});
+    EXPECT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_EQ(all.err, "");
+    EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 1 + 900);
+    EXPECT_EQ(all.out,
+              testing::RunCliCommand(RunAnalyzeCommand, {"--all-passages", recording}).out);
 }
 
 TEST_F(RecordCommandTest, AnInputThatStaysFlatForFiveSecondsIsReported) {

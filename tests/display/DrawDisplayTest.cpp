@@ -212,6 +212,18 @@ TEST_F(DrawDisplayTest, MissingSpeedsStayOutOfTheSpeedPlotAndItsMean) {
     EXPECT_EQ(Calls("Rectangle(").size(), 2u);
 }
 
+TEST_F(DrawDisplayTest, ThePlotsShowEveryPassageOfAnEngineThatKeepsThemAll) {
+    AddValues(100);
+    engine.KeepEveryPassage(true);
+    for (int i = 0; i < 500; ++i) {
+        engine.earlierPassages.Add(i - 499.5, 1.0, i - 499.4, 0.25);
+    }
+    SetCrossings(MeasurementEngine::MaxCrossings, MeasurementEngine::MaxCrossings);
+    ASSERT_TRUE(Paint(LevelCrossing(false, false, true), Rect{0, 0, 800, 600}));
+    // A square per speed, but the newest, whose interval is still to come.
+    EXPECT_EQ(Calls("Rectangle(").size(), 500u + MeasurementEngine::MaxCrossings - 1);
+}
+
 TEST_F(DrawDisplayTest, ChartShowsNeitherBandNorMarksAndNamesFrequencies) {
     AddValues(1000, 0.2);  // 0.200 to 0.206: the band from 0.202 to 0.204 lies inside
     engine.threshold = 0.203;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -165,6 +167,52 @@ TEST_F(EngineQueriesTest, CrossingSnapshotHasTheCellsTheTablesShow) {
 
     engine.Reset();
     EXPECT_TRUE(CrossingSnapshot::Of(engine).Intervals().empty());
+}
+
+TEST_F(EngineQueriesTest, AnEngineKeepingEveryPassageShowsTheDroppedOnesBeforeItsTables) {
+    MeasurementEngine everyPassage(1000);
+    everyPassage.threshold = engine.threshold;
+    everyPassage.hysteresis = engine.hysteresis;
+    everyPassage.distance = engine.distance;
+    everyPassage.SetSamplePeriod(engine.samplePeriod);
+    everyPassage.KeepEveryPassage(true);
+    const auto feedBoth = [&](double value, int count) {
+        for (int i = 0; i < count; ++i) {
+            engine.AddValue(value);
+            everyPassage.AddValue(value);
+        }
+    };
+    feedBoth(Low, 3);  // two discarded values, then the light beam
+    for (int passage = 0; passage < 900; ++passage) {
+        feedBoth(High, 2);
+        feedBoth(Low, 2);
+    }
+
+    const CrossingSnapshot bounded = CrossingSnapshot::Of(engine);
+    const CrossingSnapshot all = CrossingSnapshot::Of(everyPassage);
+    EXPECT_EQ(engine.droppedPassages, 601);
+    EXPECT_EQ(everyPassage.droppedPassages, 601);
+    ASSERT_EQ(bounded.rows, 299);
+    ASSERT_EQ(all.rows, 900);
+    EXPECT_EQ(all.endedRows, 900);
+    EXPECT_EQ(all.Intervals().size(), 899u);
+    for (int k = 0; k < all.rows; ++k) {
+        ASSERT_NEAR(all.entryTimes[k], 0.0005 + 0.004 * k, 1e-9) << k;
+        ASSERT_NEAR(all.exitTimes[k] - all.entryTimes[k], 0.002, 1e-9) << k;
+    }
+    // The same detector: the newest rows are the bounded tables, bit for bit.
+    const auto sameNewest = [&](std::span<const double> every, std::span<const double> newest) {
+        return std::ranges::equal(every.last(newest.size()), newest);
+    };
+    EXPECT_TRUE(sameNewest(all.EntryTimes(), bounded.EntryTimes()));
+    EXPECT_TRUE(sameNewest(all.Intervals(), bounded.Intervals()));
+    EXPECT_TRUE(sameNewest(all.ExitTimes(), bounded.ExitTimes()));
+    EXPECT_TRUE(sameNewest(all.Speeds(), bounded.Speeds()));
+
+    everyPassage.Reset();
+    EXPECT_EQ(CrossingSnapshot::Of(everyPassage).rows, 0);
+    EXPECT_EQ(everyPassage.droppedPassages, 0);
+    EXPECT_TRUE(everyPassage.KeepsEveryPassage());
 }
 
 }  // namespace
