@@ -20,23 +20,6 @@ QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Qt walks a thin line along its major axis from the smaller coordinate to the larger and
-// leaves the larger end undrawn. A line running the other way is therefore moved one unit along
-// itself, so that its start is drawn and its end is not, as for every other line.
-QLineF ThinLine(QPoint from, QPoint to) {
-    const double dx = to.x() - from.x();
-    const double dy = to.y() - from.y();
-    QLineF line(from, to);
-    if (std::abs(dx) >= std::abs(dy)) {
-        if (dx < 0) {
-            line.translate(1, dy / dx);
-        }
-    } else if (dy < 0) {
-        line.translate(dx / dy, 1);
-    }
-    return line;
-}
-
 QPoint ToQPoint(Point point) {
     return QPoint(point.x, point.y);
 }
@@ -62,7 +45,7 @@ QtDrawingSurface::QtDrawingSurface(QPainter& painter, bool printing, EdgeColors 
         area = painter.clipBoundingRect().toAlignedRect();
         clip = area;
     }
-    if (PixelDevice() && QPixmapCache::cacheLimit() < TextPictureCacheKilobytes) {
+    if (PixelDevice(painter) && QPixmapCache::cacheLimit() < TextPictureCacheKilobytes) {
         QPixmapCache::setCacheLimit(TextPictureCacheKilobytes);
     }
 }
@@ -87,6 +70,7 @@ Font QtDrawingSurface::SelectFont(const Font& newFont) {
     Font previous = std::exchange(font, newFont);
     metrics.reset();
     pictureKey.clear();
+    lastText.clear();
     qfont = ToQFont(font);
     painter.setFont(qfont);
     return previous;
@@ -101,6 +85,7 @@ Color QtDrawingSurface::SetBkColor(Color color) {
 Color QtDrawingSurface::SetTextColor(Color color) {
     if (color != textColor) {
         pictureKey.clear();
+        lastText.clear();
     }
     return std::exchange(textColor, color);
 }
@@ -117,16 +102,25 @@ void QtDrawingSurface::MoveTo(std::int32_t x, std::int32_t y) {
 }
 
 void QtDrawingSurface::LineTo(std::int32_t x, std::int32_t y) {
-    const QPoint from(position.x, position.y);
+    const Point start = std::exchange(position, {x, y});
+    const QPoint from = ToQPoint(start);
     const QPoint to(x, y);
-    position = {x, y};
     if (from == to) {
         return;
     }
-    // Qt strokes a wide line as a shape, at a cost many times that of filling its cells.
-    const std::optional<QRect> cells = SquareLineCells(from, to, pen.width);
-    if (cells && pen.style != PenNull && PixelDevice()) {
-        painter.fillRect(*cells, ToQColor(pen.color));
+    // Qt strokes a wide line as a shape, at a cost many times that of filling its cells. The
+    // cells of a level or upright line are those Qt strokes, at any scale; a slanting line is
+    // filled only where a unit is a pixel, and differs from Qt's stroke at the odd cell whose
+    // centre lies within a hair of its edge, where Qt's fixed-point steps decide.
+    const bool straight = from.x() == to.x() || from.y() == to.y();
+    if (pen.width == 2 && pen.style != PenNull &&
+        (straight ? PixelDevice(painter) : UnitIsPixel(painter))) {
+        WideLineRuns(start, position, pen.width, spanRects);
+        columnFiller.Fill(painter, spanRects, ToQColor(pen.color), false);
+        return;
+    }
+    if (straight && pen.width <= 1 && pen.style == PenSolid && UnitIsPixel(painter)) {
+        painter.fillRect(ThinStraightCells(from, to), ToQColor(pen.color));
         return;
     }
     // A wide pen's square ends cover both end points whichever way the line runs.
@@ -137,8 +131,26 @@ void QtDrawingSurface::Polyline(std::span<const Point> points) {
     if (points.size() < 2) {
         return;
     }
-    // Styled and wide pens keep every point, so that dashes stay in step and joins are Qt's.
-    if (pen.style != PenSolid || pen.width > 1) {
+    if (pen.width > 1) {
+        // The lines as LineTo draws them one after another, each with its own square ends; on
+        // pixels their cells are gathered by column, where a zigzag covers most of each.
+        if (pen.width == 2 && pen.style != PenNull && UnitIsPixel(painter)) {
+            WidePolylineColumns(points, pen.width, wide);
+            GatherColumns(wide.columns, spanRects, otherLines);
+            columnFiller.Fill(painter, spanRects, ToQColor(pen.color), false);
+            return;
+        }
+        lines.clear();
+        for (std::size_t k = 1; k < points.size(); ++k) {
+            if (points[k - 1] != points[k]) {
+                lines.emplace_back(ToQPoint(points[k - 1]), ToQPoint(points[k]));
+            }
+        }
+        painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+        return;
+    }
+    // Styled pens keep every point, so that dashes stay in step.
+    if (pen.style != PenSolid) {
         painter.drawPolyline(ToQPolygon(points));
         return;
     }
@@ -148,7 +160,7 @@ void QtDrawingSurface::Polyline(std::span<const Point> points) {
     // the columns become rectangles, which Qt fills a row at a time.
     ColumnSpans(points, spans);
     std::span<const CellLine> thin = spans;
-    if (PixelDevice()) {
+    if (PixelDevice(painter)) {
         GatherColumns(spans, spanRects, otherLines);
         columnFiller.Fill(painter, spanRects, ToQColor(pen.color));
         thin = otherLines;
@@ -185,7 +197,7 @@ void QtDrawingSurface::Rectangle(std::int32_t left, std::int32_t top, std::int32
             QRect(cells.left() - 1, cells.top() - 1, cells.width() + 1, cells.height() + 1),
             ToQColor(pen.color));
         const QRect inside = cells.adjusted(1, 1, -2, -2);
-        if (!inside.isEmpty()) {
+        if (!inside.isEmpty() && brush.color != pen.color) {
             painter.fillRect(inside, ToQColor(brush.color));
         }
         return;
@@ -212,7 +224,12 @@ void QtDrawingSurface::Polygon(std::span<const Point> points) {
         DrawThinShape(QRect(bounds.topLeft(), QSize(1, 1)));
         return;
     }
-    painter.drawPolygon(polygon, Qt::OddEvenFill);
+    // A dashed outline's gaps take the background; a stamp keeps none.
+    const bool solid = pen.style == PenSolid || pen.style == PenNull;
+    if (!solid || !UnitIsPixel(painter) ||
+        !stamp.Draw(painter, polygon, painter.pen(), painter.brush().color())) {
+        painter.drawPolygon(polygon, Qt::OddEvenFill);
+    }
 }
 
 const QPolygon& QtDrawingSurface::ToQPolygon(std::span<const Point> points) {
@@ -237,19 +254,15 @@ const QFontMetrics& QtDrawingSurface::Metrics() {
 Size QtDrawingSurface::TextExtent(const QString& text) {
     // On pixels the width comes with the picture: Qt lays a text out anew at each measurement.
     const QFontMetrics& m = Metrics();
-    const int width = PixelDevice() ? TextPicture(text).deviceIndependentSize().toSize().width() -
-                                          2 * PictureMargin()
-                                    : m.horizontalAdvance(text);
+    const int width =
+        PixelDevice(painter)
+            ? TextPicture(text).deviceIndependentSize().toSize().width() - 2 * PictureMargin()
+            : m.horizontalAdvance(text);
     return {width, m.ascent() + m.descent()};
 }
 
 Size QtDrawingSurface::GetTextExtent(std::string_view text) {
     return TextExtent(ToQString(text));
-}
-
-bool QtDrawingSurface::PixelDevice() const {
-    return painter.paintEngine() != nullptr &&
-           painter.paintEngine()->type() == QPaintEngine::Raster;
 }
 
 int QtDrawingSurface::PictureMargin() const {
@@ -258,6 +271,10 @@ int QtDrawingSurface::PictureMargin() const {
 }
 
 QPixmap QtDrawingSurface::TextPicture(const QString& text) {
+    // A text is measured and drawn right after: the last picture saves looking it up again.
+    if (!pictureKey.isEmpty() && text == lastText) {
+        return lastPicture;
+    }
     const qreal ratio = painter.device()->devicePixelRatioF();
     if (pictureKey.isEmpty()) {
         pictureKey = QStringLiteral("sonotime-text|%1|%2|%3|%4|")
@@ -267,7 +284,8 @@ QPixmap QtDrawingSurface::TextPicture(const QString& text) {
                          .arg(textColor);
     }
     const QString key = pictureKey + text;
-    QPixmap picture;
+    QPixmap& picture = lastPicture;
+    lastText = text;
     if (QPixmapCache::find(key, &picture)) {
         return picture;
     }
@@ -291,7 +309,7 @@ void QtDrawingSurface::DrawTextCell(const QString& text, QPoint topLeft,
                                     const std::optional<QRect>& bounds) {
     const Size extent = TextExtent(text);
     const QRect cell(topLeft, QSize(extent.cx, extent.cy));
-    if (font.escapement == 0 && PixelDevice()) {
+    if (font.escapement == 0 && PixelDevice(painter)) {
         if (bkMode == BackgroundMode::Opaque) {
             painter.fillRect(bounds ? cell & *bounds : cell, ToQColor(bkColor));
         }
@@ -346,32 +364,13 @@ void QtDrawingSurface::DrawText(std::string_view text, const Rect& rect, std::ui
 }
 
 void QtDrawingSurface::DrawEdge(const Rect& rect, EdgeForm form) {
-    // One ring one unit wide: the top-left colour on the top row and left column, the
-    // bottom-right colour on the bottom row and right column, which take the corners. Its sides
-    // are lines of a cosmetic pen, which stay one pixel wide on a page shown at any scale.
-    const auto ring = [this](QRect r, const QColor& topLeft, const QColor& bottomRight) {
-        if (r.width() <= 0 || r.height() <= 0) {
-            return;
-        }
-        QPen side(topLeft, 1);
-        side.setCosmetic(true);
-        side.setCapStyle(Qt::FlatCap);
-        painter.setPen(side);
-        const QLine topAndLeft[] = {QLine(r.left(), r.top(), r.right(), r.top()),
-                                    QLine(r.left(), r.top(), r.left(), r.bottom())};
-        painter.drawLines(topAndLeft, 2);
-        side.setColor(bottomRight);
-        painter.setPen(side);
-        const QLine bottomAndRight[] = {QLine(r.left(), r.bottom(), r.right() + 1, r.bottom()),
-                                        QLine(r.right(), r.top(), r.right(), r.bottom() + 1)};
-        painter.drawLines(bottomAndRight, 2);
-    };
     const QRect cells = Cells(rect.left, rect.top, rect.right, rect.bottom);
     if (form == EdgeForm::Flat) {
-        ring(cells, Qt::black, Qt::black);
+        DrawEdgeRing(painter, cells, Qt::black, Qt::black, UnitIsPixel(painter));
     } else {
-        ring(cells, edgeColors.shadow, edgeColors.highlight);
-        ring(cells.adjusted(1, 1, -1, -1), edgeColors.darkShadow, edgeColors.light);
+        DrawEdgeRing(painter, cells, edgeColors.shadow, edgeColors.highlight, UnitIsPixel(painter));
+        DrawEdgeRing(painter, cells.adjusted(1, 1, -1, -1), edgeColors.darkShadow, edgeColors.light,
+                     UnitIsPixel(painter));
     }
     painter.setPen(ToQPen(pen));
 }

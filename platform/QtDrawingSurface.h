@@ -11,6 +11,7 @@
 #include "ColumnSpans.h"
 #include "DrawingSurface.h"
 #include "QtDrawingTools.h"
+#include "ShapeStamp.h"
 
 namespace sonotime {
 
@@ -53,9 +54,6 @@ class QtDrawingSurface : public DrawingSurface {
   private:
     const QFontMetrics& Metrics();
     Size TextExtent(const QString& text);
-    // Whether the painter draws pixels (a screen or an image) rather than a page or a vector
-    // file, which keep texts as text and lines as lines at any scale.
-    bool PixelDevice() const;
     // The picture of `text` in the selected font and text colour, kept in Qt's pixmap cache
     // across paints; its top left lies PictureMargin() units up and left of the text cell's.
     QPixmap TextPicture(const QString& text);
@@ -77,6 +75,8 @@ class QtDrawingSurface : public DrawingSurface {
     QFont qfont;
     std::optional<QFontMetrics> metrics;
     QString pictureKey;  // the selected font and text colour on this device, for the picture cache
+    QString lastText;    // the text of the last picture, valid while the key is set
+    QPixmap lastPicture;
     Color bkColor = 0xFFFFFF;
     Color textColor = 0;
     BackgroundMode bkMode = BackgroundMode::Opaque;
@@ -87,7 +87,9 @@ class QtDrawingSurface : public DrawingSurface {
     std::vector<CellLine> spans;
     std::vector<CellLine> otherLines;
     std::vector<Rect> spanRects;
+    WideLineColumns wide;
     ColumnFiller columnFiller;
+    ShapeStamp stamp;
     std::vector<QLineF> lines;
     QPolygon polygon;
 };

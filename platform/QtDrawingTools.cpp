@@ -2,8 +2,10 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QPaintEngine>
 #include <QPixmap>
 #include <algorithm>
+#include <cmath>
 
 namespace sonotime {
 namespace {
@@ -41,6 +43,15 @@ QList<qreal> DashPattern(std::int32_t style) {
 }
 
 }  // namespace
+
+bool PixelDevice(const QPainter& painter) {
+    return painter.paintEngine() != nullptr &&
+           painter.paintEngine()->type() == QPaintEngine::Raster;
+}
+
+bool UnitIsPixel(const QPainter& painter) {
+    return PixelDevice(painter) && painter.deviceTransform().type() <= QTransform::TxTranslate;
+}
 
 QColor ToQColor(Color color) {
     return QColor(RedOf(color), GreenOf(color), BlueOf(color));
@@ -102,23 +113,72 @@ EdgeColors EdgeColors::Default() {
             QColor(0xE3, 0xE3, 0xE3)};
 }
 
-std::optional<QRect> SquareLineCells(QPoint from, QPoint to, std::int32_t width) {
-    if (width != 2 || (from.x() != to.x() && from.y() != to.y())) {
-        return std::nullopt;
+QLineF ThinLine(QPoint from, QPoint to) {
+    const double dx = to.x() - from.x();
+    const double dy = to.y() - from.y();
+    QLineF line(from, to);
+    if (std::abs(dx) >= std::abs(dy)) {
+        if (dx < 0) {
+            line.translate(1, dy / dx);
+        }
+    } else if (dy < 0) {
+        line.translate(dx / dy, 1);
     }
-    return QRect(QPoint(std::min(from.x(), to.x()) - 1, std::min(from.y(), to.y()) - 1),
-                 QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y())));
+    return line;
 }
 
-void ColumnFiller::Fill(QPainter& painter, std::span<const Rect> rects, const QColor& color) {
+QRect ThinStraightCells(QPoint from, QPoint to) {
+    const QPoint last(to.x() + (from.x() > to.x()) - (from.x() < to.x()),
+                      to.y() + (from.y() > to.y()) - (from.y() < to.y()));
+    return QRect(QPoint(std::min(from.x(), last.x()), std::min(from.y(), last.y())),
+                 QPoint(std::max(from.x(), last.x()), std::max(from.y(), last.y())));
+}
+
+void DrawEdgeRing(QPainter& painter, const QRect& cells, const QColor& topLeft,
+                  const QColor& bottomRight, bool fill) {
+    if (cells.width() <= 0 || cells.height() <= 0) {
+        return;
+    }
+    const QRect& r = cells;
+    const QLine sides[] = {QLine(r.left(), r.top(), r.right(), r.top()),
+                           QLine(r.left(), r.top(), r.left(), r.bottom()),
+                           QLine(r.left(), r.bottom(), r.right() + 1, r.bottom()),
+                           QLine(r.right(), r.top(), r.right(), r.bottom() + 1)};
+    for (int k = 0; k < 4; k += 2) {
+        const QColor& color = k == 0 ? topLeft : bottomRight;
+        if (fill) {
+            for (const QLine& line : {sides[k], sides[k + 1]}) {
+                if (!line.isNull()) {
+                    painter.fillRect(ThinStraightCells(line.p1(), line.p2()), color);
+                }
+            }
+            continue;
+        }
+        QPen side(color, 1);
+        side.setCosmetic(true);
+        side.setCapStyle(Qt::FlatCap);
+        painter.setPen(side);
+        painter.drawLines(sides + k, 2);
+    }
+}
+
+void ColumnFiller::Fill(QPainter& painter, std::span<const Rect> rects, const QColor& color,
+                        bool repeatRows) {
     // A row repeated gives the very cells of its rectangles only where a device unit is a pixel
     // and an opaque cell covers what lies below it, and a transparent one leaves it.
-    const bool repeatable = painter.deviceTransform().type() <= QTransform::TxTranslate &&
+    const bool repeatable = repeatRows &&
+                            painter.deviceTransform().type() <= QTransform::TxTranslate &&
                             painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
                             painter.opacity() == 1 && color.alpha() == 255;
     constexpr std::int32_t MinBandRows = 8;
     constexpr std::int32_t MinBandPieces = 16;
-    GatherBands(rects, repeatable ? MinBandRows : INT32_MAX, MinBandPieces, bands);
+    if (repeatable) {
+        GatherBands(rects, MinBandRows, MinBandPieces, bands);
+    } else {
+        bands.pieces.clear();
+        bands.bandBottoms.clear();
+        bands.rest.assign(rects.begin(), rects.end());
+    }
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);

@@ -1,6 +1,8 @@
 #include "ColumnSpans.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace sonotime {
 
@@ -186,6 +188,99 @@ void GatherBands(std::span<const Rect> rects, std::int32_t minRows, std::int32_t
     for (std::size_t k = 0; k < bands.pieces.size(); ++k) {
         if (k == 0 || bands.pieces[k].top != bands.pieces[k - 1].top) {
             bands.bandBottoms.push_back(rows[indexOf(bands.pieces[k].top) + 1]);
+        }
+    }
+}
+
+namespace {
+
+// The cells of a steep line in columns; a flat one goes through here with x and y exchanged.
+// Each cell is taken by its centre; a centre on the rectangle's edge counts as inside.
+void SteepLineRuns(Point from, Point to, double halfWidth, bool exchanged,
+                   std::vector<Rect>& runs) {
+    const double dx = to.x - from.x;
+    const double dy = to.y - from.y;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    // Along the line: (P - from) . d from -h L to L^2 + h L; across it: |(P - from) x d| <= h L.
+    const double reach = halfWidth * length;
+    const double alongLow = -reach;
+    const double alongHigh = length * length + reach;
+    // A little slack keeps centres that lie on an edge inside despite rounding.
+    constexpr double Slack = 1e-9;
+    const std::int32_t firstColumn =
+        static_cast<std::int32_t>(std::floor(std::min(from.x, to.x) - 2 * halfWidth));
+    const std::int32_t lastColumn =
+        static_cast<std::int32_t>(std::ceil(std::max(from.x, to.x) + 2 * halfWidth));
+    for (std::int32_t column = firstColumn; column <= lastColumn; ++column) {
+        const double x = column + 0.5 - from.x;
+        // Along: x dx + y dy in [alongLow, alongHigh], with dy != 0 on a steep line.
+        double low = (alongLow - x * dx) / dy;
+        double high = (alongHigh - x * dx) / dy;
+        if (low > high) {
+            std::swap(low, high);
+        }
+        // Across: x dy - y dx in [-reach, reach].
+        if (dx != 0) {
+            double acrossLow = (x * dy - reach) / dx;
+            double acrossHigh = (x * dy + reach) / dx;
+            if (acrossLow > acrossHigh) {
+                std::swap(acrossLow, acrossHigh);
+            }
+            low = std::max(low, acrossLow);
+            high = std::min(high, acrossHigh);
+        } else if (std::abs(x * dy) > reach + Slack) {
+            continue;
+        }
+        // Rows whose centres y + 0.5 lie in [low, high], relative to from.y.
+        const std::int32_t top = static_cast<std::int32_t>(std::ceil(low - 0.5 - Slack));
+        const std::int32_t bottom = static_cast<std::int32_t>(std::floor(high - 0.5 + Slack)) + 1;
+        if (top >= bottom) {
+            continue;
+        }
+        if (exchanged) {
+            runs.push_back({from.y + top, column, from.y + bottom, column + 1});
+        } else {
+            runs.push_back({column, from.y + top, column + 1, from.y + bottom});
+        }
+    }
+}
+
+}  // namespace
+
+void WideLineRuns(Point from, Point to, std::int32_t width, std::vector<Rect>& runs) {
+    runs.clear();
+    const double halfWidth = width / 2.0;
+    if (from == to) {
+        return;
+    }
+    if (std::abs(to.y - from.y) >= std::abs(to.x - from.x)) {
+        SteepLineRuns(from, to, halfWidth, false, runs);
+    } else {
+        SteepLineRuns({from.y, from.x}, {to.y, to.x}, halfWidth, true, runs);
+    }
+}
+
+void WidePolylineColumns(std::span<const Point> points, std::int32_t width, WideLineColumns& out) {
+    out.columns.clear();
+    std::vector<CellLine>& cells = out.cells;
+    cells.clear();
+    for (std::size_t k = 1; k < points.size(); ++k) {
+        WideLineRuns(points[k - 1], points[k], width, out.runs);
+        for (const Rect& r : out.runs) {
+            for (std::int32_t x = r.left; x < r.right; ++x) {
+                cells.push_back({{x, r.top}, {x, r.bottom}});
+            }
+        }
+    }
+    std::sort(cells.begin(), cells.end(), [](const CellLine& a, const CellLine& b) {
+        return a.from.x != b.from.x ? a.from.x < b.from.x : a.from.y < b.from.y;
+    });
+    for (const CellLine& line : cells) {
+        CellLine* last = out.columns.empty() ? nullptr : &out.columns.back();
+        if (last != nullptr && last->from.x == line.from.x && line.from.y <= last->to.y) {
+            last->to.y = std::max(last->to.y, line.to.y);
+        } else {
+            out.columns.push_back(line);
         }
     }
 }

@@ -50,4 +50,25 @@ struct ColumnBands {
 void GatherBands(std::span<const Rect> rects, std::int32_t minRows, std::int32_t minPieces,
                  ColumnBands& bands);
 
+// The cells of a line of a `width`-unit pen with square ends from `from` to `to`: those whose
+// centres lie inside the rectangle that the pen sweeps, half its width to each side of the line
+// and half its width beyond each end point. They come as one rectangle a column where the line
+// is steep and one a row where it is flat, a handful for a line hundreds of cells long, which a
+// screen fills at a small cost a row where it strokes the line at a large one. `runs` is cleared
+// first.
+void WideLineRuns(Point from, Point to, std::int32_t width, std::vector<Rect>& runs);
+
+// The cells of the lines of a `width`-unit pen through `points`, each line as WideLineRuns has
+// it, as upright lines: in each column, one line for each stretch of rows that some line covers,
+// in the order of the columns and down each column. Where hundreds of steep lines zigzag across a
+// plot, as a pendulum's alternating times do, they cover most of each column between their
+// lowest and highest point, and a column becomes one line instead of a row each. `columns` is
+// cleared first; `runs` and `cells` are room kept between calls.
+struct WideLineColumns {
+    std::vector<CellLine> columns;
+    std::vector<Rect> runs;
+    std::vector<CellLine> cells;
+};
+void WidePolylineColumns(std::span<const Point> points, std::int32_t width, WideLineColumns& out);
+
 }  // namespace sonotime

@@ -158,6 +158,7 @@ class Plot {
     void DrawAnnotations();
     void DrawSeries(std::int32_t i);
     void DrawSeriesPolyline(std::int32_t i);
+    void DrawWideLinesAndSymbols(std::int32_t i);
 
     ClipPoint previous;
     ClipPoint current;

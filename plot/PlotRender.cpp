@@ -132,6 +132,11 @@ void Plot::DrawSeries(std::int32_t i) {
     }
 
     const bool marks = (s.style & (StyleTopMarks | StyleBottomMarks)) != 0;
+    if (!explicitRanges && !marks && (s.style & StyleLines) && !(s.style & StyleBars) &&
+        s.penWidth > 1) {
+        DrawWideLinesAndSymbols(i);
+        return;
+    }
     for (std::int32_t k = 0; k < n; ++k) {
         current = {PointX(i, k), PointY(i, k), false};
         device = {DataToDeviceX(current.x), DataToDeviceY(current.y)};
@@ -222,6 +227,25 @@ void Plot::DrawSeriesPolyline(std::int32_t i) {
         }
     }
     surface->Polyline(points);
+}
+
+// Free mode, wide lines with symbols: one polyline, then the symbols. Lines and symbols share
+// one colour, so that the order leaves the same cells, and the surface can gather the cells of
+// hundreds of lines at once.
+void Plot::DrawWideLinesAndSymbols(std::int32_t i) {
+    const PlotSeries& s = series[i];
+    static thread_local std::vector<Point> points;
+    points.clear();
+    for (std::int32_t k = 0; k < s.count; ++k) {
+        points.push_back({DataToDeviceX(PointX(i, k)), DataToDeviceY(PointY(i, k))});
+    }
+    surface->Polyline(points);
+    for (const Point& point : points) {
+        DrawSymbols(*surface, point.x, point.y, s.style);
+    }
+    if (!points.empty()) {
+        surface->MoveTo(points.back().x, points.back().y);
+    }
 }
 
 void Plot::DrawSymbols(DrawingSurface& dc, std::int32_t x, std::int32_t y,

@@ -86,6 +86,24 @@ QImage Drawn(const std::function<void(QtDrawingSurface&)>& drawing, QPoint shift
     return target;
 }
 
+// The same drawing as Qt draws it: through the surface on a picture, which keeps lines, shapes
+// and edges as Qt's own calls, played onto a white 200 x 120 image.
+QImage DrawnByQt(const std::function<void(QtDrawingSurface&)>& drawing) {
+    QPicture picture;
+    QPainter recorder(&picture);
+    {
+        QtDrawingSurface surface(recorder);
+        drawing(surface);
+    }
+    recorder.end();
+    QImage target(200, 120, QImage::Format_RGB32);
+    target.fill(White);
+    QPainter painter(&target);
+    picture.play(&painter);
+    painter.end();
+    return target;
+}
+
 int DifferingCells(const QImage& a, const QImage& b) {
     int count = 0;
     for (int y = 0; y < a.height(); ++y) {
@@ -260,6 +278,122 @@ TEST_F(QtDrawingSurfaceTest, LevelAndUprightTwoUnitLinesCoverTheCellsQtStrokes) 
                                        << line.y2() << " by " << shift.x();
         }
     }
+}
+
+// Slanting lines of a two-unit pen, as the crossing plots join their points, are filled as
+// runs of cells: they differ from Qt's stroke only in cells at their edge, where a cell's centre
+// lies within a hair of the pen's rectangle, and in few of them. On a scaled painter Qt strokes
+// them itself.
+TEST_F(QtDrawingSurfaceTest, SlantingTwoUnitLinesDifferFromQtsStrokeOnlyAtTheirEdge) {
+    std::vector<QLine> lines;
+    for (int k = 0; k < 60; ++k) {
+        const int x = 10 + (k * 37) % 180;
+        const int y = 10 + (k * 53) % 100;
+        lines.emplace_back(x, y, 10 + (k * 91 + 7) % 180, 10 + (k * 29 + 11) % 100);
+        lines.emplace_back(x, y, x + k % 7 - 3, y + (k * 3) % 11 - 5);
+    }
+    const Pen pen{PenSolid, 2, 0x0000FF};
+    int ink = 0;
+    int differing = 0;
+    for (const QLine& line : lines) {
+        if (line.dx() == 0 || line.dy() == 0) {
+            continue;
+        }
+        const auto drawing = [&](QtDrawingSurface& s) {
+            s.SelectPen(pen);
+            s.MoveTo(line.x1(), line.y1());
+            s.LineTo(line.x2(), line.y2());
+        };
+        const QImage filled = Drawn(drawing);
+        const QImage stroked = DrawnByQt(drawing);
+        for (int y = 1; y + 1 < filled.height(); ++y) {
+            for (int x = 1; x + 1 < filled.width(); ++x) {
+                ink += stroked.pixel(x, y) != White ? 1 : 0;
+                if (filled.pixel(x, y) == stroked.pixel(x, y)) {
+                    continue;
+                }
+                ++differing;
+                const auto inkedInBoth = [&](int cx, int cy) {
+                    return filled.pixel(cx, cy) != White && stroked.pixel(cx, cy) != White;
+                };
+                EXPECT_TRUE(inkedInBoth(x - 1, y) || inkedInBoth(x + 1, y) ||
+                            inkedInBoth(x, y - 1) || inkedInBoth(x, y + 1))
+                    << x << ',' << y << " of " << line.x1() << ',' << line.y1() << '-' << line.x2()
+                    << ',' << line.y2();
+            }
+        }
+    }
+    EXPECT_GT(ink, 5000);
+    EXPECT_LT(differing, ink / 100) << differing << " of " << ink;
+
+    QImage scaled(400, 240, QImage::Format_RGB32);
+    QImage expected = scaled;
+    scaled.fill(White);
+    expected.fill(White);
+    QPainter large(&scaled);
+    large.scale(2, 2);
+    QtDrawingSurface surface(large);
+    surface.SelectPen(pen);
+    QPainter qt(&expected);
+    qt.scale(2, 2);
+    qt.setPen(ToQPen(pen));
+    for (const QLine& line : lines) {
+        surface.MoveTo(line.x1(), line.y1());
+        surface.LineTo(line.x2(), line.y2());
+        if (line.p1() != line.p2()) {
+            qt.drawLine(QLineF(line));
+        }
+    }
+    large.end();
+    qt.end();
+    EXPECT_EQ(scaled, expected);
+}
+
+// Marks are copied from a picture of the first mark of their shape: each copy has the cells Qt
+// draws for the shape at its place, also where an edge of the image or a clip cuts it, for
+// shapes and colours that take turns.
+TEST_F(QtDrawingSurfaceTest, MarksAreTheCellsQtDrawsForTheirShape) {
+    const auto marks = [](QtDrawingSurface& s) {
+        for (int k = 0; k < 40; ++k) {
+            const int x = -4 + (k * 23) % 210;
+            const int y = -6 + (k * 17) % 130;
+            if (k == 20) {
+                s.SelectClipRect(Rect{30, 20, 150, 90});
+            }
+            s.SelectPen(Pen{PenSolid, 1, k % 3 == 0 ? 0x000000u : 0x0000FFu});
+            s.SelectBrush(Brush{k % 3 == 0 ? 0x000000u : 0x00FF00u});
+            if (k % 4 < 2) {
+                const Point triangle[] = {{x + 6, y + 18}, {x, y}, {x - 6, y + 18}};
+                s.Polygon(triangle);
+            } else {
+                const Point diamond[] = {{x - 5, y}, {x, y + 5}, {x + 5, y}, {x, y - 5}};
+                s.Polygon(diamond);
+            }
+        }
+    };
+    EXPECT_EQ(Drawn(marks), DrawnByQt(marks));
+}
+
+// Level and upright one-pixel lines, such as a plot's grid and ticks and the rings of sunken
+// and flat edges, are filled where a unit is a pixel: the cells of the lines Qt draws for them,
+// whichever way they run, and for narrow and small rectangles too.
+TEST_F(QtDrawingSurfaceTest, ThinStraightLinesAndEdgesAreTheCellsOfQtsLines) {
+    const auto edges = [](QtDrawingSurface& s) {
+        const QLine lines[] = {{10, 115, 190, 115}, {190, 117, 10, 117}, {5, 10, 5, 110},
+                               {7, 110, 7, 10},     {3, 3, 4, 3},        {197, 8, 197, 7}};
+        for (const QLine& line : lines) {
+            s.SelectPen(Pen{PenSolid, 1, line.x1() < 100 ? 0x0000FFu : 0x000000u});
+            s.MoveTo(line.x1(), line.y1());
+            s.LineTo(line.x2(), line.y2());
+        }
+        const Rect rects[] = {{10, 10, 60, 40}, {70, 10, 71, 30},   {80, 10, 82, 12},
+                              {90, 10, 93, 13}, {100, 10, 140, 11}, {150, 5, 195, 55}};
+        for (const Rect& r : rects) {
+            s.DrawEdge(r, EdgeForm::Sunken);
+            s.DrawEdge(Rect{r.left, r.top + 60, r.right, r.bottom + 60}, EdgeForm::Flat);
+        }
+    };
+    EXPECT_EQ(Drawn(edges), DrawnByQt(edges));
 }
 
 TEST_F(QtDrawingSurfaceTest, RectangleOfATwoUnitPenCoversTheCellsQtStrokes) {

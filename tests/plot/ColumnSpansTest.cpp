@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace sonotime {
@@ -117,6 +118,100 @@ TEST(ColumnSpansTest, BandsKeepEveryCellOnce) {
     GatherBands(rects, 1 << 30, 3, bands);
     EXPECT_TRUE(bands.pieces.empty());
     EXPECT_EQ(bands.rest, rects);
+}
+
+// A wide line's runs hold exactly the cells whose centres lie inside the rectangle its pen
+// sweeps, measured cell by cell, in every direction; a steep line comes as one run a column and
+// a flat one as one run a row, a handful for a long line.
+TEST(ColumnSpansTest, WideLineRunsHoldTheCellsInsideThePensRectangle) {
+    const Point ends[][2] = {{{0, 0}, {3, 0}},  {{0, 0}, {0, -5}},   {{0, 0}, {2, 2}},
+                             {{5, 5}, {2, 1}},  {{0, 0}, {3, 40}},   {{10, 30}, {7, -12}},
+                             {{0, 0}, {40, 3}}, {{20, 4}, {-9, 11}}, {{0, 0}, {1, 1}},
+                             {{3, 7}, {4, 300}}};
+    std::vector<Rect> runs;
+    for (const auto& end : ends) {
+        for (const bool reversed : {false, true}) {
+            const Point from = reversed ? end[1] : end[0];
+            const Point to = reversed ? end[0] : end[1];
+            WideLineRuns(from, to, 2, runs);
+            const double dx = to.x - from.x;
+            const double dy = to.y - from.y;
+            const double length = std::hypot(dx, dy);
+            const bool steep = std::abs(dy) >= std::abs(dx);
+            std::vector<Point> cells;
+            for (const Rect& r : runs) {
+                EXPECT_EQ(steep ? r.Width() : r.Height(), 1);
+                for (int y = r.top; y < r.bottom; ++y) {
+                    for (int x = r.left; x < r.right; ++x) {
+                        cells.push_back({x, y});
+                    }
+                }
+            }
+            EXPECT_LE(runs.size(), std::min(std::abs(dx), std::abs(dy)) + 4);
+            int inside = 0;
+            for (int y = -20; y < 320; ++y) {
+                for (int x = -20; x < 60; ++x) {
+                    const double px = x + 0.5 - from.x;
+                    const double py = y + 0.5 - from.y;
+                    const double along = (px * dx + py * dy) / length;
+                    const double across = (px * dy - py * dx) / length;
+                    if (along >= -1 - 1e-9 && along <= length + 1 + 1e-9 &&
+                        std::abs(across) <= 1 + 1e-9) {
+                        ++inside;
+                        EXPECT_NE(std::find(cells.begin(), cells.end(), Point{x, y}), cells.end())
+                            << x << ',' << y << " of " << from.x << ',' << from.y << '-' << to.x
+                            << ',' << to.y;
+                    }
+                }
+            }
+            EXPECT_EQ(static_cast<int>(cells.size()), inside);
+        }
+    }
+    WideLineRuns({4, 4}, {4, 4}, 2, runs);
+    EXPECT_TRUE(runs.empty());
+}
+
+// A wide polyline's columns hold each cell that one of its lines covers once; a zigzag of a
+// pendulum's alternating times, a point every pixel or two, becomes one line a column.
+TEST(ColumnSpansTest, WidePolylineIsTheCellsOfItsLinesByColumn) {
+    const std::vector<Point> sparse = {{0, 0}, {9, 3}, {12, 40}, {12, 40}, {30, 35}, {31, 2}};
+    std::vector<Point> zigzag;
+    for (int k = 0; k < 40; ++k) {
+        zigzag.push_back({5 + k * 3 / 2, k % 2 == 0 ? 10 : 90 + k % 3});
+    }
+    WideLineColumns wide;
+    std::vector<Rect> runs;
+    for (const std::vector<Point>* points : {&sparse, &std::as_const(zigzag)}) {
+        WidePolylineColumns(*points, 2, wide);
+        std::vector<std::vector<int>> expected(80, std::vector<int>(100, 0));
+        for (std::size_t k = 1; k < points->size(); ++k) {
+            WideLineRuns((*points)[k - 1], (*points)[k], 2, runs);
+            for (const Rect& r : runs) {
+                for (int x = r.left; x < r.right; ++x) {
+                    for (int y = r.top; y < r.bottom; ++y) {
+                        expected[x + 2][y + 2] = 1;
+                    }
+                }
+            }
+        }
+        std::vector<std::vector<int>> covered(80, std::vector<int>(100, 0));
+        for (std::size_t k = 0; k < wide.columns.size(); ++k) {
+            const CellLine& line = wide.columns[k];
+            ASSERT_EQ(line.from.x, line.to.x);
+            if (k > 0) {
+                const CellLine& before = wide.columns[k - 1];
+                EXPECT_TRUE(before.from.x < line.from.x || before.to.y < line.from.y) << k;
+            }
+            for (int y = line.from.y; y < line.to.y; ++y) {
+                ++covered[line.from.x + 2][y + 2];
+            }
+        }
+        EXPECT_EQ(covered, expected);
+    }
+    for (std::size_t k = 1; k < wide.columns.size(); ++k) {
+        EXPECT_NE(wide.columns[k].from.x, wide.columns[k - 1].from.x) << k;
+    }
+    EXPECT_GE(wide.columns.size(), static_cast<std::size_t>(zigzag.back().x - zigzag[0].x));
 }
 
 }  // namespace
