@@ -1,5 +1,6 @@
 #include "PortAudioDevice.h"
 
+#include <dlfcn.h>
 #include <portaudio.h>
 
 #include "RealtimeScheduling.h"
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 namespace sonotime {
@@ -51,6 +53,31 @@ PaStream* Stream(void* stream) {
     return static_cast<PaStream*>(stream);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// For the leak check at exit. While PortAudio starts, ALSA loads every PCM plugin its
+// configuration names (the sound server's, JACK's, ...) and unloads them again, and what the
+// plugins' libraries allocated when they were loaded is then left behind: blocks whose stacks
+// name no library, which no suppression can tell from a leak of ours. In sanitizer builds the
+// plugins are loaded once, before ALSA asks for them, and stay loaded to the end, so that what
+// they hold stays theirs and is no leak.
+void KeepSoundPluginsLoaded() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+    using PluginPath = int (*)(char*, std::size_t, const char*);
+    const auto pluginPath =
+        alsa != nullptr ? reinterpret_cast<PluginPath>(dlsym(alsa, "snd_dlpath")) : nullptr;
+    char path[4096];
+    if (pluginPath == nullptr || pluginPath(path, sizeof path, "") != 0) {
+        return;
+    }
+    std::error_code error;
+    for (const auto& file : std::filesystem::directory_iterator(path, error)) {
+        if (file.path().filename().string().starts_with("libasound_module_pcm_")) {
+            dlopen(file.path().c_str(), RTLD_NOW | RTLD_NODELETE);
+        }
+    }
+}
+#endif
+
 }  // namespace
 
 PortAudioDevice::~PortAudioDevice() {
@@ -70,6 +97,9 @@ DeviceStatus PortAudioDevice::Initialize() {
     // know of and print each one they do not find on the standard error stream. The
     // errors that matter come back as values, so those lines are kept out of sight.
     const StandardErrorSilencer quiet;
+#if defined(__SANITIZE_ADDRESS__)
+    KeepSoundPluginsLoaded();
+#endif
     if (const PaError error = Pa_Initialize(); error != paNoError) {
         return DeviceStatus::Failure("cannot start the sound system: " + DescribeError(error));
     }

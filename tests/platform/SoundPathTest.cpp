@@ -168,6 +168,14 @@ TEST_F(SoundPathTest, TheCarrierPlayedInFourierModeIsReadBackFromTheMonitor) {
     live.StopMeasurement();
 }
 
+TEST_F(SoundPathTest, RecordFromTheSoundCardEndsCleanly) {
+    // Under the sanitizers this is the leak check of a whole run from the sound card, the sound
+    // server's plugins included: it must find nothing to report.
+    const CommandResult result = RunCommand(SONOTIME_CLI " record 1");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(result.output.starts_with("N\tt\tdt\tv\n")) << result.output;
+}
+
 TEST_F(SoundPathTest, RecordWithoutASoundServerFailsWithAClearMessage) {
     const CommandResult result = RunCommand("PULSE_SERVER=unix:" + (folder / "no-server").string() +
                                             " " SONOTIME_CLI " record 1");
