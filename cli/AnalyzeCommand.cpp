@@ -13,6 +13,7 @@
 #include "RecordingStream.h"
 #include "ResultOutput.h"
 #include "SoundFileReader.h"
+#include "TwoGateMeasurement.h"
 
 namespace sonotime {
 namespace {
@@ -22,21 +23,62 @@ int ReportFileError(std::FILE* err, const std::string& path, const std::string& 
 }
 
 // --auto-threshold: derives the detector's threshold and hysteresis from the
-// recording, says which on stderr and sets them. Returns 0, or the exit code of
-// a failure.
+// recording's `channel`, says which on stderr (for `gate`, when there are two)
+// and sets them. Returns 0, or the exit code of a failure.
 int ApplyAutoThreshold(const std::string& path, const AcquisitionSettings& settings,
-                       MeasurementEngine& engine, std::FILE* err) {
+                       InputChannel channel, MeasurementEngine& engine, std::FILE* err,
+                       const std::string& gate = "") {
     std::string failure;
-    const auto derived = DeriveThreshold(path, settings, failure);
+    const auto derived = DeriveThreshold(path, settings, channel, failure);
     if (!derived) {
-        return ReportFileError(err, path, failure);
+        return ReportFileError(err, path, gate.empty() ? failure : gate + ": " + failure);
     }
-    std::fprintf(err, "%s: automatic threshold %g, hysteresis %g (levels %g and %g)\n", CliName,
-                 derived->threshold, derived->hysteresis, derived->levels.low,
-                 derived->levels.high);
+    std::fprintf(err, "%s: %sautomatic threshold %g, hysteresis %g (levels %g and %g)\n", CliName,
+                 gate.empty() ? "" : (gate + ": ").c_str(), derived->threshold, derived->hysteresis,
+                 derived->levels.low, derived->levels.high);
     const auto lock = engine.Lock();
     engine.threshold = derived->threshold;
     engine.hysteresis = derived->hysteresis;
+    return 0;
+}
+
+// Two gates: both channels of the recording, each reduced and detected by its own
+// engine in the same buffers, their passages logged after every buffer and paired.
+int RunTwoGateAnalysis(SoundFileReader& reader, const std::string& path,
+                       const MeasurementOptions& options, std::FILE* out, std::FILE* err) {
+    if (const std::string problem = TwoGateInputProblem(reader.Channels(), path);
+        !problem.empty()) {
+        return ReportFailure(err, problem);
+    }
+    TwoGateMeasurement gates;
+    gates.Configure(options, reader.SampleRate());
+    if (options.autoThreshold) {
+        if (const int failed = ApplyAutoThreshold(path, gates.settings, InputChannel::Left,
+                                                  gates.engineA, err, "gate A")) {
+            return failed;
+        }
+        if (const int failed = ApplyAutoThreshold(path, gates.settings, InputChannel::Right,
+                                                  gates.engineB, err, "gate B")) {
+            return failed;
+        }
+    }
+    MeasurementSession session(gates.engineA, gates.settings);
+    session.SetSecondGate(&gates.engineB, &gates.passages);
+    session.Start();
+    const bool read = StreamInBuffers(
+        reader, session.Run().framesPerBuffer,
+        [&](std::span<const std::int16_t> frames) { session.ProcessBuffer(frames); });
+    session.Stop();
+    if (!read) {
+        return ReportFileError(err, path, reader.Error());
+    }
+    if (const int exitCode = PrintGateResults(gates.Pairing(options), options, out, err);
+        exitCode != 0) {
+        return exitCode;
+    }
+    if (const std::string problem = gates.Problem(); !problem.empty()) {
+        std::fprintf(err, "%s: warning: %s: %s\n", CliName, path.c_str(), problem.c_str());
+    }
     return 0;
 }
 
@@ -68,12 +110,16 @@ int RunAnalysis(const CliRequest& request, std::FILE* out, std::FILE* err) {
         return ReportFileError(err, path, problem);
     }
 
+    if (options.TwoGates()) {
+        return RunTwoGateAnalysis(reader, path, options, out, err);
+    }
+
     MeasurementEngine engine(1000);
     AcquisitionSettings settings;
     settings.sampleRate = reader.SampleRate();
     options.ApplyTo(settings, engine);
     if (options.autoThreshold) {
-        if (const int failed = ApplyAutoThreshold(path, settings, engine, err)) {
+        if (const int failed = ApplyAutoThreshold(path, settings, settings.channel, engine, err)) {
             return failed;
         }
     }

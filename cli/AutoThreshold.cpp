@@ -15,7 +15,7 @@ namespace {
 // every value to `take`.
 template <class Take>
 bool ReduceRecording(const std::string& path, const AcquisitionSettings& settings,
-                     std::string& failure, Take take) {
+                     InputChannel channel, std::string& failure, Take take) {
     SoundFileReader reader;
     if (!reader.Open(path)) {
         failure = reader.Error();
@@ -25,7 +25,7 @@ bool ReduceRecording(const std::string& path, const AcquisitionSettings& setting
     ReferenceTables tables;
     tables.Build(run.sampleRate, run.blockLength, run.carrierFrequency);
     BlockProcessor processor(tables);
-    processor.Start(run.processingMode, run.sampleRate);
+    processor.Start(run.processingMode, run.sampleRate, channel);
     const double sign = settings.amplitudeSign.load();
     if (!StreamInBuffers(reader, run.framesPerBuffer, [&](std::span<const std::int16_t> frames) {
             processor.ProcessBuffer(frames, sign, take);
@@ -40,11 +40,11 @@ bool ReduceRecording(const std::string& path, const AcquisitionSettings& setting
 
 std::optional<DerivedThreshold> DeriveThreshold(const std::string& path,
                                                 const AcquisitionSettings& settings,
-                                                std::string& failure) {
+                                                InputChannel channel, std::string& failure) {
     SignalLevelFinder finder;
-    if (!ReduceRecording(path, settings, failure,
+    if (!ReduceRecording(path, settings, channel, failure,
                          [&](double value) { finder.AddToRange(value); }) ||
-        !ReduceRecording(path, settings, failure,
+        !ReduceRecording(path, settings, channel, failure,
                          [&](double value) { finder.AddToHistogram(value); })) {
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "InputChannel.h"
 #include "SignalLevelFinder.h"
 
 namespace sonotime {
@@ -18,12 +19,12 @@ struct DerivedThreshold {
     double hysteresis = 0.0;
 };
 
-// Reduces the recording at `path` as `settings` say (processing mode, blocks,
-// amplitude sign), in two passes, and derives the threshold from its two levels.
+// Reduces the recording's `channel` at `path` as `settings` say (processing mode,
+// blocks, amplitude sign), in two passes, and derives the threshold from its two levels.
 // Without two levels (or when the recording cannot be read) returns nothing and
 // says why in `failure`.
 std::optional<DerivedThreshold> DeriveThreshold(const std::string& path,
                                                 const AcquisitionSettings& settings,
-                                                std::string& failure);
+                                                InputChannel channel, std::string& failure);
 
 }  // namespace sonotime

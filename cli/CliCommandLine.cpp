@@ -34,7 +34,10 @@ const Choices<ExportLayout> Layouts = {{"crossings", ExportLayout::CrossingTable
                                        {"capture", ExportLayout::TriggeredCapture},
                                        {"mean", ExportLayout::Mean}};
 const Choices<ResultTable> Results = {{"stats", ResultTable::Statistics},
-                                      {"picket", ResultTable::PicketFence}};
+                                      {"picket", ResultTable::PicketFence},
+                                      {"gates", ResultTable::Gates}};
+const Choices<InputChannel> Channels = {{"left", InputChannel::Left},
+                                        {"right", InputChannel::Right}};
 
 template <class T>
 std::vector<std::string> NamesOf(const Choices<T>& choices) {
@@ -79,6 +82,7 @@ const char* const MeasurementGroup = "Measurement";
 const char* const TableGroup = "Tables";
 const char* const PictureGroup = "Picture of the display";
 const char* const SourceGroup = "Sound source";
+const char* const TwoGatesGroup = "Two gates (gate A on the left channel, gate B on the right)";
 
 // The options both commands take: how the sound is reduced and detected, what is printed and
 // what is drawn.
@@ -135,6 +139,14 @@ void AddMeasurementOptions(CLI::App& command, CliRequest& request) {
         ->check(NumberFrom(DetectorSettings::MinFlagLength, DetectorSettings::MaxFlagLength,
                            "a number of metres"))
         ->group(MeasurementGroup);
+    command
+        .add_option_function<std::string>(
+            "--channel",
+            [&options](const std::string& name) { options.channel = *ValueNamed(Channels, name); },
+            "the channel the gate is on (default left)")
+        ->type_name(JoinNames(NamesOf(Channels), "|"))
+        ->check(OneOf(NamesOf(Channels)))
+        ->group(MeasurementGroup);
     command.add_flag("--pendulum", options.pendulum, "record every other passage")
         ->disable_flag_override()
         ->group(MeasurementGroup);
@@ -158,10 +170,14 @@ void AddMeasurementOptions(CLI::App& command, CliRequest& request) {
                     options.results = *ValueNamed(Results, name);
                 }
             },
-            "what is printed (default crossings);\n"
-            "stats: N, mean, deviation, standard error, minimum\n"
-            "and maximum of the intervals and the speeds;\n"
-            "picket: a striped card's velocities and their line")
+            "what is printed (default crossings, gates with\n"
+            "--gates 2); stats: N, mean, deviation, standard\n"
+            "error, minimum and maximum of the intervals and the\n"
+            "speeds, or of the pairs' tAB, vA, vB, vAB and a;\n"
+            "picket: a striped card's velocities and their line;\n"
+            "gates: a row for each pair of entries at A and B\n"
+            "(tA, tB, tAB, vA, vB, vAB, a, direction), an entry\n"
+            "without a partner alone")
         ->type_name(TableNames())
         ->check(OneOf([] {
             std::vector<std::string> names = NamesOf(Layouts);
@@ -200,6 +216,35 @@ void AddMeasurementOptions(CLI::App& command, CliRequest& request) {
                       std::to_string(MeasurementEngine::MaxCrossings) + ", as the window shows)")
         ->disable_flag_override()
         ->group(TableGroup);
+
+    command
+        .add_option("--gates", options.gates, "1, or 2 for two gates on a stereo input (default 1)")
+        ->type_name("1|2")
+        ->check(IntegerFrom(1, 2))
+        ->group(TwoGatesGroup);
+    command
+        .add_option("--gate-distance", options.gateDistance,
+                    "with --gates 2: metres from gate A to gate B, " +
+                        NumberText(DetectorSettings::MinGateDistance) + " to " +
+                        NumberText(DetectorSettings::MaxGateDistance))
+        ->type_name("M")
+        ->check(NumberFrom(DetectorSettings::MinGateDistance, DetectorSettings::MaxGateDistance,
+                           "a number of metres"))
+        ->group(TwoGatesGroup);
+    command
+        .add_option_function<double>(
+            "--threshold-b", [&options](double value) { options.thresholdB = value; },
+            "gate B's own level (default --threshold's)")
+        ->type_name("X")
+        ->check(NumberFrom(DetectorSettings::MinThreshold, DetectorSettings::MaxThreshold))
+        ->group(TwoGatesGroup);
+    command
+        .add_option_function<double>(
+            "--hysteresis-b", [&options](double value) { options.hysteresisB = value; },
+            "gate B's own dead band (default --hysteresis')")
+        ->type_name("X")
+        ->check(NumberFrom(DetectorSettings::MinHysteresis, DetectorSettings::MaxHysteresis))
+        ->group(TwoGatesGroup);
 
     PictureOptions& picture = request.picture;
     CLI::Option* pictureOption =
@@ -276,11 +321,12 @@ void AddAnalysisOptions(CLI::App& analyze, CliRequest& request) {
                                            "threshold midway between the two levels the\n"
                                            "signal sits at, hysteresis 5 % of their distance\n"
                                            "(both printed on stderr; in place of --threshold\n"
-                                           "and --hysteresis)")
+                                           "and --hysteresis; each gate's own with --gates 2)")
                                  ->disable_flag_override()
                                  ->group(MeasurementGroup);
     // Both ways of setting the detector at once leave the user guessing which one counted.
     automatic->excludes("--threshold")->excludes("--hysteresis");
+    automatic->excludes("--threshold-b")->excludes("--hysteresis-b");
     analyze.add_option("FILE", request.recording, "the recording to read")->type_name("");
 }
 
@@ -368,14 +414,15 @@ struct Declaration {
             "Run 'sonotime-cli analyze --help' or 'sonotime-cli record --help' for their options.");
         analyze = program.add_subcommand("analyze", "reduce a recording and print its tables");
         analyze->footer(
-            "analyze reduces a recording (WAV, FLAC, AIFF, ... at its own sample rate, left\n"
-            "channel) exactly as a live measurement would and prints a table as\n"
-            "tab-separated text.");
+            "analyze reduces a recording (WAV, FLAC, AIFF, ... at its own sample rate, the\n"
+            "channel --channel chooses, or both with --gates 2) exactly as a live\n"
+            "measurement would and prints a table as tab-separated text.");
         record =
             program.add_subcommand("record", "measure from the sound card and print the tables");
         record->footer(
             "record measures SECONDS from the sound card (or another source) and prints\n"
-            "the same tables as analyze.");
+            "the same tables as analyze; with --gates 2 the demo source is a cart running\n"
+            "down a ramp through two gates 0.5 m apart.");
         runs = program.add_subcommand("runs", "list the runs of a Sonotime document");
         runs->footer(
             "runs prints one row a run: its number, start, length, rate, passages, sound\n"
@@ -473,6 +520,9 @@ std::string CommandLineProblem(const Declaration& declaration, const CliRequest&
         !KeptRecording::FileFormatFor(request.options.keepPath)) {
         return "--keep must name a .wav or .flac file, not '" + request.options.keepPath + "'";
     }
+    if (request.options.TwoGates() && !request.picture.path.empty()) {
+        return "--picture draws one gate's display; it is not available with --gates 2";
+    }
     return CheckResultOptions(request.options);
 }
 
@@ -512,6 +562,12 @@ std::optional<int> ParseCliCommandLine(const std::vector<std::string>& arguments
         return ReportUsageError(
             err, rest.empty() ? "a command is needed" : CommandLineProblem(declaration, request),
             declaration.program.help());
+    }
+    // Two gates print their pairs unless another table is asked for.
+    if (request.options.TwoGates() && request.command != CliCommand::Runs &&
+        (request.command == CliCommand::Analyze ? *declaration.analyze : *declaration.record)
+                .count("--table") == 0) {
+        request.options.results = ResultTable::Gates;
     }
     if (const std::string problem = CommandLineProblem(declaration, request); !problem.empty()) {
         return ReportUsageError(err, problem, declaration.program.help());

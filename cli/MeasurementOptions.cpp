@@ -5,10 +5,11 @@
 namespace sonotime {
 
 void MeasurementOptions::ApplyTo(AcquisitionSettings& settings, MeasurementEngine& engine) const {
-    // The rate and the channel stay as the settings have them (a recording's own
-    // rate, the channel chosen); everything else comes from the options, and goes
-    // in through the one writer of a run's settings.
+    // The rate stays as the settings have it (a recording's own rate); everything
+    // else comes from the options, and goes in through the one writer of a run's
+    // settings.
     RunSettings run = RunSettings::From(settings, engine);
+    run.channel = TwoGates() ? InputChannel::Left : channel.value_or(InputChannel::Left);
     run.processingMode = mode;
     run.decimation = decimation;
     run.averages = averages;
@@ -21,6 +22,16 @@ void MeasurementOptions::ApplyTo(AcquisitionSettings& settings, MeasurementEngin
     run.ApplyTo(settings, engine);
     // How many passages the tables keep is the command line's own choice, not a run's setting.
     engine.KeepEveryPassage(allPassages);
+}
+
+void MeasurementOptions::ApplyToGateB(AcquisitionSettings& settings,
+                                      MeasurementEngine& engine) const {
+    MeasurementOptions gateB = *this;
+    gateB.gates = 1;
+    gateB.channel = InputChannel::Right;
+    gateB.threshold = thresholdB.value_or(threshold);
+    gateB.hysteresis = hysteresisB.value_or(hysteresis);
+    gateB.ApplyTo(settings, engine);
 }
 
 }  // namespace sonotime

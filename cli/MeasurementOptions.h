@@ -12,8 +12,9 @@
 
 namespace sonotime {
 
-// Results computed from the crossing tables, printed in place of a layout.
-enum class ResultTable { None, Statistics, PicketFence };
+// Results computed from the crossing tables, printed in place of a layout: statistics (of one
+// gate's crossings, or of the pairs of two gates), a picket fence, the pairs of two gates.
+enum class ResultTable { None, Statistics, PicketFence, Gates };
 
 // The options that say how a measurement is reduced, detected and printed.
 struct MeasurementOptions {
@@ -23,6 +24,15 @@ struct MeasurementOptions {
     double threshold = DetectorSettings::DefaultThreshold;
     double hysteresis = DetectorSettings::DefaultHysteresis;
     double flagLength = DetectorSettings::DefaultFlagLength;  // metres
+    // The channel of one gate; unset for the left one.
+    std::optional<InputChannel> channel;
+    // Two gates: gate A on the left channel with `threshold` and `hysteresis`, gate B on the
+    // right with its own, which are A's unless given; `gateDistance` from A to B in metres, 0
+    // when not given.
+    int gates = 1;
+    double gateDistance = 0.0;
+    std::optional<double> thresholdB;
+    std::optional<double> hysteresisB;
     bool pendulum = false;
     bool triggered = false;
     bool invert = false;
@@ -46,8 +56,11 @@ struct MeasurementOptions {
     std::string keepPath;
 
     // Copies the options into the settings and the engine, as the program does
-    // before a start.
+    // before a start: one gate, or gate A of two.
     void ApplyTo(AcquisitionSettings& settings, MeasurementEngine& engine) const;
+    // The same for gate B of two: the right channel and B's own detector settings.
+    void ApplyToGateB(AcquisitionSettings& settings, MeasurementEngine& engine) const;
+    bool TwoGates() const { return gates == 2; }
 };
 
 }  // namespace sonotime

@@ -19,6 +19,7 @@
 #include "ResultOutput.h"
 #include "SoundFileReader.h"
 #include "StandardErrorSilencer.h"
+#include "TwoGateMeasurement.h"
 
 namespace sonotime {
 namespace {
@@ -65,7 +66,10 @@ int RunRecording(const CliRequest& request, std::FILE* out, std::FILE* err) {
     const MeasurementOptions& options = request.options;
     const double seconds = request.seconds;
 
-    AcquisitionSettings settings;
+    // One gate is gate A alone.
+    TwoGateMeasurement gates;
+    AcquisitionSettings& settings = gates.settings;
+    MeasurementEngine& engine = gates.engineA;
     settings.sampleRate = options.sampleRate.value_or(AcquisitionSettings::DefaultSampleRate);
     std::unique_ptr<AudioDevice> device;
     if (AudioSource::IsRecording(options.source)) {
@@ -75,13 +79,22 @@ int RunRecording(const CliRequest& request, std::FILE* out, std::FILE* err) {
             return ReportFailure(err, failure);
         }
     } else {
-        device = AudioSource::Open(options.source, settings);
+        device = AudioSource::Open(options.source, settings, 1.0, options.gates);
     }
-    MeasurementEngine engine(1000);
-    options.ApplyTo(settings, engine);
+    if (options.TwoGates()) {
+        if (const std::string problem =
+                TwoGateInputProblem(device->InputChannels(), device->Name());
+            !problem.empty()) {
+            return ReportFailure(err, problem);
+        }
+    }
+    gates.Configure(options, settings.sampleRate);
     // Declared before the run so that it outlives the capture thread.
     KeptRecording kept;
     LiveMeasurement live(engine, settings);
+    if (options.TwoGates()) {
+        live.SetSecondGate(&gates.engineB, &gates.passages);
+    }
     if (!options.keepPath.empty()) {
         if (!kept.Create(options.keepPath, settings.sampleRate)) {
             return ReportFailure(
@@ -151,7 +164,15 @@ int RunRecording(const CliRequest& request, std::FILE* out, std::FILE* err) {
     }
     WarnOfDroppedPassages(engine, err);
 
-    if (const int exitCode = PrintResults(engine, options, out, err); exitCode != 0) {
+    if (options.TwoGates()) {
+        if (const std::string problem = gates.Problem(); !problem.empty()) {
+            std::fprintf(err, "%s: warning: %s\n", CliName, problem.c_str());
+        }
+        if (const int exitCode = PrintGateResults(gates.Pairing(options), options, out, err);
+            exitCode != 0) {
+            return exitCode;
+        }
+    } else if (const int exitCode = PrintResults(engine, options, out, err); exitCode != 0) {
         return exitCode;
     }
     if (!failure.empty()) {

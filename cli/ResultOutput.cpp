@@ -19,6 +19,32 @@ std::string CheckResultOptions(const MeasurementOptions& options) {
     if (options.results == ResultTable::PicketFence && !(options.stripeSpacing > 0)) {
         return "--table picket needs --stripe-spacing, the metres from stripe to stripe";
     }
+    if (!options.TwoGates()) {
+        if (options.results == ResultTable::Gates) {
+            return "--table gates needs --gates 2";
+        }
+        if (options.gateDistance > 0) {
+            return "--gate-distance needs --gates 2";
+        }
+        if (options.thresholdB || options.hysteresisB) {
+            return std::string(options.thresholdB ? "--threshold-b" : "--hysteresis-b") +
+                   " needs --gates 2";
+        }
+        return {};
+    }
+    if (!(options.gateDistance > 0)) {
+        return "--gates 2 needs --gate-distance, the metres from gate A to gate B";
+    }
+    if (options.channel) {
+        return "--channel chooses one gate's channel; with --gates 2 gate A is on the left and "
+               "gate B on the right";
+    }
+    if (options.results != ResultTable::Gates && options.results != ResultTable::Statistics) {
+        return "with --gates 2 the tables are gates and stats";
+    }
+    if (options.pendulumLength > 0) {
+        return "--pendulum-length needs one gate";
+    }
     return {};
 }
 
@@ -34,6 +60,18 @@ void WarnOfDroppedPassages(const MeasurementEngine& engine, std::FILE* err) {
                  CliName, dropped, dropped == 1 ? "passage" : "passages",
                  MeasurementEngine::MaxCrossings);
 }
+
+namespace {
+
+int Print(const std::string& text, std::FILE* out, std::FILE* err) {
+    std::fwrite(text.data(), 1, text.size(), out);
+    if (std::fflush(out) != 0) {
+        return ReportFailure(err, "cannot write the table to standard output");
+    }
+    return 0;
+}
+
+}  // namespace
 
 int PrintResults(const MeasurementEngine& engine, const MeasurementOptions& options, std::FILE* out,
                  std::FILE* err) {
@@ -53,12 +91,19 @@ int PrintResults(const MeasurementEngine& engine, const MeasurementOptions& opti
             text = BuildPicketTable(CrossingTables::ReadFrom(engine), options.stripeSpacing,
                                     options.format);
             break;
+        case ResultTable::Gates:
+            // Refused on the command line: one gate has no pairs.
+            break;
     }
-    std::fwrite(text.data(), 1, text.size(), out);
-    if (std::fflush(out) != 0) {
-        return ReportFailure(err, "cannot write the table to standard output");
-    }
-    return 0;
+    return Print(text, out, err);
+}
+
+int PrintGateResults(const GatePairing& pairing, const MeasurementOptions& options, std::FILE* out,
+                     std::FILE* err) {
+    return Print(options.results == ResultTable::Statistics
+                     ? BuildGateStatisticsTable(pairing, options.format)
+                     : BuildGatesTableText(pairing, options.format),
+                 out, err);
 }
 
 }  // namespace sonotime

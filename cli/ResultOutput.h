@@ -6,6 +6,7 @@
 namespace sonotime {
 
 class MeasurementEngine;
+struct GatePairing;
 struct MeasurementOptions;
 
 // The options that only make sense together: empty, or what is missing.
@@ -20,5 +21,9 @@ void WarnOfDroppedPassages(const MeasurementEngine& engine, std::FILE* err);
 // or 1 when standard output cannot take it.
 int PrintResults(const MeasurementEngine& engine, const MeasurementOptions& options, std::FILE* out,
                  std::FILE* err);
+
+// The same for the pairs of two gates: the gates table or its statistics.
+int PrintGateResults(const GatePairing& pairing, const MeasurementOptions& options, std::FILE* out,
+                     std::FILE* err);
 
 }  // namespace sonotime

@@ -1,6 +1,7 @@
 #include "ResultsText.h"
 
 #include <cmath>
+#include <vector>
 
 #include "DelimitedTable.h"
 #include "PendulumGravity.h"
@@ -29,13 +30,17 @@ void WriteStatistics(DelimitedTable& table, const char* quantity, const char* un
     table.EndRow();
 }
 
+void WriteStatisticsTitles(DelimitedTable& table) {
+    table.Text("quantity").Text("unit").Text("N").Text("mean").Text("standard deviation");
+    table.Text("standard error").Text("minimum").Text("maximum").EndRow();
+}
+
 }  // namespace
 
 std::string BuildStatisticsTable(const CrossingTables& tables, std::optional<double> pendulumLength,
                                  TableFormat format) {
     DelimitedTable table(format);
-    table.Text("quantity").Text("unit").Text("N").Text("mean").Text("standard deviation");
-    table.Text("standard error").Text("minimum").Text("maximum").EndRow();
+    WriteStatisticsTitles(table);
 
     const SampleStatistics intervals = SampleStatistics::Of(tables.intervals);
     WriteStatistics(table, tables.pendulumMode ? "period" : "interval", "s", intervals);
@@ -49,6 +54,31 @@ std::string BuildStatisticsTable(const CrossingTables& tables, std::optional<dou
         table.Text("m/s^2").Integer(intervals.count);
         Optional(table, g.value).Empty();
         Optional(table, g.standardError).Empty().Empty().EndRow();
+    }
+    return table.Take();
+}
+
+std::string BuildGateStatisticsTable(const GatePairing& pairing, TableFormat format) {
+    DelimitedTable table(format);
+    WriteStatisticsTitles(table);
+    struct Quantity {
+        const char* name;
+        const char* unit;
+        std::optional<double> GatePairing::Row::*value;
+    };
+    const Quantity quantities[] = {{"tAB", "s", &GatePairing::Row::timeAB},
+                                   {"vA", "m/s", &GatePairing::Row::speedA},
+                                   {"vB", "m/s", &GatePairing::Row::speedB},
+                                   {"vAB", "m/s", &GatePairing::Row::speedAB},
+                                   {"a", "m/s^2", &GatePairing::Row::acceleration}};
+    for (const Quantity& quantity : quantities) {
+        std::vector<double> values;
+        for (const GatePairing::Row& row : pairing.rows) {
+            if (row.direction && row.*quantity.value) {
+                values.push_back(*(row.*quantity.value));
+            }
+        }
+        WriteStatistics(table, quantity.name, quantity.unit, SampleStatistics::Of(values));
     }
     return table.Take();
 }

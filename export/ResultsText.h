@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CrossingTables.h"
+#include "GatePairing.h"
 #include "TableFormat.h"
 
 namespace sonotime {
@@ -15,6 +16,10 @@ namespace sonotime {
 // mean interval (pendulum mode) or twice it (every passage recorded).
 std::string BuildStatisticsTable(const CrossingTables& tables, std::optional<double> pendulumLength,
                                  TableFormat format);
+
+// The same statistics over the pairs of two gates, a line each for tAB, vA, vB, vAB and a; an
+// entry listed alone counts in none of them.
+std::string BuildGateStatisticsTable(const GatePairing& pairing, TableFormat format);
 
 // A picket fence: one row per pair of successive entries (middle time, interval,
 // velocity), then after an empty line the acceleration from the line v(t) and the

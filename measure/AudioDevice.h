@@ -69,6 +69,10 @@ class AudioDevice {
     virtual void StopCapture() = 0;
     virtual void CloseCapture() = 0;
 
+    // How many channels the input really has: a stereo input carries a gate on each channel, a
+    // mono one delivers its one channel on both sides of the frames. Asked before a run.
+    virtual int InputChannels() { return AudioFormat::Channels; }
+
     // Called on the measurement's capture thread before it takes its first buffer,
     // so the device can ask the system to schedule it ahead of ordinary work.
     virtual void PrepareCaptureThread() {}

@@ -16,10 +16,11 @@ struct AudioSource {
 
     // The device for `source`. `settings` must outlive it (the simulated gate reads
     // the processing mode at each start). A `speed` above 1 replays recordings and
-    // the simulated gate faster than real time.
+    // the simulated gate faster than real time. With `gates` 2 the simulated source
+    // is a cart on a ramp through two gates, one on each channel.
     static std::unique_ptr<AudioDevice> Open(const std::string& source,
                                              const AcquisitionSettings& settings,
-                                             double speed = 1.0);
+                                             double speed = 1.0, int gates = 1);
 
     static bool IsRecording(const std::string& source) {
         return source != SoundCard && source != Demo;

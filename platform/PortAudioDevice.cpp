@@ -251,6 +251,15 @@ void PortAudioDevice::CloseCapture() {
     sink.store(nullptr);
 }
 
+int PortAudioDevice::InputChannels() {
+    if (!Initialize().Ok()) {
+        return AudioFormat::Channels;
+    }
+    const PaDeviceIndex device = Pa_GetDefaultInputDevice();
+    const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
+    return info == nullptr ? AudioFormat::Channels : info->maxInputChannels;
+}
+
 void PortAudioDevice::PrepareCaptureThread() {
     RequestRealtimeScheduling(CaptureThreadPriority);
 }

@@ -34,6 +34,9 @@ class PortAudioDevice final : public AudioDevice {
     DeviceStatus StartCapture() override;
     void StopCapture() override;
     void CloseCapture() override;
+    // The default input's channels as the sound system reports them; 2 when it cannot say
+    // (opening the input then gives the reason).
+    int InputChannels() override;
     // Real-time scheduling where the system grants it.
     void PrepareCaptureThread() override;
 

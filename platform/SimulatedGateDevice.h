@@ -5,11 +5,14 @@
 #include "AcquisitionSettings.h"
 #include "PacedDevice.h"
 #include "SimulatedGate.h"
+#include "SimulatedRamp.h"
 
 namespace sonotime {
 
 // A sound card with a simulated light gate at its input, so that a machine without
-// one shows the whole program working. What the gate sends depends on the mode:
+// one shows the whole program working: one gate with a pendulum swinging through
+// it on both channels, or two gates (A on the left channel, B on the right) with a
+// cart running down a ramp through both. What a gate sends depends on the mode:
 // with the carrier playing it passes the carrier on, dimmed while the flag blocks
 // the beam; in FmDemodulation its tone rises in pitch while blocked; otherwise it
 // sends a level that rises while blocked.
@@ -25,9 +28,12 @@ class SimulatedGateDevice final : public PacedDevice {
     static constexpr double ToneLevel = 0.5;
     static constexpr double NoiseLevel = 0.004;
 
+    enum class Scene { Pendulum, RampWithTwoGates };
+
     // `settings` tells the processing mode at each start.
-    explicit SimulatedGateDevice(const AcquisitionSettings& settings, double speed = 1.0)
-        : PacedDevice(speed), settings(settings) {}
+    explicit SimulatedGateDevice(const AcquisitionSettings& settings, double speed = 1.0,
+                                 Scene scene = Scene::Pendulum)
+        : PacedDevice(speed), settings(settings), scene(scene) {}
     ~SimulatedGateDevice() override { StopCapture(); }
 
     std::string Name() const override { return "the simulated gate"; }
@@ -37,14 +43,17 @@ class SimulatedGateDevice final : public PacedDevice {
     int Produce(std::span<std::int16_t> interleavedFrames) override;
 
   private:
-    double NextSample();
+    // One gate's sample for the frame at `frameIndex`, the beam `blocked` that much;
+    // `tonePhase` is that gate's FM tone.
+    double Sample(double blocked, double& tonePhase);
 
     const AcquisitionSettings& settings;
+    Scene scene;
     ProcessingMode mode = ProcessingMode::Raw;
     SimulatedGate gate;
     std::int32_t sampleRate = 0;
     std::int64_t frameIndex = 0;
-    double tonePhase = 0.0;  // in turns
+    double tonePhases[2] = {0.0, 0.0};  // of each channel's FM tone, in turns
 };
 
 }  // namespace sonotime

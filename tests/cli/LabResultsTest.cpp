@@ -292,7 +292,8 @@ TEST_F(LabResultsTest, OptionsThatDoNotFitTogetherAreUsageErrors) {
          "--pendulum-length must be a number of metres greater than 0, not '-1'"},
         {{"--format", "xls"}, "--format must be one of tsv, csv, csv-semicolon, not 'xls'"},
         {{"--table", "fit"},
-         "--table must be one of crossings, history, capture, mean, stats, picket, not 'fit'"},
+         "--table must be one of crossings, history, capture, mean, stats, picket, gates, "
+         "not 'fit'"},
         {{"--keep", "kept.wav"}, "unknown option --keep"},
     };
     for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,26 @@
 #include "CliRunner.h"
 #include "GateRecording.h"
 #include "RecordingWriter.h"
+#include "SimulatedGateDevice.h"
+#include "SimulatedRamp.h"
 
 namespace sonotime {
 namespace {
 
 using Outcome = testing::CliOutcome;
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::istringstream stream(text);
+    for (std::string part; std::getline(stream, part, separator);) {
+        parts.push_back(part);
+    }
+    return parts;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    return Split(text, '\n');
+}
 
 Outcome Record(const std::vector<std::string>& arguments) {
     return testing::RunCliCommand(RunRecordCommand, arguments);
@@ -159,6 +175,56 @@ TEST_F(RecordCommandTest, TheDemoSourceShowsAPendulumAndStopsAfterTheGivenTime) 
     // the first two values of a run are skipped).
     const auto lines = std::count(outcome.out.begin(), outcome.out.end(), '\n');
     EXPECT_EQ(lines, 1 + 44100);
+}
+
+TEST_F(RecordCommandTest, TheDemoSourceWithTwoGatesShowsACartsPair) {
+    // Released half a second into the run, the cart reaches gate A after 0.71 s and gate B
+    // after 1.47 s; its flag's front is at a gate when that gate's beam is half covered.
+    const std::string half =
+        std::to_string((SimulatedGateDevice::FreeLevel + SimulatedGateDevice::BlockedLevel) / 2);
+    const Outcome outcome = Record({"--source", "demo", "--gates", "2", "--gate-distance",
+                                    std::to_string(SimulatedRamp::GateDistance), "--threshold",
+                                    half, "--format", "csv", "2.5"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    const auto lines = Lines(outcome.out);
+    ASSERT_EQ(lines.size(), 2u) << outcome.out;
+    const std::vector<std::string> pair = Split(lines[1], ',');
+    EXPECT_EQ(pair[8], "A to B");
+    const double entryA = SimulatedRamp::EntryAfterRelease(SimulatedRamp::GateA);
+    const double entryB =
+        SimulatedRamp::EntryAfterRelease(SimulatedRamp::GateA + SimulatedRamp::GateDistance);
+    EXPECT_NEAR(std::stod(pair[3]), entryB - entryA, 2e-5);
+    // The speeds over the flag at each gate, and the acceleration between them.
+    EXPECT_NEAR(std::stod(pair[4]), SimulatedRamp::Acceleration * entryA, 0.03);
+    EXPECT_NEAR(std::stod(pair[7]), SimulatedRamp::Acceleration, 0.01);
+}
+
+TEST_F(RecordCommandTest, TwoGatesReplayedLiveGiveThePairsAnalyzeGives) {
+    const std::string recording = (folder / "ramp.wav").string();
+    ASSERT_EQ(testing::WriteRampRecording(recording, 20 * 4400), "");
+    const std::vector<std::string> gates = {"--gates", "2", "--gate-distance", "0.5"};
+    std::vector<std::string> arguments = gates;
+    arguments.push_back(recording);
+    const Outcome offline = testing::RunCliCommand(RunAnalyzeCommand, arguments);
+    ASSERT_EQ(offline.exitCode, 0) << offline.err;
+    ASSERT_EQ(Lines(offline.out).size(), 2u) << offline.out;
+    arguments = gates;
+    arguments.insert(arguments.end(), {"--source", recording, "5"});
+    const Outcome live = Record(arguments);
+    EXPECT_EQ(live.exitCode, 0) << live.err;
+    EXPECT_EQ(live.out, offline.out);
+
+    // A mono recording has no second gate.
+    const std::string mono = (folder / "mono.wav").string();
+    testing::WriteRecording(mono, std::vector<std::int16_t>(4400, 0),
+                            SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1);
+    arguments = gates;
+    arguments.insert(arguments.end(), {"--source", mono, "1"});
+    const Outcome refused = Record(arguments);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "sonotime-cli: two gates need a stereo input; the recording " + mono +
+                               " has one channel\n");
+    EXPECT_EQ(refused.out, "");
 }
 
 }  // namespace

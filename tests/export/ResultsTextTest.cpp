@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 #include "EngineFixture.h"
 #include "TableText.h"
@@ -100,6 +101,30 @@ TEST_F(ResultsTextTest, CsvLayoutsHaveUnits) {
               std::string::npos);
     EXPECT_EQ(BuildTableText(engine, ExportLayout::Mean, TableFormat::Csv, true),
               "mean frequency (Hz)\n0.04\n");
+}
+
+TEST(GateStatisticsTest, CountsPairsOnlyAndLeavesMissingValuesOut) {
+    // An A alone, two pairs from A to B (0.5 s and 0.25 s from gate to gate), and a pair from
+    // B to A whose exit at A was lost: no vA and no a for it. Flag 0.05 m, gates 0.5 m apart.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> entriesA{0.2, 1.0, 3.0, 7.5};
+    const std::vector<double> exitsA{0.3, 1.1, 3.05, nan};
+    const std::vector<double> entriesB{1.5, 3.25, 7.0};
+    const std::vector<double> exitsB{1.55, 3.275, 7.025};
+    const GatePairing pairing =
+        GatePairing::From({entriesA, exitsA}, {entriesB, exitsB}, 0.05, 0.5);
+    const std::string text = BuildGateStatisticsTable(pairing, TableFormat::Tsv);
+    EXPECT_EQ(text, std::string(StatisticsTitle) +
+                        "tAB\ts\t3\t0.4166667\t0.1443376\t0.08333333\t0.25\t0.5\n"
+                        "vA\tm/s\t2\t0.75\t0.3535534\t0.25\t0.5\t1\n"
+                        "vB\tm/s\t3\t1.666667\t0.5773503\t0.3333333\t1\t2\n"
+                        "vAB\tm/s\t3\t1.333333\t0.5773503\t0.3333333\t1\t2\n"
+                        "a\tm/s^2\t2\t2.631579\t2.232969\t1.578947\t1.052632\t4.210526\n");
+    // Without pairs every line has N = 0 and empty cells.
+    const std::string alone = BuildGateStatisticsTable(
+        GatePairing::From({entriesA, exitsA}, {}, 0.05, 0.5), TableFormat::Csv);
+    EXPECT_NE(alone.find("tAB,s,0,,,,,\n"), std::string::npos) << alone;
+    EXPECT_EQ(alone.find("nan"), std::string::npos);
 }
 
 }  // namespace

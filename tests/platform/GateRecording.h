@@ -9,4 +9,8 @@ namespace sonotime::testing {
 // string, or what went wrong.
 std::string WriteGateRecording(const std::string& path, int frames, int sampleRate = 44100);
 
+// Writes the simulated ramp (a cart through two gates, gate A on the left channel and gate B
+// on the right, in the level modes' signal) as a 16-bit stereo WAV file, as WriteGateRecording.
+std::string WriteRampRecording(const std::string& path, int frames, int sampleRate = 44100);
+
 }  // namespace sonotime::testing

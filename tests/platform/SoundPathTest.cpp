@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,6 +175,67 @@ TEST_F(SoundPathTest, RecordFromTheSoundCardEndsCleanly) {
     const CommandResult result = RunCommand(SONOTIME_CLI " record 1");
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_TRUE(result.output.starts_with("N\tt\tdt\tv\n")) << result.output;
+}
+
+TEST_F(SoundPathTest, TwoGatesOnTheChannelsOfTheSinkArePairedByRecord) {
+    // The ramp's cart through gate A on the left channel and gate B on the right, played into
+    // the sink while `record --gates 2` captures its monitor: both channels come through one
+    // capture stream, each to its own gate.
+    const std::string recording = (folder / "ramp.wav").string();
+    ASSERT_EQ(testing::WriteRampRecording(recording, 3 * SampleRate), "");
+    const std::string errors = (folder / "record-errors.txt").string();
+    std::FILE* record = popen((SONOTIME_CLI " record --gates 2 --gate-distance 0.5 --format csv "
+                                            "8 2>" +
+                               errors)
+                                  .c_str(),
+                              "r");
+    ASSERT_NE(record, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (RunCommand("pactl list short source-outputs").output.empty() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(100ms);
+    }
+    const CommandResult played = RunCommand("paplay '" + recording + "'");
+    EXPECT_EQ(played.exitCode, 0) << played.output;
+    std::string output;
+    char chunk[4096];
+    while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, record)) {
+        output.append(chunk, got);
+    }
+    const int status = pclose(record);
+    std::ifstream errorFile(errors);
+    const std::string errorText((std::istreambuf_iterator<char>(errorFile)),
+                                std::istreambuf_iterator<char>());
+    ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << errorText;
+
+    // The same pairs as the recording analysed, a while later.
+    const CommandResult offline = RunCommand(SONOTIME_CLI
+                                             " analyze --gates 2 --gate-distance 0.5 "
+                                             "--format csv '" +
+                                             recording + "'");
+    ASSERT_EQ(offline.exitCode, 0) << offline.output;
+    const auto cells = [](const std::string& table) {
+        std::vector<std::vector<std::string>> rows;
+        std::istringstream lines(table);
+        for (std::string line; std::getline(lines, line);) {
+            rows.emplace_back();
+            std::istringstream row(line);
+            for (std::string cell; std::getline(row, cell, ',');) {
+                rows.back().push_back(cell);
+            }
+        }
+        return rows;
+    };
+    const auto live = cells(output);
+    const auto expected = cells(offline.output);
+    ASSERT_EQ(expected.size(), 2u) << offline.output;
+    ASSERT_EQ(live.size(), expected.size()) << output;
+    EXPECT_EQ(live[1][8], "A to B");
+    for (const int column : {3, 4, 5, 6, 7}) {  // tAB, vA, vB, vAB, a
+        SCOPED_TRACE(column);
+        EXPECT_NEAR(std::stod(live[1][column]), std::stod(expected[1][column]),
+                    1e-4 * std::abs(std::stod(expected[1][column])) + 1e-6);
+    }
 }
 
 TEST_F(SoundPathTest, RecordWithoutASoundServerFailsWithAClearMessage) {
