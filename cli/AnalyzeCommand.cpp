@@ -45,7 +45,8 @@ int ApplyAutoThreshold(const std::string& path, const AcquisitionSettings& setti
 // Two gates: both channels of the recording, each reduced and detected by its own
 // engine in the same buffers, their passages logged after every buffer and paired.
 int RunTwoGateAnalysis(SoundFileReader& reader, const std::string& path,
-                       const MeasurementOptions& options, std::FILE* out, std::FILE* err) {
+                       const MeasurementOptions& options, const PictureOptions& picture,
+                       std::FILE* out, std::FILE* err) {
     if (const std::string problem = TwoGateInputProblem(reader.Channels(), path);
         !problem.empty()) {
         return ReportFailure(err, problem);
@@ -79,7 +80,8 @@ int RunTwoGateAnalysis(SoundFileReader& reader, const std::string& path,
     if (const std::string problem = gates.Problem(); !problem.empty()) {
         std::fprintf(err, "%s: warning: %s: %s\n", CliName, path.c_str(), problem.c_str());
     }
-    return 0;
+    return WritePicture(gates.engineA, gates.settings, picture, err, &gates.engineB,
+                        &gates.passages);
 }
 
 }  // namespace
@@ -111,7 +113,7 @@ int RunAnalysis(const CliRequest& request, std::FILE* out, std::FILE* err) {
     }
 
     if (options.TwoGates()) {
-        return RunTwoGateAnalysis(reader, path, options, out, err);
+        return RunTwoGateAnalysis(reader, path, options, request.picture, out, err);
     }
 
     MeasurementEngine engine(1000);

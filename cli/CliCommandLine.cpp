@@ -520,9 +520,6 @@ std::string CommandLineProblem(const Declaration& declaration, const CliRequest&
         !KeptRecording::FileFormatFor(request.options.keepPath)) {
         return "--keep must name a .wav or .flac file, not '" + request.options.keepPath + "'";
     }
-    if (request.options.TwoGates() && !request.picture.path.empty()) {
-        return "--picture draws one gate's display; it is not available with --gates 2";
-    }
     return CheckResultOptions(request.options);
 }
 

@@ -79,7 +79,7 @@ int RunRecording(const CliRequest& request, std::FILE* out, std::FILE* err) {
             return ReportFailure(err, failure);
         }
     } else {
-        device = AudioSource::Open(options.source, settings, 1.0, options.gates);
+        device = AudioSource::Open(options.source, settings);
     }
     if (options.TwoGates()) {
         if (const std::string problem =
@@ -179,7 +179,9 @@ int RunRecording(const CliRequest& request, std::FILE* out, std::FILE* err) {
         std::fflush(out);
         return ReportFailure(err, failure);
     }
-    return WritePicture(engine, settings, request.picture, err);
+    return options.TwoGates() ? WritePicture(engine, settings, request.picture, err, &gates.engineB,
+                                             &gates.passages)
+                              : WritePicture(engine, settings, request.picture, err);
 }
 
 }  // namespace sonotime

@@ -7,16 +7,12 @@
 namespace sonotime {
 
 std::unique_ptr<AudioDevice> AudioSource::Open(const std::string& source,
-                                               const AcquisitionSettings& settings, double speed,
-                                               int gates) {
+                                               const AcquisitionSettings& settings, double speed) {
     if (source == SoundCard) {
         return std::make_unique<PortAudioDevice>();
     }
     if (source == Demo) {
-        return std::make_unique<SimulatedGateDevice>(
-            settings, speed,
-            gates == 2 ? SimulatedGateDevice::Scene::RampWithTwoGates
-                       : SimulatedGateDevice::Scene::Pendulum);
+        return std::make_unique<SimulatedGateDevice>(settings, speed);
     }
     return std::make_unique<RecordingDevice>(source, speed);
 }

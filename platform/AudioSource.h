@@ -15,12 +15,12 @@ struct AudioSource {
     static constexpr const char* Demo = "demo";
 
     // The device for `source`. `settings` must outlive it (the simulated gate reads
-    // the processing mode at each start). A `speed` above 1 replays recordings and
-    // the simulated gate faster than real time. With `gates` 2 the simulated source
-    // is a cart on a ramp through two gates, one on each channel.
+    // the processing mode at each start, and with `twoGates` simulates a cart on a
+    // ramp through two gates, one on each channel). A `speed` above 1 replays
+    // recordings and the simulated gate faster than real time.
     static std::unique_ptr<AudioDevice> Open(const std::string& source,
                                              const AcquisitionSettings& settings,
-                                             double speed = 1.0, int gates = 1);
+                                             double speed = 1.0);
 
     static bool IsRecording(const std::string& source) {
         return source != SoundCard && source != Demo;

@@ -8,6 +8,7 @@ namespace sonotime {
 
 DeviceStatus SimulatedGateDevice::OpenSource(const AudioFormat& format) {
     mode = settings.processingMode;
+    twoGates = settings.twoGates;
     sampleRate = format.sampleRate;
     frameIndex = 0;
     tonePhases[0] = tonePhases[1] = 0.0;
@@ -23,7 +24,7 @@ int SimulatedGateDevice::Produce(std::span<std::int16_t> interleavedFrames) {
     };
     for (int i = 0; i < frames; ++i) {
         const double seconds = static_cast<double>(frameIndex) / sampleRate;
-        if (scene == Scene::Pendulum) {
+        if (!twoGates) {
             const std::int16_t value =
                 toSample(Sample(SimulatedGate::Blocked(seconds), tonePhases[0]));
             interleavedFrames[2 * i] = value;

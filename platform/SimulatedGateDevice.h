@@ -28,12 +28,9 @@ class SimulatedGateDevice final : public PacedDevice {
     static constexpr double ToneLevel = 0.5;
     static constexpr double NoiseLevel = 0.004;
 
-    enum class Scene { Pendulum, RampWithTwoGates };
-
-    // `settings` tells the processing mode at each start.
-    explicit SimulatedGateDevice(const AcquisitionSettings& settings, double speed = 1.0,
-                                 Scene scene = Scene::Pendulum)
-        : PacedDevice(speed), settings(settings), scene(scene) {}
+    // `settings` tell the processing mode and whether two gates are measured at each start.
+    explicit SimulatedGateDevice(const AcquisitionSettings& settings, double speed = 1.0)
+        : PacedDevice(speed), settings(settings) {}
     ~SimulatedGateDevice() override { StopCapture(); }
 
     std::string Name() const override { return "the simulated gate"; }
@@ -48,7 +45,7 @@ class SimulatedGateDevice final : public PacedDevice {
     double Sample(double blocked, double& tonePhase);
 
     const AcquisitionSettings& settings;
-    Scene scene;
+    bool twoGates = false;  // the ramp with two gates, not the pendulum
     ProcessingMode mode = ProcessingMode::Raw;
     SimulatedGate gate;
     std::int32_t sampleRate = 0;

@@ -382,8 +382,6 @@ TEST_F(AnalyzeCommandTest, BadCommandLinesShowTheValidRangeAndTheUsage) {
          "--channel chooses one gate's channel"},
         {{"--gates", "2", "--gate-distance", "0.5", "--table", "crossings", "f.wav"},
          "with --gates 2 the tables are gates and stats"},
-        {{"--gates", "2", "--gate-distance", "0.5", "--picture", "p.png", "f.wav"},
-         "--picture draws one gate's display; it is not available with --gates 2"},
         {{"--gates", "2", "--gate-distance", "0.5", "--auto-threshold", "--threshold-b", "0.2",
           "f.wav"},
          "--threshold-b excludes --auto-threshold"},

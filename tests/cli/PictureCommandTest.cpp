@@ -156,5 +156,15 @@ TEST_F(PictureCommandTest, RecordDrawsTheLiveMeasurement) {
     EXPECT_EQ(PngSize(ReadFile(PathOf("live.png"))), (std::pair{640, 480}));
 }
 
+TEST_F(PictureCommandTest, TwoGatesAreDrawnBesideTheirPairs) {
+    const CliOutcome outcome = testing::RunCliCommand(
+        RunRecordCommand, {"--source", "demo", "--gates", "2", "--gate-distance", "0.5",
+                           "--picture", PathOf("gates.png"), "--display", "crossing", "--size",
+                           "640x480", "2.5"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("\tA to B\n"), std::string::npos) << outcome.out;
+    EXPECT_EQ(PngSize(ReadFile(PathOf("gates.png"))), (std::pair{640, 480}));
+}
+
 }  // namespace
 }  // namespace sonotime
