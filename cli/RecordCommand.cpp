@@ -162,8 +162,6 @@ int RunRecording(const CliRequest& request, std::FILE* out, std::FILE* err) {
         std::fprintf(err, "%s: warning: %s (every value it delivered was the same)\n", CliName,
                      FlatInputWatch::Notice);
     }
-    WarnOfDroppedPassages(engine, err);
-
     if (options.TwoGates()) {
         if (const std::string problem = gates.Problem(); !problem.empty()) {
             std::fprintf(err, "%s: warning: %s\n", CliName, problem.c_str());
@@ -172,8 +170,12 @@ int RunRecording(const CliRequest& request, std::FILE* out, std::FILE* err) {
             exitCode != 0) {
             return exitCode;
         }
-    } else if (const int exitCode = PrintResults(engine, options, out, err); exitCode != 0) {
-        return exitCode;
+    } else {
+        // The gates table keeps every passage of both gates; one gate's tables may not.
+        WarnOfDroppedPassages(engine, err);
+        if (const int exitCode = PrintResults(engine, options, out, err); exitCode != 0) {
+            return exitCode;
+        }
     }
     if (!failure.empty()) {
         std::fflush(out);
