@@ -38,6 +38,9 @@ class BlockProcessor {
     void ProcessBuffer(std::span<const std::int16_t> interleavedFrames, double amplitudeSign,
                        Sink&& sink);
 
+    // A raw value: the sample at full scale 1, with the amplitude sign.
+    static double RawValue(std::int16_t sample, double sign) { return sample * sign / 32768; }
+
   private:
     template <class Sink>
     void ReduceRaw(const std::int16_t* frames, int frameCount, double sign, Sink& sink) const;
@@ -83,7 +86,7 @@ template <class Sink>
 void BlockProcessor::ReduceRaw(const std::int16_t* frames, int frameCount, double sign,
                                Sink& sink) const {
     for (int i = 0; i < frameCount; ++i) {
-        sink(frames[2 * i] * sign / 32768);
+        sink(RawValue(frames[2 * i], sign));
     }
 }
 

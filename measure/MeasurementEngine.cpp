@@ -25,7 +25,7 @@ void MeasurementEngine::Reset() {
     writeIndex = 0;
     capturedCount = 0;
     currentTime = 0.0;
-    warmupLeft = 2;
+    warmupLeft = DiscardedValues;
     risingCount = 0;
     fallingCount = 0;
     droppedPassages = 0;

@@ -13,6 +13,8 @@
 
 namespace sonotime {
 
+class ReducedValues;
+
 // Turns the stream of processed values into measurements: a history ring, a
 // level-crossing detector with a dead band and linear interpolation, four crossing
 // tables (entry times, intervals between entries, exit times, speeds) and a
@@ -29,6 +31,9 @@ class MeasurementEngine {
     static constexpr int MaxHistoryCapacity = 44100;
     // In fallingTimes and speeds: the passage has no such value (its exit was lost).
     static constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
+    // Values discarded after a reset: they may still hold what the sound card
+    // delivered before the measurement settled.
+    static constexpr int DiscardedValues = 2;
 
     explicit MeasurementEngine(int initialCapacity);
 
@@ -37,6 +42,13 @@ class MeasurementEngine {
     }
 
     void AddValue(double y);
+    // Adds every value of `values` with the result of AddValue called for each in
+    // turn, to the last bit of every table, window and time, but fast: the detector
+    // looks only at the values where the signal leaves the side of the band it was
+    // on (found a block at a time), and the history and the captured window are
+    // filled once at the end. For an engine just reset and set up, as a new run's;
+    // any other engine takes the values one by one.
+    void AddValues(const ReducedValues& values);
     // `count` values were lost on the way (the machine was too busy to take the
     // sound in time): the clock moves on by their duration, so every later time
     // stays on the sound card's clock. Nothing is stored for them. A crossing that
@@ -124,6 +136,11 @@ class MeasurementEngine {
 
   private:
     void AllocateArrays();
+    bool JustReset() const;
+    std::int64_t DetectFrom(const ReducedValues& values, std::int64_t next,
+                            std::int64_t captureStart);
+    void FillHistory(const ReducedValues& values);
+    void FillCapture(const ReducedValues& values, std::int64_t captureStart);
     void DropOldestPassage();
     void OnHighValue(double y);
     void OnLowValue(double y);
@@ -142,7 +159,7 @@ class MeasurementEngine {
     bool isHigh = false;
     bool firstSample = true;
     bool skipPassage = false;
-    int warmupLeft = 2;
+    int warmupLeft = DiscardedValues;
     double anchorTime = 0.0;
     double anchorValue = 0.0;
     // False until a value outside the dead band arrives after a reset; the anchor

@@ -3,16 +3,6 @@
 #include <mutex>
 
 namespace sonotime {
-namespace {
-
-// The engine's reset and set-up at the start of a run; the caller holds its lock.
-void StartEngine(MeasurementEngine& engine, const RunParameters& run) {
-    engine.Reset();
-    engine.SetCapacity(run.historyCapacity);
-    engine.SetSamplePeriod(run.samplePeriod);
-}
-
-}  // namespace
 
 void MeasurementSession::Start() {
     run = RunParameters::From(settings);
@@ -22,15 +12,21 @@ void MeasurementSession::Start() {
                     run.twoGates ? InputChannel::Left : run.channel);
     processorB.Start(run.processingMode, run.sampleRate, InputChannel::Right);
     const auto lock = engine.Lock();
-    StartEngine(engine, run);
+    PrepareEngine(engine, run);
     if (run.twoGates) {
         const auto lockB = gateB->Lock();
-        StartEngine(*gateB, run);
+        PrepareEngine(*gateB, run);
         gatePassages->Start();
     } else if (gatePassages != nullptr) {
         gatePassages->EndUse();
     }
     settings.running = true;
+}
+
+void MeasurementSession::PrepareEngine(MeasurementEngine& target, const RunParameters& run) {
+    target.Reset();
+    target.SetCapacity(run.historyCapacity);
+    target.SetSamplePeriod(run.samplePeriod);
 }
 
 void MeasurementSession::Stop() {

@@ -35,6 +35,9 @@ class MeasurementSession {
     void Start();
     // Marks the settings as idle; the engine keeps its data.
     void Stop();
+    // Resets the engine and sets it up for a run with `run`, as Start does; the
+    // caller holds the engine's lock.
+    static void PrepareEngine(MeasurementEngine& target, const RunParameters& run);
 
     // Reduces one buffer of interleaved 16-bit stereo frames into the engine,
     // holding the engine's lock for the whole buffer. Live buffers hold

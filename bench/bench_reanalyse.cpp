@@ -1,0 +1,156 @@
+// A kept run of 10 minutes at 44100 Hz analysed again, as the window does when a
+// setting that decides its tables changes while the run is shown. Each figure is
+// the time until the engine holds the new tables.
+//
+//  - BandChange: threshold or hysteresis changed in raw mode; the reduced values
+//    are kept, so only the detector runs again.
+//  - Reduction/<mode>: the sound is read from its WAV file and reduced again (a
+//    change of processing mode, decimation or averages), then detected.
+//  - OneByOne: the reduced values fed to the engine one by one, as a live run and
+//    `analyze` do; what a band change would cost without the fast detector.
+//
+// The run: a gate every 2 seconds (300 passages, as many as the tables hold),
+// dark for 50 ms, with noise on both levels; in raw mode the recording's samples.
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "MeasurementEngine.h"
+#include "MeasurementSession.h"
+#include "RunReanalysis.h"
+#include "SoundFileReader.h"
+
+namespace {
+
+using namespace sonotime;
+
+constexpr int Seconds = 600;
+constexpr int SampleRate = 44100;
+
+// The left channel of the run; the right one carries the same signal inverted.
+std::vector<std::int16_t> TenMinutes() {
+    std::mt19937 random(11);
+    std::normal_distribution<double> noise(0.0, 400.0);
+    const std::int64_t frames = std::int64_t{Seconds} * SampleRate;
+    std::vector<std::int16_t> left(frames);
+    for (std::int64_t i = 0; i < frames; ++i) {
+        const std::int64_t inCycle = i % (2 * SampleRate);
+        const bool dark = inCycle >= SampleRate && inCycle < SampleRate + SampleRate / 20;
+        left[i] = static_cast<std::int16_t>((dark ? 16000.0 : 1500.0) + noise(random));
+    }
+    return left;
+}
+
+// The run's sound as its kept file: a 16-bit stereo WAV, written once.
+const std::string& RunSoundFile() {
+    static const std::string path = [] {
+        const std::string file = (std::filesystem::temp_directory_path() /
+                                  ("sonotime-bench-reanalyse-" + std::to_string(getpid()) + ".wav"))
+                                     .string();
+        const std::vector<std::int16_t> left = TenMinutes();
+        std::vector<std::int16_t> frames(2 * left.size());
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            frames[2 * i] = left[i];
+            frames[2 * i + 1] = static_cast<std::int16_t>(-left[i]);
+        }
+        SF_INFO info{};
+        info.samplerate = SampleRate;
+        info.channels = 2;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* sound = sf_open(file.c_str(), SFM_WRITE, &info);
+        sf_writef_short(sound, frames.data(), static_cast<sf_count_t>(left.size()));
+        sf_close(sound);
+        std::atexit([] { std::filesystem::remove(RunSoundFile()); });
+        return file;
+    }();
+    return path;
+}
+
+void Reduce(RunReanalysis& reanalysis, const AcquisitionSettings& settings) {
+    SoundFileReader reader;
+    if (!reader.Open(RunSoundFile()) ||
+        reanalysis.Reduce(settings, RunReanalysis::FramesOf(reader), {}, reader.Frames()) !=
+            RunReanalysis::Outcome::Done) {
+        std::abort();
+    }
+}
+
+void SetDetector(MeasurementEngine& engine, double threshold, double hysteresis) {
+    const auto lock = engine.Lock();
+    engine.threshold = threshold;
+    engine.hysteresis = hysteresis;
+    engine.distance = 0.022;
+}
+
+void BM_BandChange(benchmark::State& state) {
+    AcquisitionSettings settings;
+    MeasurementEngine engine(1000);
+    RunReanalysis reanalysis;
+    Reduce(reanalysis, settings);
+    int change = 0;
+    for (auto _ : state) {
+        ++change;
+        SetDetector(engine, change % 2 == 0 ? 0.25 : 0.3, change % 3 == 0 ? 0.01 : 0.02);
+        reanalysis.Detect(settings, engine);
+        benchmark::DoNotOptimize(engine.risingCount);
+    }
+    state.counters["passages"] = engine.risingCount;
+}
+BENCHMARK(BM_BandChange)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Reduction(benchmark::State& state) {
+    AcquisitionSettings settings;
+    settings.processingMode = static_cast<ProcessingMode>(state.range(0));
+    settings.decimation = static_cast<std::int32_t>(state.range(1));
+    MeasurementEngine engine(1000);
+    SetDetector(engine, settings.processingMode == ProcessingMode::Raw ? 0.25 : 0.15, 0.01);
+    RunReanalysis reanalysis;
+    RunSoundFile();  // written before the clock runs
+    for (auto _ : state) {
+        Reduce(reanalysis, settings);
+        reanalysis.Detect(settings, engine);
+        benchmark::DoNotOptimize(engine.risingCount);
+    }
+    state.counters["passages"] = engine.risingCount;
+}
+BENCHMARK(BM_Reduction)
+    ->ArgNames({"mode", "decimation"})
+    ->Args({static_cast<int>(ProcessingMode::Raw), 44})
+    ->Args({static_cast<int>(ProcessingMode::Average), 44})
+    ->Args({static_cast<int>(ProcessingMode::Average), 40})
+    ->Args({static_cast<int>(ProcessingMode::FourierAmplitude), 44})
+    ->Args({static_cast<int>(ProcessingMode::FmDemodulation), 44})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_OneByOne(benchmark::State& state) {
+    AcquisitionSettings settings;
+    MeasurementEngine engine(1000);
+    RunReanalysis reanalysis;
+    Reduce(reanalysis, settings);
+    const ReducedValues& values = reanalysis.Values();
+    const RunParameters run = RunParameters::From(settings);
+    int change = 0;
+    for (auto _ : state) {
+        ++change;
+        SetDetector(engine, change % 2 == 0 ? 0.25 : 0.3, 0.01);
+        const auto lock = engine.Lock();
+        MeasurementSession::PrepareEngine(engine, run);
+        for (std::int64_t i = 0; i < values.Count(); ++i) {
+            engine.AddValue(values.Value(i));
+        }
+        benchmark::DoNotOptimize(engine.risingCount);
+    }
+}
+BENCHMARK(BM_OneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

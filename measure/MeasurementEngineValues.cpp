@@ -1,0 +1,128 @@
+#include <algorithm>
+
+#include "MeasurementEngine.h"
+#include "ReducedValues.h"
+
+namespace sonotime {
+
+// How AddValues matches AddValue: between two values on opposite sides of the band
+// the one-by-one detector only moves its anchor to each value beyond the band on
+// the side it is on; so only the first value across (a turn) and the last value
+// beyond the band before it (the anchor) need the detector, and each is handed to
+// it with the time the engine's clock gives it. The history keeps the newest
+// values and the captured window the values from its first one on, whatever the
+// detector did, so both are filled after the detector is done.
+
+bool MeasurementEngine::JustReset() const {
+    return warmupLeft == DiscardedValues && firstSample && fillCount == 0 && capturedCount == 0 &&
+           risingCount == 0 && fallingCount == 0 && currentTime == 0.0 && !anchorSinceReset;
+}
+
+void MeasurementEngine::AddValues(const ReducedValues& values) {
+    const std::int64_t count = values.Count();
+    if (!JustReset() || values.SamplePeriod() != samplePeriod) {
+        for (std::int64_t i = 0; i < count; ++i) {
+            AddValue(values.Value(i));
+        }
+        return;
+    }
+    // The discarded values and the first stored one, which sets the level, go
+    // through AddValue.
+    std::int64_t next = 0;
+    std::int64_t captureStart = -1;
+    while (next < count && (warmupLeft > 0 || firstSample || (isHigh && capturedCount == 0))) {
+        const bool capturing = capturedCount > 0;
+        AddValue(values.Value(next));
+        if (!capturing && capturedCount > 0) {
+            captureStart = next;
+        }
+        ++next;
+    }
+    if (next == count) {
+        return;
+    }
+    captureStart = DetectFrom(values, next, captureStart);
+    FillHistory(values);
+    FillCapture(values, captureStart);
+    currentTime = values.ClockAt(count - DiscardedValues);
+}
+
+std::int64_t MeasurementEngine::DetectFrom(const ReducedValues& values, std::int64_t next,
+                                           std::int64_t captureStart) {
+    const std::int64_t count = values.Count();
+    const double highLevel = threshold + hysteresis;
+    const double lowLevel = threshold - hysteresis;
+    const auto moveTo = [&](std::int64_t index) {
+        currentTime = values.ClockAt(index - DiscardedValues);
+        return values.Value(index);
+    };
+    for (;;) {
+        std::int64_t limit = count;
+        if (triggeredMode && capturedCount > 0) {
+            // Value captureStart + k is the window's (k + 1)-th; the one that fills
+            // it stops the detector (the first one is always detected).
+            limit = std::min<std::int64_t>(count,
+                                           captureStart + std::max<std::int64_t>(capacity - 1, 1));
+        }
+        if (next >= limit) {
+            return captureStart;
+        }
+        // Every value the detector sees begins with this; after one drop the
+        // count stays below the limit until the next entry.
+        if (risingCount >= MaxCrossings) {
+            DropOldestPassage();
+        }
+        const std::int64_t turn = isHigh ? values.FirstBelow(next, limit, lowLevel)
+                                         : values.FirstAtOrAbove(next, limit, highLevel);
+        const std::int64_t anchor = isHigh ? values.LastAtOrAbove(next, turn, highLevel)
+                                           : values.LastBelow(next, turn, lowLevel);
+        if (anchor >= 0) {
+            MoveAnchor(moveTo(anchor));
+        }
+        if (turn == limit) {
+            // Only a turn opens the captured window, so the limit stays.
+            return captureStart;
+        }
+        const bool capturing = capturedCount > 0;
+        const double y = moveTo(turn);
+        if (isHigh) {
+            OnLowValue(y);
+        } else {
+            OnHighValue(y);
+        }
+        if (!capturing && capturedCount > 0) {
+            captureStart = turn;
+        }
+        next = turn + 1;
+    }
+}
+
+void MeasurementEngine::FillHistory(const ReducedValues& values) {
+    const std::int64_t stored = values.Count() - DiscardedValues;
+    fillCount = static_cast<int>(std::min<std::int64_t>(stored, capacity));
+    writeIndex = static_cast<int>(stored % capacity);
+    const std::int64_t first = stored - fillCount;
+    double time = values.ClockAt(first);
+    for (std::int64_t k = first; k < stored; ++k) {
+        const auto slot = static_cast<std::size_t>(k % capacity);
+        historyTimes[slot] = time;
+        historyValues[slot] = values.Value(k + DiscardedValues);
+        time += samplePeriod;
+    }
+}
+
+void MeasurementEngine::FillCapture(const ReducedValues& values, std::int64_t captureStart) {
+    if (captureStart < 0) {
+        return;
+    }
+    std::int64_t index = captureStart + capturedCount;
+    double time = values.ClockAt(index - DiscardedValues);
+    for (; capturedCount < capacity && index < values.Count(); ++index) {
+        capturedValues[capturedCount] = values.Value(index);
+        capturedTimes[capturedCount] = time;
+        ++capturedCount;
+        time += samplePeriod;
+    }
+}
+
+}  // namespace sonotime

@@ -1,0 +1,163 @@
+#include "ReducedValues.h"
+
+#include <algorithm>
+#include <limits>
+#include <type_traits>
+
+namespace sonotime {
+
+void ReducedValues::Start(bool rawSamples, double samplePeriod, std::int64_t expectedCount) {
+    raw = rawSamples;
+    period = samplePeriod;
+    count = 0;
+    samples.clear();
+    values.clear();
+    blockMins.clear();
+    blockMaxes.clear();
+    blockClock.clear();
+    if (expectedCount > 0) {
+        if (raw) {
+            samples.reserve(expectedCount);
+        } else {
+            values.reserve(expectedCount);
+        }
+    }
+}
+
+void ReducedValues::Append(std::span<const double> reduced) {
+    if (raw) {
+        // value = sample / 32768 exactly, so the sample comes back exactly.
+        for (const double value : reduced) {
+            samples.push_back(static_cast<std::int16_t>(value * 32768));
+        }
+    } else {
+        values.insert(values.end(), reduced.begin(), reduced.end());
+    }
+    count += static_cast<std::int64_t>(reduced.size());
+}
+
+template <class T>
+void ReducedValues::NoteBlockExtremes(const std::vector<T>& stored) {
+    const std::int64_t blocks = (count + BlockSize - 1) / BlockSize;
+    blockMins.resize(blocks);
+    blockMaxes.resize(blocks);
+    for (std::int64_t block = 0; block < blocks; ++block) {
+        const std::int64_t end = std::min(count, (block + 1) * BlockSize);
+        // A value that is not a number fails both compares and is left out: it is
+        // never beyond a level.
+        using Limits = std::numeric_limits<T>;
+        T smallest = Limits::has_infinity ? Limits::infinity() : Limits::max();
+        T largest = Limits::has_infinity ? -Limits::infinity() : Limits::lowest();
+        for (std::int64_t i = block * BlockSize; i < end; ++i) {
+            const T v = stored[i];
+            smallest = v < smallest ? v : smallest;
+            largest = v > largest ? v : largest;
+        }
+        if constexpr (std::is_same_v<T, std::int16_t>) {
+            blockMins[block] = BlockProcessor::RawValue(smallest, 1.0);
+            blockMaxes[block] = BlockProcessor::RawValue(largest, 1.0);
+        } else {
+            blockMins[block] = smallest;
+            blockMaxes[block] = largest;
+        }
+    }
+}
+
+void ReducedValues::Finish() {
+    if (raw) {
+        NoteBlockExtremes(samples);
+    } else {
+        NoteBlockExtremes(values);
+    }
+    // The engine's clock is a running sum; it is followed here one addition at a
+    // time so that every time read from it is the engine's to the last bit.
+    blockClock.clear();
+    blockClock.reserve(count / BlockSize + 1);
+    double clock = 0.0;
+    for (std::int64_t ticks = 0; ticks <= count; ++ticks) {
+        if (ticks % BlockSize == 0) {
+            blockClock.push_back(clock);
+        }
+        clock += period;
+    }
+}
+
+double ReducedValues::ClockAt(std::int64_t ticks) const {
+    double clock = blockClock[ticks / BlockSize];
+    for (std::int64_t i = 0; i < ticks % BlockSize; ++i) {
+        clock += period;
+    }
+    return clock;
+}
+
+double ReducedValues::BlockMin(std::int64_t block) const {
+    return raw && rawSign < 0 ? -blockMaxes[block] : blockMins[block];
+}
+
+double ReducedValues::BlockMax(std::int64_t block) const {
+    return raw && rawSign < 0 ? -blockMins[block] : blockMaxes[block];
+}
+
+template <class Hit, class BlockMayHit>
+std::int64_t ReducedValues::ScanForward(std::int64_t from, std::int64_t to, Hit hit,
+                                        BlockMayHit blockMayHit) const {
+    std::int64_t i = from;
+    while (i < to) {
+        const std::int64_t block = i / BlockSize;
+        const std::int64_t blockEnd = std::min((block + 1) * BlockSize, to);
+        if (blockMayHit(block)) {
+            for (; i < blockEnd; ++i) {
+                if (hit(Value(i))) {
+                    return i;
+                }
+            }
+        }
+        i = blockEnd;
+    }
+    return to;
+}
+
+template <class Hit, class BlockMayHit>
+std::int64_t ReducedValues::ScanBackward(std::int64_t from, std::int64_t to, Hit hit,
+                                         BlockMayHit blockMayHit) const {
+    std::int64_t i = to - 1;
+    while (i >= from) {
+        const std::int64_t block = i / BlockSize;
+        const std::int64_t blockStart = std::max(block * BlockSize, from);
+        if (blockMayHit(block)) {
+            for (; i >= blockStart; --i) {
+                if (hit(Value(i))) {
+                    return i;
+                }
+            }
+        }
+        i = blockStart - 1;
+    }
+    return -1;
+}
+
+std::int64_t ReducedValues::FirstBelow(std::int64_t from, std::int64_t to, double level) const {
+    return ScanForward(
+        from, to, [level](double v) { return v < level; },
+        [&](std::int64_t block) { return BlockMin(block) < level; });
+}
+
+std::int64_t ReducedValues::FirstAtOrAbove(std::int64_t from, std::int64_t to, double level) const {
+    return ScanForward(
+        from, to, [level](double v) { return v >= level; },
+        [&](std::int64_t block) { return BlockMax(block) >= level; });
+}
+
+std::int64_t ReducedValues::LastBelow(std::int64_t from, std::int64_t to, double level) const {
+    return ScanBackward(
+        from, to, [level](double v) { return v < level; },
+        [&](std::int64_t block) { return BlockMin(block) < level; });
+}
+
+std::int64_t ReducedValues::LastAtOrAbove(std::int64_t from, std::int64_t to, double level) const {
+    return ScanBackward(
+        from, to, [level](double v) { return v >= level; },
+        [&](std::int64_t block) { return BlockMax(block) >= level; });
+}
+
+}  // namespace sonotime

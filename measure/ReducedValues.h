@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "BlockProcessor.h"
+
+namespace sonotime {
+
+// The values a run's sound was reduced to, kept so that the detector can go over
+// them again when only its band changes, without reading and reducing the sound.
+//
+// Raw values are kept as the channel's 16-bit samples (a quarter of the memory of
+// doubles, and the same samples serve either amplitude sign); the other modes keep
+// their values as they are. Every block of BlockSize values has its smallest and
+// largest value noted, so that a search for a value beyond a level skips whole
+// blocks with two compares, and the engine's clock at its first value, so that the
+// time of any value is a few additions away and equal, bit for bit, to the time
+// the engine's own clock gives it.
+class ReducedValues {
+  public:
+    static constexpr std::int64_t BlockSize = 64;
+
+    // Empties the store for a run whose values are `samplePeriod` seconds apart,
+    // with room for `expectedCount` of them. `rawSamples`: the values to come are
+    // raw samples (value = sample / 32768).
+    void Start(bool rawSamples, double samplePeriod, std::int64_t expectedCount = 0);
+    // Values as the reduction gives them (raw samples with amplitude sign +1).
+    void Append(std::span<const double> reduced);
+    // Notes the blocks' extremes and the clock once every value is in.
+    void Finish();
+
+    // The sign raw values are read with; other values ignore it.
+    void SetRawSign(double sign) { rawSign = sign; }
+    bool RawSamples() const { return raw; }
+    double SamplePeriod() const { return period; }
+
+    std::int64_t Count() const { return count; }
+    double Value(std::int64_t index) const {
+        return raw ? BlockProcessor::RawValue(samples[index], rawSign) : values[index];
+    }
+    // The engine's clock after `ticks` values from its zero: zero plus the sample
+    // period added `ticks` times, one addition after another.
+    double ClockAt(std::int64_t ticks) const;
+
+    // The first index in [from, to) whose value is below `level`
+    // (AtOrAbove: not below it), or `to`.
+    std::int64_t FirstBelow(std::int64_t from, std::int64_t to, double level) const;
+    std::int64_t FirstAtOrAbove(std::int64_t from, std::int64_t to, double level) const;
+    // The last index in [from, to) whose value is below `level` (AtOrAbove: not
+    // below it), or -1.
+    std::int64_t LastBelow(std::int64_t from, std::int64_t to, double level) const;
+    std::int64_t LastAtOrAbove(std::int64_t from, std::int64_t to, double level) const;
+
+  private:
+    template <class T>
+    void NoteBlockExtremes(const std::vector<T>& stored);
+    double BlockMin(std::int64_t block) const;
+    double BlockMax(std::int64_t block) const;
+    template <class Hit, class BlockMayHit>
+    std::int64_t ScanForward(std::int64_t from, std::int64_t to, Hit hit,
+                             BlockMayHit blockMayHit) const;
+    template <class Hit, class BlockMayHit>
+    std::int64_t ScanBackward(std::int64_t from, std::int64_t to, Hit hit,
+                              BlockMayHit blockMayHit) const;
+
+    bool raw = false;
+    double rawSign = 1.0;
+    double period = 0.0;
+    std::int64_t count = 0;
+    std::vector<std::int16_t> samples;  // raw values
+    std::vector<double> values;         // the other modes' values
+    // Per block, for sign +1 (a raw block read with sign -1 swaps and negates them).
+    std::vector<double> blockMins;
+    std::vector<double> blockMaxes;
+    // The clock at the block's first value: ClockAt(block * BlockSize).
+    std::vector<double> blockClock;
+};
+
+}  // namespace sonotime

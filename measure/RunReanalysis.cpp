@@ -1,0 +1,84 @@
+#include "RunReanalysis.h"
+
+#include <vector>
+
+#include "BlockProcessor.h"
+#include "MeasurementSession.h"
+#include "ReferenceTables.h"
+
+namespace sonotime {
+
+RunReanalysis::Reduction RunReanalysis::ReductionOf(const AcquisitionSettings& settings) {
+    Reduction key;
+    key.mode = settings.processingMode;
+    key.channel = settings.channel;
+    key.sampleRate = settings.sampleRate;
+    key.decimation = settings.decimation;
+    key.averages = settings.averages;
+    key.sign = key.mode == ProcessingMode::Raw ? 1.0 : settings.amplitudeSign.load();
+    return key;
+}
+
+bool RunReanalysis::HoldsValuesFor(const AcquisitionSettings& settings) const {
+    return held && reduction == ReductionOf(settings);
+}
+
+RunReanalysis::Outcome RunReanalysis::Reduce(const AcquisitionSettings& settings,
+                                             const ReadFrames& read, const Progress& progress,
+                                             std::int64_t frameCount) {
+    Forget();
+    const Reduction key = ReductionOf(settings);
+    const RunParameters run = RunParameters::From(settings);
+    ReferenceTables tables;
+    tables.Build(run.sampleRate, run.blockLength, run.carrierFrequency);
+    BlockProcessor processor(tables);
+    processor.Start(run.processingMode, run.sampleRate, run.channel);
+    values.Start(run.processingMode == ProcessingMode::Raw, run.samplePeriod,
+                 frameCount / run.framesPerValue);
+
+    std::vector<std::int16_t> buffer(2 * static_cast<std::size_t>(run.framesPerBuffer));
+    // One buffer's values: at most one a frame.
+    std::vector<double> reduced(static_cast<std::size_t>(run.framesPerBuffer));
+    std::int64_t framesDone = 0;
+    for (;;) {
+        const int frames = read(buffer);
+        if (frames < 0) {
+            Forget();
+            return Outcome::ReadFailed;
+        }
+        if (frames > 0) {
+            std::size_t reducedCount = 0;
+            processor.ProcessBuffer(
+                std::span<const std::int16_t>(buffer).first(2 * static_cast<std::size_t>(frames)),
+                key.sign, [&](double value) { reduced[reducedCount++] = value; });
+            values.Append(std::span<const double>(reduced).first(reducedCount));
+            framesDone += frames;
+        }
+        if (progress && !progress(framesDone)) {
+            Forget();
+            return Outcome::Cancelled;
+        }
+        if (frames < run.framesPerBuffer) {
+            break;
+        }
+    }
+    values.Finish();
+    reduction = key;
+    held = true;
+    return Outcome::Done;
+}
+
+void RunReanalysis::Detect(const AcquisitionSettings& settings, MeasurementEngine& engine) {
+    const RunParameters run = RunParameters::From(settings);
+    values.SetRawSign(settings.amplitudeSign.load());
+    const auto lock = engine.Lock();
+    MeasurementSession::PrepareEngine(engine, run);
+    engine.AddValues(values);
+}
+
+void RunReanalysis::Forget() {
+    held = false;
+    values = ReducedValues{};  // gives the memory back
+}
+
+}  // namespace sonotime

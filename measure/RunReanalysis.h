@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "AcquisitionSettings.h"
+#include "MeasurementEngine.h"
+#include "ReducedValues.h"
+#include "RunParameters.h"
+
+namespace sonotime {
+
+// Analyses a run again from its sound, with the same reduction and the same
+// detector as a live run and `sonotime-cli analyze`, so the tables come out the
+// same to the last digit.
+//
+// The values the sound reduced to stay here, so that a change of the detector's
+// band, flag length, pendulum or triggered mode (and, in raw mode, of the
+// amplitude sign) runs only the detector again; a change of processing mode,
+// decimation, averages, channel, rate (or, in the block modes, of the sign) reads
+// and reduces the sound again.
+//
+// Reduce may run on a thread of its own while nothing else uses the object.
+class RunReanalysis {
+  public:
+    // Fills interleaved 16-bit stereo frames from the start of the sound on and
+    // returns how many it read: fewer than asked only at the end, -1 when the
+    // sound cannot be read.
+    using ReadFrames = std::function<int(std::span<std::int16_t> interleavedFrames)>;
+    // Told the frames reduced so far after every buffer; returns false to stop.
+    using Progress = std::function<bool(std::int64_t framesDone)>;
+
+    enum class Outcome { Done, Cancelled, ReadFailed };
+
+    // ReadFrames from a reader with ReadFrames(span) and Error() (a sound file's):
+    // a short read with an error is a failure.
+    template <class Reader>
+    static ReadFrames FramesOf(Reader& reader) {
+        return [&reader](std::span<std::int16_t> interleavedFrames) {
+            const int frames = reader.ReadFrames(interleavedFrames);
+            const bool whole = static_cast<std::size_t>(frames) * 2 == interleavedFrames.size();
+            return whole || reader.Error().empty() ? frames : -1;
+        };
+    }
+
+    // True when the kept values are those `settings` reduce the sound to.
+    bool HoldsValuesFor(const AcquisitionSettings& settings) const;
+    // Reads the whole sound and reduces it with `settings`, in the buffers a live
+    // run takes, and keeps the values. `frameCount`, the sound's length if known,
+    // makes room for them at once. After a cancel or a failure nothing is kept.
+    Outcome Reduce(const AcquisitionSettings& settings, const ReadFrames& read,
+                   const Progress& progress = {}, std::int64_t frameCount = 0);
+    // Resets the engine, sets it up for a run with `settings` and detects over the
+    // kept values with the engine's detector settings; holds the engine's lock.
+    // Call only while HoldsValuesFor(settings).
+    void Detect(const AcquisitionSettings& settings, MeasurementEngine& engine);
+    void Forget();
+
+    const ReducedValues& Values() const { return values; }
+
+  private:
+    // What decides the reduced values.
+    struct Reduction {
+        ProcessingMode mode = ProcessingMode::Raw;
+        InputChannel channel = InputChannel::Left;
+        std::int32_t sampleRate = 0;
+        std::int32_t decimation = 0;
+        std::int32_t averages = 0;
+        double sign = 1.0;  // 1 in raw mode: raw values take the sign as they are read
+        bool operator==(const Reduction&) const = default;
+    };
+    static Reduction ReductionOf(const AcquisitionSettings& settings);
+
+    bool held = false;
+    Reduction reduction;
+    ReducedValues values;
+};
+
+}  // namespace sonotime
