@@ -1,11 +1,18 @@
 #include "AnalyzeCommand.h"
 
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <span>
 #include <vector>
 
 #include "AutoThreshold.h"
 #include "CliCommandLine.h"
 #include "CliUsage.h"
+#include "DocumentFile.h"
 #include "MeasurementOptions.h"
 #include "MeasurementSession.h"
 #include "PictureOutput.h"
@@ -24,14 +31,15 @@ int ReportFileError(std::FILE* err, const std::string& path, const std::string& 
 
 // --auto-threshold: derives the detector's threshold and hysteresis from the
 // recording's `channel`, says which on stderr (for `gate`, when there are two)
-// and sets them. Returns 0, or the exit code of a failure.
-int ApplyAutoThreshold(const std::string& path, const AcquisitionSettings& settings,
-                       InputChannel channel, MeasurementEngine& engine, std::FILE* err,
-                       const std::string& gate = "") {
+// and sets them; `name` is how messages call the recording. Returns 0, or the
+// exit code of a failure.
+int ApplyAutoThreshold(const std::string& path, const std::string& name,
+                       const AcquisitionSettings& settings, InputChannel channel,
+                       MeasurementEngine& engine, std::FILE* err, const std::string& gate = "") {
     std::string failure;
     const auto derived = DeriveThreshold(path, settings, channel, failure);
     if (!derived) {
-        return ReportFileError(err, path, gate.empty() ? failure : gate + ": " + failure);
+        return ReportFileError(err, name, gate.empty() ? failure : gate + ": " + failure);
     }
     std::fprintf(err, "%s: %sautomatic threshold %g, hysteresis %g (levels %g and %g)\n", CliName,
                  gate.empty() ? "" : (gate + ": ").c_str(), derived->threshold, derived->hysteresis,
@@ -54,11 +62,11 @@ int RunTwoGateAnalysis(SoundFileReader& reader, const std::string& path,
     TwoGateMeasurement gates;
     gates.Configure(options, reader.SampleRate());
     if (options.autoThreshold) {
-        if (const int failed = ApplyAutoThreshold(path, gates.settings, InputChannel::Left,
+        if (const int failed = ApplyAutoThreshold(path, path, gates.settings, InputChannel::Left,
                                                   gates.engineA, err, "gate A")) {
             return failed;
         }
-        if (const int failed = ApplyAutoThreshold(path, gates.settings, InputChannel::Right,
+        if (const int failed = ApplyAutoThreshold(path, path, gates.settings, InputChannel::Right,
                                                   gates.engineB, err, "gate B")) {
             return failed;
         }
@@ -96,24 +104,29 @@ int RunAnalyzeCommand(const std::vector<std::string>& arguments, std::FILE* out,
     return RunAnalysis(request, out, err);
 }
 
-int RunAnalysis(const CliRequest& request, std::FILE* out, std::FILE* err) {
-    if (const int exitCode = RefuseUnwritablePicture(request.picture, err); exitCode != 0) {
-        return exitCode;
-    }
-    const std::string& path = request.recording;
-    const MeasurementOptions& options = request.options;
+namespace {
 
+// `name` is how messages call the sound: its path, or the document and the run.
+int AnalyseRecording(const std::string& path, const std::string& name,
+                     const MeasurementOptions& options, const PictureOptions& picture,
+                     std::FILE* out, std::FILE* err) {
     SoundFileReader reader;
     if (!reader.Open(path)) {
-        return ReportFileError(err, path, reader.Error());
+        if (DocumentFile::Classify(path) == DocumentFile::FileKind::Document) {
+            return ReportFileError(err, name,
+                                   "it is a Sonotime document; choose one of its runs with --run "
+                                   "N ('sonotime-cli runs " +
+                                       name + "' lists them)");
+        }
+        return ReportFileError(err, name, reader.Error());
     }
     if (const std::string problem = RecordingSampleRateProblem(reader.SampleRate());
         !problem.empty()) {
-        return ReportFileError(err, path, problem);
+        return ReportFileError(err, name, problem);
     }
 
     if (options.TwoGates()) {
-        return RunTwoGateAnalysis(reader, path, options, request.picture, out, err);
+        return RunTwoGateAnalysis(reader, path, options, picture, out, err);
     }
 
     MeasurementEngine engine(1000);
@@ -121,7 +134,8 @@ int RunAnalysis(const CliRequest& request, std::FILE* out, std::FILE* err) {
     settings.sampleRate = reader.SampleRate();
     options.ApplyTo(settings, engine);
     if (options.autoThreshold) {
-        if (const int failed = ApplyAutoThreshold(path, settings, settings.channel, engine, err)) {
+        if (const int failed =
+                ApplyAutoThreshold(path, name, settings, settings.channel, engine, err)) {
             return failed;
         }
     }
@@ -134,14 +148,127 @@ int RunAnalysis(const CliRequest& request, std::FILE* out, std::FILE* err) {
         [&](std::span<const std::int16_t> frames) { session.ProcessBuffer(frames); });
     session.Stop();
     if (!read) {
-        return ReportFileError(err, path, reader.Error());
+        return ReportFileError(err, name, reader.Error());
     }
 
     WarnOfDroppedPassages(engine, err);
     if (const int exitCode = PrintResults(engine, options, out, err); exitCode != 0) {
         return exitCode;
     }
-    return WritePicture(engine, settings, request.picture, err);
+    return WritePicture(engine, settings, picture, err);
+}
+
+// A folder of its own in the temporary folder, removed with what it holds.
+class TemporaryFolder {
+  public:
+    TemporaryFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "sonotime-cli-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            path = pattern;
+        } else {
+            error = std::strerror(errno);
+        }
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        if (!path.empty()) {
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    std::filesystem::path path;  // empty when it could not be made
+    std::string error;
+};
+
+// The run's saved settings, with each option written on the command line in
+// place of its setting.
+MeasurementOptions OptionsForRun(const CliRequest& request, const RunSettings& saved) {
+    MeasurementOptions options = request.options;
+    const auto given = [&request](const char* name) { return request.givenOptions.contains(name); };
+    if (!given("--mode")) {
+        options.mode = saved.processingMode;
+    }
+    if (!given("--decimation")) {
+        options.decimation = saved.decimation;
+    }
+    if (!given("--averages")) {
+        options.averages = saved.averages;
+    }
+    if (!given("--threshold")) {
+        options.threshold = saved.threshold;
+    }
+    if (!given("--hysteresis")) {
+        options.hysteresis = saved.hysteresis;
+    }
+    if (!given("--flag-length")) {
+        options.flagLength = saved.flagLength;
+    }
+    if (!given("--pendulum")) {
+        options.pendulum = saved.pendulum;
+    }
+    if (!given("--triggered")) {
+        options.triggered = saved.triggered;
+    }
+    if (!given("--invert")) {
+        options.invert = saved.invert;
+    }
+    return options;
+}
+
+std::string RunNumbers(const std::vector<Run>& runs) {
+    std::string numbers;
+    for (const Run& run : runs) {
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(run.number);
+    }
+    return numbers;
+}
+
+// analyze DOCUMENT --run N: the run's sound, taken out of the document, with its
+// settings.
+int AnalyseDocumentRun(const CliRequest& request, std::FILE* out, std::FILE* err) {
+    const std::string& document = request.recording;
+    const TemporaryFolder folder;
+    if (folder.path.empty()) {
+        return ReportFailure(err,
+                             "cannot make a temporary folder for the run's sound: " + folder.error);
+    }
+    const auto opened = DocumentFile::Open(document, folder.path);
+    if (!opened.error.empty()) {
+        return ReportFailure(err, opened.error);
+    }
+    if (opened.runs.empty()) {
+        return ReportFileError(err, document, "the document holds no runs");
+    }
+    const auto run =
+        std::find_if(opened.runs.begin(), opened.runs.end(),
+                     [&](const Run& candidate) { return candidate.number == request.run; });
+    if (run == opened.runs.end()) {
+        return ReportFileError(err, document,
+                               "there is no run " + std::to_string(request.run) +
+                                   " (its runs: " + RunNumbers(opened.runs) + ")");
+    }
+    const std::string name = document + " (run " + std::to_string(request.run) + ")";
+    if (run->sound.file.empty()) {
+        return ReportFileError(err, name, "the run kept no sound, so it cannot be analysed");
+    }
+    return AnalyseRecording(run->sound.file.string(), name, OptionsForRun(request, run->settings),
+                            request.picture, out, err);
+}
+
+}  // namespace
+
+int RunAnalysis(const CliRequest& request, std::FILE* out, std::FILE* err) {
+    if (const int exitCode = RefuseUnwritablePicture(request.picture, err); exitCode != 0) {
+        return exitCode;
+    }
+    if (request.run > 0) {
+        return AnalyseDocumentRun(request, out, err);
+    }
+    return AnalyseRecording(request.recording, request.recording, request.options, request.picture,
+                            out, err);
 }
 
 }  // namespace sonotime

@@ -327,7 +327,16 @@ void AddAnalysisOptions(CLI::App& analyze, CliRequest& request) {
     // Both ways of setting the detector at once leave the user guessing which one counted.
     automatic->excludes("--threshold")->excludes("--hysteresis");
     automatic->excludes("--threshold-b")->excludes("--hysteresis-b");
-    analyze.add_option("FILE", request.recording, "the recording to read")->type_name("");
+    analyze
+        .add_option("--run", request.run,
+                    "analyse run N of the Sonotime document FILE with the\n"
+                    "settings it was measured with; options given here\n"
+                    "take the place of those settings")
+        ->type_name("N")
+        ->check(PositiveInteger("a run number"))
+        ->group(SourceGroup);
+    analyze.add_option("FILE", request.recording, "the recording (or document) to read")
+        ->type_name("");
 }
 
 void AddLiveOptions(CLI::App& record, CliRequest& request) {
@@ -550,6 +559,11 @@ std::optional<int> ParseCliCommandLine(const std::vector<std::string>& arguments
     }
     if (declaration.analyze->parsed()) {
         request.command = CliCommand::Analyze;
+        for (const CLI::Option* option : declaration.analyze->get_options()) {
+            if (option->count() > 0) {
+                request.givenOptions.insert(option->get_name());
+            }
+        }
     } else if (declaration.record->parsed()) {
         request.command = CliCommand::Record;
     } else if (declaration.runs->parsed()) {

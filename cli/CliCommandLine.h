@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,13 +18,18 @@ struct CliRequest {
     CliCommand command = CliCommand::Analyze;
     MeasurementOptions options;
     PictureOptions picture;
-    std::string recording;  // analyze: the recording to read
-    double seconds = 0.0;   // record: how much sound to measure
-    std::string document;   // runs: the document to list
+    std::string recording;  // analyze: the recording to read, or the document with `run`
+    int run = 0;            // analyze: the run of a document to analyse (from 1), 0 for none
+    // The options written on the command line ("--threshold", ...): a run's saved
+    // settings stand for the others.
+    std::set<std::string> givenOptions;
+    double seconds = 0.0;  // record: how much sound to measure
+    std::string document;  // runs: the document to list
 };
 
 // Reads sonotime-cli's command line (the arguments after the program's name):
 //   sonotime-cli analyze [options] FILE
+//   sonotime-cli analyze [options] DOCUMENT --run N
 //   sonotime-cli record [options] SECONDS
 //   sonotime-cli runs [--format F] DOCUMENT
 //   sonotime-cli --help | --version

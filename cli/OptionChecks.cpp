@@ -41,6 +41,17 @@ CLI::Validator IntegerFrom(int min, int max) {
         "");
 }
 
+CLI::Validator PositiveInteger(const std::string& what) {
+    const std::string expected = what + " (1, 2, ...)";
+    return CLI::Validator(
+        [expected](std::string& value) {
+            const bool digits = !value.empty() && value.size() <= 9 &&
+                                value.find_first_not_of("0123456789") == std::string::npos;
+            return digits && std::stoi(value) >= 1 ? std::string() : Refusal(expected, value);
+        },
+        "");
+}
+
 CLI::Validator NumberFrom(double min, double max, const std::string& what) {
     const CLI::Range range(min, max);
     const std::string expected = what + " from " + NumberText(min) + " to " + NumberText(max);

@@ -14,6 +14,8 @@ namespace sonotime {
 std::string NumberText(double value);
 
 CLI::Validator IntegerFrom(int min, int max);
+// A whole number from 1 up; `what` names it ("a run number").
+CLI::Validator PositiveInteger(const std::string& what);
 // A finite number from `min` to `max`; `what` names it ("a number", "a number of metres").
 CLI::Validator NumberFrom(double min, double max, const std::string& what = "a number");
 // A finite number greater than 0 and at most `max`.
