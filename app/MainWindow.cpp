@@ -3,11 +3,14 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -16,14 +19,18 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 
 #include "AboutDialog.h"
 #include "AudioSource.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
+#include "DocumentFile.h"
 #include "HelpWindow.h"
 #include "LockKeyState.h"
+#include "RecordingRate.h"
 #include "SonotimeView.h"
+#include "SoundFileReader.h"
 #include "ToolbarPictures.h"
 #include "UserPrompts.h"
 
@@ -95,6 +102,7 @@ MainWindow::MainWindow(MeasurementEngine& engine, AcquisitionSettings& settings,
     BuildMenus();
     BuildToolbar();
     BuildStatusBar();
+    setAcceptDrops(true);
     // The view's construction gives the settings and the detector their defaults.
     view = new SonotimeView(engine, settings, std::move(source), this);
     setCentralWidget(view);
@@ -275,6 +283,9 @@ void MainWindow::OnSessionCloseRequest(QSessionManager& manager) {
 }
 
 QString MainWindow::TryOpenDocument(const QString& path) {
+    if (DocumentFile::Classify(path.toStdString()) == DocumentFile::FileKind::Recording) {
+        return OpenRecording(path);
+    }
     const QString error = document.OnOpenDocument(path);
     if (error.isEmpty()) {
         recentFiles.Add(document.PathName());
@@ -282,6 +293,48 @@ QString MainWindow::TryOpenDocument(const QString& path) {
         UpdateTitle();
     }
     return error;
+}
+
+QString MainWindow::OpenRecording(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    if (settings.running.load()) {
+        return QStringLiteral("Please stop the measurement before opening the recording %1.")
+            .arg(name);
+    }
+    SoundFileReader reader;
+    if (!reader.Open(path.toStdString())) {
+        return QStringLiteral("Cannot open %1: %2.")
+            .arg(name, QString::fromStdString(reader.Error()));
+    }
+    if (const std::string problem = RecordingSampleRateProblem(reader.SampleRate());
+        !problem.empty()) {
+        return QStringLiteral("Cannot open %1: %2.").arg(name, QString::fromStdString(problem));
+    }
+    // The recording becomes the run shown, not the document: saving must never write over it.
+    // Where the window lists runs, the analysed recording is to be added there as a new run.
+    ShownSound sound;
+    sound.file = QFileInfo(path).absoluteFilePath().toStdString();
+    sound.sampleRate = reader.SampleRate();
+    sound.frames = reader.Frames();
+    view->Reanalyser().Show(sound);
+    recentFiles.Add(QFileInfo(path).absoluteFilePath());
+    RebuildRecentFileItems();
+    return QString();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile()) {
+        event->acceptProposedAction();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile()) {
+        event->acceptProposedAction();
+        OpenDocument(urls.front().toLocalFile());
+    }
 }
 
 bool MainWindow::OpenDocument(const QString& path) {

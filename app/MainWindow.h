@@ -55,7 +55,9 @@ class MainWindow : public QMainWindow {
     bool CanCloseFrame();
     // Opens `path` as the document; a failure is reported and changes nothing.
     bool OpenDocument(const QString& path);
-    // Why `path` could not be opened, or empty after opening it. Reports nothing.
+    // Why `path` could not be opened, or empty after opening it. Reports nothing. A sound
+    // recording (told by its content) is not taken as the document: it is analysed as a run
+    // with the window's settings and shown once done.
     QString TryOpenDocument(const QString& path);
 
     // A permanent note in the status bar about input lost during the run (empty hides it).
@@ -79,6 +81,9 @@ class MainWindow : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // A file dropped on the window is opened as File > Open opens it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     QAction* MakeAction(const CommandRow& row);
@@ -89,6 +94,9 @@ class MainWindow : public QMainWindow {
     void OpenRecentFile(const QString& path);
     bool SaveDocumentAs(const QString& path);
     void UpdateTitle();
+    // Checks `path` as a recording and has the view analyse and show it; why it cannot be
+    // opened, or empty.
+    QString OpenRecording(const QString& path);
     void UpdateLockKeyIndicators();
     void ShowStatusNote(const QString& text);
     // Shows the running measurement's source, rate and mode; hides the field while idle.

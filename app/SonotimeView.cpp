@@ -55,6 +55,20 @@ SonotimeView::SonotimeView(MeasurementEngine& engine, AcquisitionSettings& setti
     runEndRequest = new CrossThreadSignal(this);
     connect(repaintRequest, &CrossThreadSignal::raised, this, &SonotimeView::OnCaptureRepaint);
     connect(runEndRequest, &CrossThreadSignal::raised, this, &SonotimeView::OnRunEnded);
+
+    reanalyser = new RunReanalyser(engine, settings, this);
+    connect(reanalyser, &RunReanalyser::analysed, this, [this] {
+        {
+            // A run analysed from its sound has one gate: a second gate's data is not its own.
+            auto lock = engine.Lock();
+            auto lockB = gateBEngine.Lock();
+            gateBEngine.Reset();
+            gatePassages.EndUse();
+        }
+        RepaintErasing();
+        Q_EMIT dataArrived();
+    });
+    connect(reanalyser, &RunReanalyser::statusNote, this, &SonotimeView::statusNote);
 }
 
 SonotimeView::~SonotimeView() {
@@ -69,12 +83,14 @@ bool SonotimeView::HasData() const {
 void SonotimeView::OnOptions() {
     // A new gate distance changes the speeds between the gates at once.
     if (RunOptionsDialog(this, settings, engine, &gateBEngine)) {
+        reanalyser->SettingsChanged();
         RepaintErasing();
     }
 }
 
 void SonotimeView::OnInvertAmplitude() {
     settings.InvertAmplitude();
+    reanalyser->SettingsChanged();
 }
 
 void SonotimeView::OnPendulumMode() {
@@ -83,11 +99,16 @@ void SonotimeView::OnPendulumMode() {
         auto lock = gate->Lock();
         gate->SetPendulumMode(viewState.pendulumChecked);
     }
+    reanalyser->SettingsChanged();
 }
 
 void SonotimeView::SetProcessingMode(ProcessingMode mode) {
     // The capture path copies the mode when a run starts; the command is disabled during one.
+    const bool changed = settings.processingMode != mode;
     settings.processingMode = mode;
+    if (changed) {
+        reanalyser->SettingsChanged();
+    }
 }
 
 void SonotimeView::CopyToClipboard() {
@@ -117,6 +138,7 @@ std::optional<GatePairing> SonotimeView::ShownPairs() const {
 }
 
 void SonotimeView::OnClearData() {
+    reanalyser->Forget();
     {
         // Gate A's lock first, as everywhere: it also guards the passages.
         auto lock = engine.Lock();
@@ -138,6 +160,7 @@ void SonotimeView::OnAutoThreshold() {
     }
     if (!twoGates) {
         if (choice) {
+            reanalyser->SettingsChanged();
             Q_EMIT statusNote(QString::fromStdString(AutoThresholdNote(*choice)));
         }
         RepaintErasing();
@@ -186,6 +209,8 @@ void SonotimeView::OnObjectSpeed() {
 
 bool SonotimeView::StartMeasurement(bool triggered) {
     StopMeasurement();
+    // The run starts from a cleared engine: the run shown before is no longer shown.
+    reanalyser->Forget();
     for (MeasurementEngine* gate : {&engine, &gateBEngine}) {
         auto lock = gate->Lock();
         gate->triggeredMode = triggered;

@@ -12,6 +12,7 @@
 #include "GatePassages.h"
 #include "LiveMeasurement.h"
 #include "MeasurementEngine.h"
+#include "RunReanalyser.h"
 #include "ViewState.h"
 
 class QPrinter;
@@ -39,6 +40,9 @@ class SonotimeView : public QWidget {
     const GatePassages& Passages() const { return gatePassages; }
     const std::string& Source() const { return source; }
     bool HasData() const;
+    // What keeps the shown run's tables true to the settings; where a run from a sound
+    // (a recording opened, a kept run chosen) is handed over to be shown.
+    RunReanalyser& Reanalyser() { return *reanalyser; }
 
     // The commands.
     void OnStart() { StartMeasurement(false); }
@@ -112,6 +116,7 @@ class SonotimeView : public QWidget {
     QString lossText;   // the loss last told to the window
     QString startNote;  // the run's note from its start (a carrier problem), or empty
     bool captureFullTold = false;
+    RunReanalyser* reanalyser = nullptr;
 };
 
 }  // namespace sonotime

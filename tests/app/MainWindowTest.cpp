@@ -27,6 +27,8 @@
 #include "MainWindow.h"
 #include "SonotimeApp.h"
 #include "SonotimeView.h"
+#include "SoundFileReader.h"
+#include "TableText.h"
 #include "UserPrompts.h"
 
 namespace sonotime::testing {
@@ -64,6 +66,44 @@ QStringList MenuTexts(QMenu* menu) {
         }
     }
     return texts;
+}
+
+// The crossing table of `recording` as `sonotime-cli analyze` makes it: the sound in the
+// buffers of a live run, through a session, into an engine with the window's detector.
+std::string AnalyzedTable(const QString& recording, MeasurementEngine& window,
+                          const AcquisitionSettings& windowSettings, ExportLayout layout) {
+    MeasurementEngine engine(1000);
+    AcquisitionSettings settings;
+    SoundFileReader reader;
+    if (!reader.Open(recording.toStdString())) {
+        return "unreadable";
+    }
+    settings.sampleRate = reader.SampleRate();
+    settings.processingMode = windowSettings.processingMode;
+    settings.decimation = windowSettings.decimation;
+    settings.averages = windowSettings.averages;
+    settings.amplitudeSign = windowSettings.amplitudeSign.load();
+    {
+        const auto lock = window.Lock();
+        engine.threshold = window.threshold;
+        engine.hysteresis = window.hysteresis;
+        engine.distance = window.distance;
+        engine.SetPendulumMode(window.PendulumMode());
+    }
+    MeasurementSession session(engine, settings);
+    session.Start();
+    std::vector<std::int16_t> buffer(2 * static_cast<std::size_t>(session.Run().framesPerBuffer));
+    for (;;) {
+        const int frames = reader.ReadFrames(buffer);
+        if (frames > 0) {
+            session.ProcessBuffer(std::span<const std::int16_t>(buffer).first(2 * frames));
+        }
+        if (frames < session.Run().framesPerBuffer) {
+            break;
+        }
+    }
+    session.Stop();
+    return BuildTableText(engine, layout, TableFormat::Tsv);
 }
 
 class MainWindowTest : public QObject {
@@ -368,6 +408,73 @@ class MainWindowTest : public QObject {
         QVERIFY(!program.Running());
         QVERIFY(program.Action(Start).isEnabled());
         QVERIFY(!program.Action(Stop).isEnabled());
+    }
+
+    // File > Open takes a recording at any rate as the run shown (not as the document), and every
+    // change of a setting that decides its tables analyses it again: the tables are always those
+    // analyze gives for the sound and the settings.
+    void OpenedRecordingIsAnalysedAgainAtEveryChange() {
+        QTemporaryDir folder;
+        const QString recording = folder.filePath("lesson.wav");
+        QCOMPARE(QString::fromStdString(WriteGateRecording(recording.toStdString(), 96000, 48000)),
+                 QString());
+        RunningProgram program;
+        MainWindow& window = program.Window();
+        RunReanalyser& reanalyser = window.View().Reanalyser();
+        const auto expectAnalyzed = [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(!reanalyser.Busy(), 10000);
+            for (const ExportLayout layout : {ExportLayout::CrossingTable, ExportLayout::History}) {
+                QCOMPARE(QString::fromStdString(
+                             BuildTableText(program.engine, layout, TableFormat::Tsv)),
+                         QString::fromStdString(
+                             AnalyzedTable(recording, program.engine, program.settings, layout)));
+            }
+        };
+        fileToOpen = recording;
+        program.Trigger(FileOpen);
+        expectAnalyzed();
+        QVERIFY(reanalyser.ShowsRun());
+        QVERIFY(program.engine.risingCount > 0);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Untitled - Sonotime"));
+        QVERIFY(messages.isEmpty());
+
+        program.Trigger(PendulumMode);  // the detector alone runs again
+        expectAnalyzed();
+        program.Trigger(MeasureAverages);  // the sound is reduced again, on the worker
+        expectAnalyzed();
+        program.Trigger(InvertAmplitude);
+        expectAnalyzed();
+        QVERIFY(program.engine.risingCount == 0);  // the inverted gate never rises through 0.1
+        program.Trigger(RawData);
+        {
+            const auto lock = program.engine.Lock();
+            program.engine.threshold = -0.3;
+        }
+        reanalyser.SettingsChanged();  // as the options dialog's OK does
+        expectAnalyzed();
+        QVERIFY(program.engine.risingCount > 0);
+
+        // A start leaves the recording: the live run's data is shown, and changes wait for it.
+        program.Trigger(Start);
+        QVERIFY(!reanalyser.ShowsRun());
+        program.Window().View().StopMeasurement();
+    }
+
+    // What cannot be opened as a recording says why and changes nothing.
+    void RecordingsThatCannotBeOpened() {
+        QTemporaryDir folder;
+        const QString slow = folder.filePath("slow.wav");
+        QCOMPARE(QString::fromStdString(WriteGateRecording(slow.toStdString(), 2000, 500)),
+                 QString());
+        RunningProgram program;
+        QCOMPARE(program.Window().TryOpenDocument(slow).contains("500"), true);
+        QVERIFY(!program.Window().View().Reanalyser().ShowsRun());
+        program.Trigger(Start);
+        const QString recording = folder.filePath("gate.wav");
+        QCOMPARE(QString::fromStdString(WriteGateRecording(recording.toStdString(), 4410)),
+                 QString());
+        QVERIFY(program.Window().TryOpenDocument(recording).startsWith("Please stop"));
+        QVERIFY(!program.Window().View().Reanalyser().ShowsRun());
     }
 
     void RecordingThatEndsReturnsToIdle() {

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "AcquisitionSettings.h"
+#include "MeasurementEngine.h"
+#include "RunReanalysis.h"
+
+class QTimer;
+class QWidget;
+
+namespace sonotime {
+
+// The sound of the run the window shows: a sound file at its own rate, of which the
+// window's chosen channel is used (a mono file's one channel either way).
+struct ShownSound {
+    std::string file;
+    std::int32_t sampleRate = 0;
+    std::int64_t frames = 0;
+    bool triggered = false;  // the run's detector stopped once its captured window was full
+};
+
+// Keeps the shown run's tables true to the window's settings: when a setting that decides
+// them changes while nothing is measured, the run is analysed again from its sound, through
+// RunReanalysis, so that the engine holds what `sonotime-cli analyze` gives for that sound.
+//
+// A change that keeps the reduced values (threshold, hysteresis, flag length, pendulum, in
+// raw mode the sign) is detected again at once. Reading and reducing the sound (a new run, or
+// a change of mode, decimation or averages) runs on a thread of its own behind a progress
+// dialog with a Cancel button; the window goes on painting meanwhile, and the engine keeps the
+// tables it had until the new ones are complete.
+class RunReanalyser : public QObject {
+    Q_OBJECT
+
+  public:
+    RunReanalyser(MeasurementEngine& engine, AcquisitionSettings& settings, QWidget* window);
+    ~RunReanalyser() override;
+
+    // Analyses `sound` with the window's settings and, once done, shows it as the run. A
+    // cancelled or failed analysis leaves the run shown before.
+    void Show(const ShownSound& sound);
+    // The engine already holds the tables of the run with `sound` (it was just measured with
+    // the window's settings): later changes analyse it again from its sound.
+    void Adopt(const ShownSound& sound);
+    // No run from a sound is shown any more (a measurement starts, the data is cleared).
+    void Forget();
+    bool ShowsRun() const { return !shown.file.empty(); }
+    const ShownSound& Shown() const { return shown; }
+    bool Busy() const { return worker.joinable(); }
+
+    // A setting that decides the tables changed: the shown run is analysed again.
+    void SettingsChanged();
+
+    // Progress is shown for an analysis that takes longer than this.
+    static constexpr int ProgressDelayMilliseconds = 300;
+
+  Q_SIGNALS:
+    // The engine holds the shown run's new tables.
+    void analysed();
+    // A note for the status bar.
+    void statusNote(const QString& text);
+
+  private:
+    // The window's settings for `sound`: its rate, the window's reduction settings.
+    void SettingsFor(const ShownSound& sound, AcquisitionSettings& into) const;
+    void Detect(RunReanalysis& from, const ShownSound& sound);
+    void StartReduction(const ShownSound& sound);
+    void FinishReduction();
+    void StopWorker();
+
+    MeasurementEngine& engine;
+    AcquisitionSettings& settings;
+    QWidget* window;
+
+    ShownSound shown;
+    RunReanalysis reanalysis;  // the shown run's values
+
+    // The reduction in progress: its sound, its own values, its thread.
+    ShownSound pendingSound;
+    std::unique_ptr<RunReanalysis> pending;
+    std::thread worker;
+    int generation = 0;  // of the reduction whose end is awaited
+    std::unique_ptr<AcquisitionSettings> pendingSettings;
+    std::atomic<bool> cancelRequested{false};
+    std::atomic<std::int64_t> framesDone{0};
+    RunReanalysis::Outcome outcome = RunReanalysis::Outcome::Done;
+    std::string readError;
+    QPointer<QProgressDialog> progress;
+    QTimer* progressTimer = nullptr;
+};
+
+}  // namespace sonotime
