@@ -60,7 +60,7 @@ SonotimeView::SonotimeView(MeasurementEngine& engine, AcquisitionSettings& setti
     connect(reanalyser, &RunReanalyser::analysed, this, [this] {
         {
             // A run analysed from its sound has one gate: a second gate's data is not its own.
-            auto lock = engine.Lock();
+            auto lock = this->engine.Lock();
             auto lockB = gateBEngine.Lock();
             gateBEngine.Reset();
             gatePassages.EndUse();
