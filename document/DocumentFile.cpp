@@ -17,6 +17,7 @@
 
 #include "FlacSound.h"
 #include "MeasurementEngine.h"
+#include "StandardErrorSilencer.h"
 
 namespace sonotime::DocumentFile {
 
@@ -615,6 +616,9 @@ FileKind Examine(const fs::path& file, std::string& reason) {
         return FileKind::Document;
     }
     SF_INFO info{};
+    // A damaged MPEG stream makes its decoder print notes of its own; whoever asks
+    // gives the message that counts.
+    const StandardErrorSilencer quiet;
     if (SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info)) {
         sf_close(sound);
         return FileKind::Recording;
