@@ -100,6 +100,7 @@ TEST_F(ReanalysisTest, EqualsAnalyzeByteForByteAndReducesOnlyWhenTheValuesChange
          false},
         {{"--threshold", "0.2", "--triggered"}, false},
         {{"--threshold", "-0.3", "--invert"}, false},  // raw samples serve either sign
+        {{"--threshold", "0.1", "--all-passages"}, false},
         {{"--mode", "average", "--decimation", "10", "--averages", "3", "--threshold", "0.2"},
          true},
         {{"--mode", "average", "--decimation", "10", "--averages", "3", "--threshold", "0.25",
@@ -169,7 +170,8 @@ class AnalyzeRunTest : public ReanalysisTest {
         silent.number = 4;
         silent.sound.file = folder / "nothing.wav";  // a run that kept no sound
         testing::WriteRecording(silent.sound.file.string(), {});
-        ASSERT_EQ(DocumentFile::Save(document, std::vector<sonotime::Run>{first, third, silent}), "");
+        ASSERT_EQ(DocumentFile::Save(document, std::vector<sonotime::Run>{first, third, silent}),
+                  "");
     }
 
     std::string document = (folder / "lesson.sonotime").string();
