@@ -48,10 +48,16 @@ std::vector<std::int16_t> TenMinutes() {
     return left;
 }
 
-// The run's sound as its kept file: a 16-bit stereo WAV, written once.
+// The run's sound as its kept file: a 16-bit stereo WAV, written once and removed
+// when the program ends.
+struct RunSound {
+    std::string path;
+    ~RunSound() { std::filesystem::remove(path); }
+};
+
 const std::string& RunSoundFile() {
-    static const std::string path = [] {
-        const std::string file = (std::filesystem::temp_directory_path() /
+    static const RunSound sound = [] {
+        const std::string path = (std::filesystem::temp_directory_path() /
                                   ("sonotime-bench-reanalyse-" + std::to_string(getpid()) + ".wav"))
                                      .string();
         const std::vector<std::int16_t> left = TenMinutes();
@@ -64,13 +70,12 @@ const std::string& RunSoundFile() {
         info.samplerate = SampleRate;
         info.channels = 2;
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* sound = sf_open(file.c_str(), SFM_WRITE, &info);
-        sf_writef_short(sound, frames.data(), static_cast<sf_count_t>(left.size()));
-        sf_close(sound);
-        std::atexit([] { std::filesystem::remove(RunSoundFile()); });
-        return file;
+        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+        sf_writef_short(file, frames.data(), static_cast<sf_count_t>(left.size()));
+        sf_close(file);
+        return RunSound{path};  // made in place: no copy removes the file early
     }();
-    return path;
+    return sound.path;
 }
 
 void Reduce(RunReanalysis& reanalysis, const AcquisitionSettings& settings) {
