@@ -43,5 +43,7 @@ inline constexpr int TriggeredStart = 32805;
 inline constexpr int InvertAmplitude = 32807;
 inline constexpr int FmDemodulation = 32809;
 inline constexpr int PendulumMode = 32811;
+inline constexpr int DeleteRun = 32830;      // deletes the shown run
+inline constexpr int SaveRecording = 32831;  // "Save recording as...": the shown run's sound
 
 }  // namespace sonotime::command

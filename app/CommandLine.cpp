@@ -44,7 +44,7 @@ std::optional<int> CommandLine::Parse(const QStringList& arguments, std::FILE* o
     parser.addOption(sourceOption);
     parser.addPositionalArgument(
         QStringLiteral("DOCUMENT"),
-        QStringLiteral("A file to open as the document (it holds no data and is not read)."),
+        QStringLiteral("A Sonotime document to open: its runs are listed and the last is shown."),
         QStringLiteral("[DOCUMENT]"));
 
     if (!parser.parse(arguments)) {

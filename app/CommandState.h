@@ -12,6 +12,8 @@ struct CommandState {
     bool amplitudeInverted = false;
     ViewState view;
     bool hasData = false;  // the engine holds at least one value
+    int shownRun = 0;      // the number of the run the displays show, or 0
+    bool shownRunHasSound = false;
     bool toolbarVisible = true;
     bool statusBarVisible = true;
 };

@@ -24,6 +24,12 @@ bool Never(const CommandState&) {
 bool HasData(const CommandState& s) {
     return s.hasData;
 }
+bool IdleWithShownRun(const CommandState& s) {
+    return !s.running && s.shownRun > 0;
+}
+bool IdleWithShownSound(const CommandState& s) {
+    return !s.running && s.shownRunHasSound;
+}
 
 bool Inverted(const CommandState& s) {
     return s.amplitudeInverted;
@@ -78,6 +84,9 @@ const CommandRow Rows[] = {
      [](MainWindow& w) { w.OnFileSave(); }},
     {FileSaveAs, "Save &As...", "Save the active document with a new name", "Save As", "", "", "",
      [](MainWindow& w) { w.OnFileSaveAs(); }},
+    {SaveRecording, "Save &recording as...", "Save the shown run's sound as a WAV or FLAC file",
+     "Save recording as", "", "", "", [](MainWindow& w) { w.OnSaveRecording(); },
+     IdleWithShownSound},
     {FilePrint, "&Print...\tCtrl+P", "Print the active document", "Print", "print", "Ctrl+P", "",
      [](MainWindow& w) { w.OnFilePrint(); }},
     {FilePrintPreview, "Print Pre&view", "Display full pages", "Print Preview", "", "", "",
@@ -119,6 +128,8 @@ const CommandRow Rows[] = {
      "Ctrl+C", "Ctrl+Ins", [](MainWindow& w) { w.View().CopyToClipboard(); }, HasData},
     {ClearData, "Clear data", "Clear data", "Clear data", "clear", "", "",
      [](MainWindow& w) { w.View().OnClearData(); }},
+    {DeleteRun, "Delete run", "Delete the shown run and its sound", "Delete run", "", "", "",
+     [](MainWindow& w) { w.OnDeleteRun(); }, IdleWithShownRun},
     {command::AutoThreshold, "Auto adjust threshold", "Automtic threshold", "Auto threshold",
      "auto-threshold", "", "", [](MainWindow& w) { w.View().OnAutoThreshold(); }},
 
@@ -161,9 +172,9 @@ const CommandRow Rows[] = {
     {PrevPane, "", "", "", "", "Shift+F6", ""},
 };
 
-constexpr std::array FileItems{FileNew,   FileOpen,   FileSave,         FileSaveAs,
-                               Separator, FilePrint,  FilePrintPreview, FilePrintSetup,
-                               Separator, RecentFile, Separator,        AppExit};
+constexpr std::array FileItems{
+    FileNew,          FileOpen,       FileSave,  FileSaveAs, SaveRecording, Separator, FilePrint,
+    FilePrintPreview, FilePrintSetup, Separator, RecentFile, Separator,     AppExit};
 constexpr std::array MeasurementItems{Start,
                                       TriggeredStart,
                                       Stop,
@@ -176,7 +187,7 @@ constexpr std::array MeasurementItems{Start,
                                       MeasureAverages,
                                       command::FourierAmplitude,
                                       command::FmDemodulation};
-constexpr std::array EditItems{EditCopy, ClearData, command::AutoThreshold};
+constexpr std::array EditItems{EditCopy, ClearData, command::AutoThreshold, Separator, DeleteRun};
 constexpr std::array ViewItems{ViewChart,    ViewMeter,       ViewLevelCrossing, Separator,
                                TimeInstants, TimeDifferences, ObjectSpeed,       Separator,
                                ViewToolbar,  ViewStatusBar};

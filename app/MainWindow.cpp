@@ -29,7 +29,9 @@
 #include "HelpWindow.h"
 #include "LockKeyState.h"
 #include "RecordingRate.h"
+#include "RunListPanel.h"
 #include "SonotimeView.h"
+#include "SoundChannelFile.h"
 #include "SoundFileReader.h"
 #include "ToolbarPictures.h"
 #include "UserPrompts.h"
@@ -106,6 +108,18 @@ MainWindow::MainWindow(MeasurementEngine& engine, AcquisitionSettings& settings,
     // The view's construction gives the settings and the detector their defaults.
     view = new SonotimeView(engine, settings, std::move(source), this);
     setCentralWidget(view);
+    view->SetRuns(&document.Runs());
+    runPanel = new RunListPanel(this);
+    addDockWidget(Qt::RightDockWidgetArea, runPanel);
+    connect(runPanel, &RunListPanel::runChosen, this, [this](int number) {
+        view->ShowRun(number);
+        OnRunsChanged();
+    });
+    connect(runPanel, &RunListPanel::deleteRequested, this, [this](int number) {
+        if (!this->settings.running.load()) {
+            view->DeleteRun(number);
+        }
+    });
 
     RebuildRecentFileItems();
     UpdateTitle();
@@ -113,6 +127,8 @@ MainWindow::MainWindow(MeasurementEngine& engine, AcquisitionSettings& settings,
 
     connect(view, &SonotimeView::runStateChanged, this, &MainWindow::UpdateCommandStates);
     connect(view, &SonotimeView::runStateChanged, this, &MainWindow::UpdateRunText);
+    connect(view, &SonotimeView::runStateChanged, this, &MainWindow::OnRunsChanged);
+    connect(view, &SonotimeView::runsChanged, this, &MainWindow::OnRunsChanged);
     connect(view, &SonotimeView::dataArrived, this, &MainWindow::UpdateCommandStates);
     connect(view, &SonotimeView::lossChanged, this, &MainWindow::ShowLossStatus);
     connect(view, &SonotimeView::statusNote, this, &MainWindow::ShowStatusNote);
@@ -239,6 +255,9 @@ CommandState MainWindow::Snapshot() const {
     state.amplitudeInverted = settings.amplitudeSign.load() < 0;
     state.view = view->State();
     state.hasData = view->HasData();
+    state.shownRun = view->ShownRun();
+    const KeptRun* shown = document.Runs().Find(state.shownRun);
+    state.shownRunHasSound = shown != nullptr && !shown->running && !shown->run.sound.file.empty();
     state.toolbarVisible = toolbar != nullptr && !toolbar->isHidden();
     state.statusBarVisible = !statusBar()->isHidden();
     return state;
@@ -264,7 +283,7 @@ bool MainWindow::CanCloseFrame() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (CanCloseFrame()) {
+    if (CanCloseFrame() && MaySaveChanges()) {
         event->accept();
     } else {
         event->ignore();
@@ -286,11 +305,15 @@ QString MainWindow::TryOpenDocument(const QString& path) {
     if (DocumentFile::Classify(path.toStdString()) == DocumentFile::FileKind::Recording) {
         return OpenRecording(path);
     }
+    if (settings.running.load()) {
+        return QStringLiteral("Please stop the measurement before opening a document.");
+    }
     const QString error = document.OnOpenDocument(path);
     if (error.isEmpty()) {
         recentFiles.Add(document.PathName());
         RebuildRecentFileItems();
-        UpdateTitle();
+        view->ShowLastRun();
+        OnRunsChanged();
     }
     return error;
 }
@@ -337,7 +360,25 @@ void MainWindow::dropEvent(QDropEvent* event) {
     }
 }
 
+bool MainWindow::MaySaveChanges() {
+    if (!document.Modified()) {
+        return true;
+    }
+    switch (UserPrompts::Current().askToSaveChanges(this, document.Title())) {
+        case UserPrompts::SaveChoice::Save:
+            return SaveDocument();
+        case UserPrompts::SaveChoice::Discard:
+            return true;
+        case UserPrompts::SaveChoice::Cancel:
+            break;
+    }
+    return false;
+}
+
 bool MainWindow::OpenDocument(const QString& path) {
+    if (!settings.running.load() && !MaySaveChanges()) {
+        return false;
+    }
     const QString error = TryOpenDocument(path);
     if (!error.isEmpty()) {
         UserPrompts::Current().showMessage(this, error);
@@ -347,8 +388,14 @@ bool MainWindow::OpenDocument(const QString& path) {
 }
 
 void MainWindow::OnFileNew() {
+    if (!MaySaveChanges()) {
+        return;
+    }
     document.OnNewDocument();
-    UpdateTitle();
+    if (!settings.running.load()) {
+        view->ShowNoRun();
+    }
+    OnRunsChanged();
     view->RepaintErasing();
 }
 
@@ -360,11 +407,16 @@ void MainWindow::OnFileOpen() {
 }
 
 void MainWindow::OnFileSave() {
+    SaveDocument();
+}
+
+bool MainWindow::SaveDocument() {
     if (document.PathName().isEmpty()) {
-        OnFileSaveAs();
-    } else {
-        SaveDocumentAs(document.PathName());
+        const QString path = UserPrompts::Current().chooseFileToSave(
+            this, QDir::current().filePath(document.Title()));
+        return !path.isEmpty() && SaveDocumentAs(path);
     }
+    return SaveDocumentAs(document.PathName());
 }
 
 void MainWindow::OnFileSaveAs() {
@@ -375,6 +427,37 @@ void MainWindow::OnFileSaveAs() {
     if (!path.isEmpty()) {
         SaveDocumentAs(path);
     }
+}
+
+void MainWindow::OnSaveRecording() {
+    const KeptRun* shown = document.Runs().Find(view->ShownRun());
+    if (shown == nullptr || shown->running || shown->run.sound.file.empty()) {
+        return;
+    }
+    const QString base = QFileInfo(document.Title()).completeBaseName();
+    const QString suggested =
+        QDir::current().filePath(QStringLiteral("%1 run %2.wav").arg(base).arg(shown->run.number));
+    const QString path = UserPrompts::Current().chooseSoundToSave(this, suggested);
+    if (path.isEmpty()) {
+        return;
+    }
+    const std::string error = WriteSoundChannel(shown->run.sound.file.string(),
+                                                shown->run.settings.channel, path.toStdString());
+    if (!error.empty()) {
+        UserPrompts::Current().showMessage(
+            this, QStringLiteral("Cannot save %1: %2.")
+                      .arg(QDir::toNativeSeparators(path), QString::fromStdString(error)));
+    }
+}
+
+void MainWindow::OnDeleteRun() {
+    view->DeleteRun(view->ShownRun());
+}
+
+void MainWindow::OnRunsChanged() {
+    runPanel->Refresh(document.Runs(), view->ShownRun(), settings.running.load());
+    UpdateTitle();
+    UpdateCommandStates();
 }
 
 bool MainWindow::SaveDocumentAs(const QString& path) {
@@ -424,7 +507,10 @@ void MainWindow::OpenRecentFile(const QString& path) {
 }
 
 void MainWindow::UpdateTitle() {
-    setWindowTitle(QStringLiteral("%1 - %2").arg(document.Title(), QLatin1String(ProgramName)));
+    // A star marks runs that are in no file yet.
+    setWindowTitle(QStringLiteral("%1%2 - %3")
+                       .arg(document.Title(), document.Modified() ? QStringLiteral("*") : QString(),
+                            QLatin1String(ProgramName)));
 }
 
 QPrinter& MainWindow::Printer() {

@@ -22,6 +22,7 @@ namespace sonotime {
 
 struct CommandRow;
 class HelpWindow;
+class RunListPanel;
 class SonotimeView;
 
 // The main window: menus, toolbar and keys made from the command table, the status bar, the
@@ -39,6 +40,7 @@ class MainWindow : public QMainWindow {
     SonotimeDocument& Document() { return document; }
     const RecentFileList& RecentFiles() const { return recentFiles; }
     QToolBar& Toolbar() { return *toolbar; }
+    RunListPanel& RunPanel() { return *runPanel; }
     // The user guide's window, or null before "Sonotime Help" was first chosen.
     HelpWindow* Help() const { return helpWindow; }
     // The action of command `id` (menu item, button and keys share it), or null.
@@ -53,8 +55,12 @@ class MainWindow : public QMainWindow {
 
     // The close guard: false, after saying why, while a measurement runs.
     bool CanCloseFrame();
-    // Opens `path` as the document; a failure is reported and changes nothing.
+    // Opens `path` as the document, after asking whether to save the runs held; a failure is
+    // reported and changes nothing.
     bool OpenDocument(const QString& path);
+    // Asks "Save changes to NAME?" when the document holds unsaved runs and saves them if the
+    // user wants. False when the user cancels or the save fails: the runs must stay.
+    bool MaySaveChanges();
     // Why `path` could not be opened, or empty after opening it. Reports nothing. A sound
     // recording (told by its content) is not taken as the document: it is analysed as a run
     // with the window's settings and shown once done.
@@ -70,6 +76,8 @@ class MainWindow : public QMainWindow {
     void OnFileOpen();
     void OnFileSave();
     void OnFileSaveAs();
+    void OnSaveRecording();
+    void OnDeleteRun();
     void OnFilePrint();
     void OnFilePrintPreview();
     void OnFilePrintSetup();
@@ -93,6 +101,10 @@ class MainWindow : public QMainWindow {
     void RebuildRecentFileItems();
     void OpenRecentFile(const QString& path);
     bool SaveDocumentAs(const QString& path);
+    // Save: under the document's name, or a name the user chooses. False if not saved.
+    bool SaveDocument();
+    // The run list, the title and the commands follow the runs.
+    void OnRunsChanged();
     void UpdateTitle();
     // Checks `path` as a recording and has the view analyse and show it; why it cannot be
     // opened, or empty.
@@ -109,6 +121,7 @@ class MainWindow : public QMainWindow {
     RecentFileList recentFiles;
     SonotimeView* view = nullptr;
     QToolBar* toolbar = nullptr;
+    RunListPanel* runPanel = nullptr;
     QHash<int, QAction*> actions;
     QMenu* fileMenu = nullptr;
     QList<QAction*> recentFileItems;

@@ -1,32 +1,48 @@
 #include "SonotimeDocument.h"
 
-#include <QFile>
 #include <QFileInfo>
+
+#include "DocumentFile.h"
 
 namespace sonotime {
 
+void SonotimeDocument::OnNewDocument() {
+    path.clear();
+    runs.RemoveFinished();
+    // A run being measured is not in any file yet.
+    runs.SetModified(!runs.Empty());
+}
+
 QString SonotimeDocument::OnOpenDocument(const QString& file) {
-    const QFileInfo info(file);
-    if (!info.exists()) {
-        return QStringLiteral("Cannot open %1: the file does not exist.").arg(file);
+    DocumentFile::Opened opened =
+        DocumentFile::Open(file.toStdString(), runs.CacheFolder().toStdString());
+    if (!opened.error.empty()) {
+        return QString::fromStdString(opened.error);
     }
-    if (info.isDir()) {
-        return QStringLiteral("Cannot open %1: it is a folder, not a file.").arg(file);
+    std::vector<KeptRun> read;
+    read.reserve(opened.runs.size());
+    for (Run& run : opened.runs) {
+        KeptRun kept;
+        if (!run.soundComplete) {
+            kept.soundWarning = QStringLiteral("the keeping ended before the run did");
+        }
+        kept.run = std::move(run);
+        read.push_back(std::move(kept));
     }
-    if (!info.isReadable()) {
-        return QStringLiteral("Cannot open %1: permission to read it is denied.").arg(file);
-    }
-    path = info.absoluteFilePath();
+    runs.ReplaceAll(std::move(read));
+    runs.SetModified(false);
+    path = QFileInfo(file).absoluteFilePath();
     return {};
 }
 
 QString SonotimeDocument::OnSaveDocument(const QString& file) {
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return QStringLiteral("Cannot save %1: %2.").arg(file, out.errorString());
+    const std::vector<Run> finished = runs.FinishedRuns();
+    if (const std::string error = DocumentFile::Save(file.toStdString(), finished);
+        !error.empty()) {
+        return QString::fromStdString(error);
     }
-    out.close();
     path = QFileInfo(file).absoluteFilePath();
+    runs.SetModified(finished.size() != runs.Runs().size());
     return {};
 }
 

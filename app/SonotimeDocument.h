@@ -2,27 +2,36 @@
 
 #include <QString>
 
+#include "RunList.h"
+
 namespace sonotime {
 
-// The document: it holds no data (the measurement lives in the engine, the settings in
-// AcquisitionSettings), only the name of the file it was opened from or saved to. It is never
-// modified, so nothing ever asks whether to save it.
+// The document: the runs of a session and the file they were opened from or saved to (see
+// DocumentFile). Adding, finishing or deleting a run modifies it; saving or opening makes it
+// unmodified again.
 class SonotimeDocument {
   public:
-    // A new, untitled document. Data and settings stay.
-    void OnNewDocument() { path.clear(); }
-    // Takes `file` as the document without reading it, whatever its size. Returns an empty
-    // string, or why the file cannot be opened.
+    // A new, untitled document: the finished runs go, a run being measured stays.
+    void OnNewDocument();
+    // Reads `file` as a document and takes its runs in place of the ones held. Returns an
+    // empty string, or why the file cannot be opened; nothing changes then.
     QString OnOpenDocument(const QString& file);
-    // Creates `file` empty (nothing is stored in it). Returns an empty string, or why it failed.
+    // Writes every finished run into `file` (a document without runs is a file of 0 bytes)
+    // and takes `file` as the document's name. Returns an empty string, or why it failed; the
+    // file is then as it was.
     QString OnSaveDocument(const QString& file);
 
     // "Untitled", or the file's name.
     QString Title() const;
     const QString& PathName() const { return path; }
+    bool Modified() const { return runs.Modified(); }
+
+    RunList& Runs() { return runs; }
+    const RunList& Runs() const { return runs; }
 
   private:
     QString path;
+    RunList runs;
 };
 
 }  // namespace sonotime

@@ -1,7 +1,9 @@
 #include "SonotimeView.h"
 
+#include <QFile>
 #include <QPaintEvent>
 #include <QPainter>
+#include <chrono>
 
 #include "AudioSource.h"
 #include "CaptureLoss.h"
@@ -9,7 +11,9 @@
 #include "DetectorSettings.h"
 #include "DisplayOutput.h"
 #include "ExportLayoutFor.h"
+#include "KeptRecording.h"
 #include "OptionsDialog.h"
+#include "RunEngine.h"
 #include "UserPrompts.h"
 
 namespace sonotime {
@@ -72,7 +76,10 @@ SonotimeView::SonotimeView(MeasurementEngine& engine, AcquisitionSettings& setti
 }
 
 SonotimeView::~SonotimeView() {
+    // The run list may be gone already: the run ends without being finished in it.
     live.StopMeasurement();
+    live.SetFrameSink(nullptr);
+    keeping.reset();
 }
 
 bool SonotimeView::HasData() const {
@@ -138,16 +145,17 @@ std::optional<GatePairing> SonotimeView::ShownPairs() const {
 }
 
 void SonotimeView::OnClearData() {
-    reanalyser->Forget();
-    {
-        // Gate A's lock first, as everywhere: it also guards the passages.
-        auto lock = engine.Lock();
-        auto lockB = gateBEngine.Lock();
-        engine.Reset();
-        gateBEngine.Reset();
-        gatePassages.Clear();
+    if (device != nullptr && live.IsRunning()) {
+        // The run ends here and the next one begins with the same settings.
+        bool triggered = false;
+        {
+            auto lock = engine.Lock();
+            triggered = engine.triggeredMode;
+        }
+        StartMeasurement(triggered);
+        return;
     }
-    RepaintErasing();
+    ShowNoRun();
 }
 
 void SonotimeView::OnAutoThreshold() {
@@ -216,12 +224,18 @@ bool SonotimeView::StartMeasurement(bool triggered) {
         gate->triggeredMode = triggered;
     }
     device = AudioSource::Open(source, settings);
+    const int number = runs != nullptr ? runs->NextNumber() : 0;
+    startNote.clear();
+    BeginKeeping(number);
     LiveMeasurement::Callbacks callbacks;
     // Both run on the capture thread: they only raise a flag for this thread.
     callbacks.repaint = [signal = repaintRequest] { signal->Raise(); };
     callbacks.runEnded = [signal = runEndRequest] { signal->Raise(); };
     const DeviceStatus status = live.StartMeasurement(*device, std::move(callbacks));
     if (!status.Ok()) {
+        live.SetFrameSink(nullptr);
+        keeping.reset();
+        QFile::remove(keepingPath);
         device.reset();
         Q_EMIT runStateChanged();
         Q_EMIT statusNote(QString());
@@ -229,12 +243,27 @@ bool SonotimeView::StartMeasurement(bool triggered) {
                                                      .arg(QString::fromStdString(status.error)));
         return false;
     }
-    startNote =
-        live.Warning().empty()
-            ? QString()
-            : QStringLiteral("No carrier output: %1").arg(QString::fromStdString(live.Warning()));
+    if (!live.Warning().empty()) {
+        const QString carrier =
+            QStringLiteral("No carrier output: %1").arg(QString::fromStdString(live.Warning()));
+        startNote = startNote.isEmpty() ? carrier : carrier + QStringLiteral(". ") + startNote;
+    }
     captureFullTold = false;
-    Q_EMIT statusNote(startNote);
+    fullCaptureNote.clear();
+    keepingNote.clear();
+    PublishNotes();
+    if (runs != nullptr) {
+        KeptRun run;
+        run.run.number = number;
+        run.run.settings = RunSettings::From(settings, engine);
+        run.run.startTime = std::chrono::time_point_cast<std::chrono::milliseconds>(
+            std::chrono::system_clock::now());
+        run.running = true;
+        runs->Add(std::move(run));
+        runningNumber = number;
+        shownRun = number;
+        Q_EMIT runsChanged();
+    }
     Q_EMIT runStateChanged();
     PublishLoss();
     // The start cleared the engine: what was shown belongs to the previous run.
@@ -250,6 +279,7 @@ void SonotimeView::StopMeasurement() {
     PublishLoss();
     live.StopMeasurement();
     device.reset();
+    FinishRun();
     Q_EMIT runStateChanged();
     // A run that measured nothing gives the idle view's first lines back.
     update();
@@ -293,6 +323,7 @@ void SonotimeView::OnCaptureRepaint() {
     update(QRect(area.left, area.top, area.Width(), area.Height()));
     PublishLoss();
     NoteFullCapture();
+    NoteKeepingEnded();
     Q_EMIT dataArrived();
 }
 
@@ -307,9 +338,168 @@ void SonotimeView::NoteFullCapture() {
         }
     }
     captureFullTold = true;
-    const QString full =
+    fullCaptureNote =
         QStringLiteral("The triggered capture is full: crossings after it are not recorded.");
-    Q_EMIT statusNote(startNote.isEmpty() ? full : startNote + QStringLiteral(". ") + full);
+    PublishNotes();
+}
+
+void SonotimeView::PublishNotes() {
+    QStringList notes;
+    for (const QString& note : {startNote, fullCaptureNote, keepingNote}) {
+        if (!note.isEmpty()) {
+            notes << (note.endsWith('.') ? note.chopped(1) : note);
+        }
+    }
+    Q_EMIT statusNote(notes.join(QStringLiteral(". ")));
+}
+
+void SonotimeView::BeginKeeping(int number) {
+    keeping.reset();
+    keepingPath.clear();
+    if (runs == nullptr) {
+        return;
+    }
+    keepingPath = runs->SoundPathFor(number);
+    if (keepingPath.isEmpty()) {
+        startNote = QStringLiteral("The run's sound is not kept: %1").arg(runs->CacheError());
+        return;
+    }
+    auto recording = std::make_unique<KeptRecording>();
+    if (!recording->Create(keepingPath.toStdString(), settings.sampleRate)) {
+        startNote = QStringLiteral("The run's sound is not kept: %1: %2")
+                        .arg(keepingPath, QString::fromStdString(recording->Error()));
+        keepingPath.clear();
+        return;
+    }
+    keeping = std::move(recording);
+    live.SetFrameSink(keeping.get());
+}
+
+void SonotimeView::NoteKeepingEnded() {
+    if (keeping == nullptr || !keepingNote.isEmpty() || !keeping->Ended()) {
+        return;
+    }
+    QString warning = QString::fromStdString(keeping->Warning());
+    warning[0] = warning[0].toUpper();
+    keepingNote = warning;
+    PublishNotes();
+}
+
+void SonotimeView::FinishRun() {
+    live.SetFrameSink(nullptr);
+    const int number = runningNumber;
+    runningNumber = 0;
+    KeptRun* running = runs != nullptr ? runs->Find(number) : nullptr;
+    if (running == nullptr) {
+        keeping.reset();
+        return;
+    }
+    KeptRun finished = *running;
+    finished.running = false;
+    finished.run.lengthFrames = live.FramesCovered();
+    if (keeping != nullptr) {
+        keeping->Finish();
+        NoteKeepingEnded();
+        finished.run.sound.file = keepingPath.toStdString();
+        finished.run.sound.frames = keeping->FramesWritten();
+        finished.soundWarning = QString::fromStdString(keeping->Warning());
+        finished.run.soundComplete = finished.soundWarning.isEmpty();
+        keeping.reset();
+    } else {
+        finished.run.sound = RunSound{};
+        finished.run.soundComplete = false;
+        finished.soundWarning = QStringLiteral("the run's sound was not kept");
+    }
+    std::shared_ptr<MeasurementEngine> kept;
+    {
+        auto lock = engine.Lock();
+        kept = std::make_shared<MeasurementEngine>(engine);
+    }
+    finished.run.tables = CrossingTables::ReadFrom(*kept);
+    finished.engine = std::move(kept);
+    runs->Replace(std::move(finished));
+    shownRun = number;
+    Q_EMIT runsChanged();
+}
+
+bool SonotimeView::ShowRun(int number) {
+    if (settings.running.load() || runs == nullptr) {
+        return false;
+    }
+    KeptRun* kept = runs->Find(number);
+    if (kept == nullptr || kept->running) {
+        return false;
+    }
+    // A recording shown before is no longer what a change of settings analyses again.
+    reanalyser->Forget();
+    if (kept->engine == nullptr) {
+        kept->engine = EngineForRun(kept->run);
+    }
+    kept->run.settings.ApplyTo(settings, engine);
+    {
+        // Gate A's lock first, as everywhere: it also guards the passages. A kept run holds
+        // gate A's engine only.
+        auto lock = engine.Lock();
+        auto lockB = gateBEngine.Lock();
+        auto keptLock = kept->engine->Lock();
+        engine = *kept->engine;
+        gateBEngine.Reset();
+        gatePassages.Clear();
+    }
+    viewState.pendulumChecked = kept->run.settings.pendulum;
+    shownRun = number;
+    Q_EMIT lossChanged(QString());
+    lossText.clear();
+    Q_EMIT statusNote(kept->run.soundComplete
+                          ? QString()
+                          : QStringLiteral("Run %1's sound is incomplete: %2")
+                                .arg(number)
+                                .arg(kept->soundWarning.isEmpty()
+                                         ? QStringLiteral("the keeping ended early")
+                                         : kept->soundWarning));
+    RepaintErasing();
+    Q_EMIT runsChanged();
+    return true;
+}
+
+void SonotimeView::ShowNoRun() {
+    reanalyser->Forget();
+    {
+        // Gate A's lock first, as everywhere: it also guards the passages.
+        auto lock = engine.Lock();
+        auto lockB = gateBEngine.Lock();
+        engine.Reset();
+        gateBEngine.Reset();
+        gatePassages.Clear();
+    }
+    if (!settings.running.load()) {
+        shownRun = 0;
+        Q_EMIT runsChanged();
+    }
+    RepaintErasing();
+}
+
+void SonotimeView::ShowLastRun() {
+    if (settings.running.load() || runs == nullptr) {
+        return;
+    }
+    for (auto run = runs->Runs().rbegin(); run != runs->Runs().rend(); ++run) {
+        if (!run->running && ShowRun(run->run.number)) {
+            return;
+        }
+    }
+    ShowNoRun();
+}
+
+bool SonotimeView::DeleteRun(int number) {
+    if (runs == nullptr || number == runningNumber || !runs->Remove(number)) {
+        return false;
+    }
+    if (shownRun == number) {
+        ShowLastRun();
+    }
+    Q_EMIT runsChanged();
+    return true;
 }
 
 void SonotimeView::PublishLoss() {

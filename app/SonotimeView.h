@@ -12,6 +12,7 @@
 #include "GatePassages.h"
 #include "LiveMeasurement.h"
 #include "MeasurementEngine.h"
+#include "RunList.h"
 #include "RunReanalyser.h"
 #include "ViewState.h"
 
@@ -20,6 +21,7 @@ class QPrinter;
 namespace sonotime {
 
 class CrossThreadSignal;
+class KeptRecording;
 
 // The view: what is shown (ViewState), the drawing of it, and the measurement commands. It runs
 // measurements from the chosen source through LiveMeasurement and turns the capture thread's
@@ -65,6 +67,21 @@ class SonotimeView : public QWidget {
     bool StartMeasurement(bool triggered);
     void StopMeasurement();
 
+    // Where runs are kept: every start adds one to `list`, keeping its sound in the list's cache
+    // folder, and its stop finishes it. Without a list runs are not kept.
+    void SetRuns(RunList* list) { runs = list; }
+    // Shows finished run `number` in every display, with its settings. False while measuring
+    // or when there is no such run.
+    bool ShowRun(int number);
+    // Shows no run: the displays are empty.
+    void ShowNoRun();
+    // The run the displays show (the running one while measuring), or 0.
+    int ShownRun() const { return shownRun; }
+    // Deletes finished run `number`; when it was shown, the last run left is shown instead.
+    bool DeleteRun(int number);
+    // After the runs were replaced (a document opened or a new one begun): shows the last run.
+    void ShowLastRun();
+
     // Redraws the whole view with the background erased first.
     void RepaintErasing();
     // One printed page of the display on `printer`.
@@ -83,6 +100,8 @@ class SonotimeView : public QWidget {
     // It stays until the next start, apart from the note that the input has gone flat, which
     // goes when a signal comes back.
     void lossChanged(const QString& text);
+    // A run was added, finished or deleted, or another run is shown.
+    void runsChanged();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -97,6 +116,15 @@ class SonotimeView : public QWidget {
     void NoteFullCapture();
     // The pairs the level-crossing display shows when it shows two gates, else nothing.
     std::optional<GatePairing> ShownPairs() const;
+    // Opens the file that keeps run `number`'s sound and hands the capture to it; says in
+    // the start note when it cannot.
+    void BeginKeeping(int number);
+    // Ends the running run: its sound, length, tables and engine as they are now.
+    void FinishRun();
+    // Tells the window once when the run's sound is no longer kept (a full disk).
+    void NoteKeepingEnded();
+    // Puts the start note and the notes of the run so far in the status bar.
+    void PublishNotes();
 
     MeasurementEngine& engine;
     AcquisitionSettings& settings;
@@ -117,6 +145,13 @@ class SonotimeView : public QWidget {
     QString startNote;  // the run's note from its start (a carrier problem), or empty
     bool captureFullTold = false;
     RunReanalyser* reanalyser = nullptr;
+    QString fullCaptureNote;  // the triggered capture is full, or empty
+    QString keepingNote;      // the run's sound is no longer kept, or empty
+    RunList* runs = nullptr;
+    std::unique_ptr<KeptRecording> keeping;  // the running run's sound, while it is kept
+    QString keepingPath;
+    int runningNumber = 0;
+    int shownRun = 0;
 };
 
 }  // namespace sonotime

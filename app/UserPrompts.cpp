@@ -49,6 +49,38 @@ UserPrompts UserPrompts::QtDialogs() {
         dialog.selectFile(suggestedName);
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
+    prompts.chooseSoundToSave = [](QWidget* parent, const QString& suggestedName) {
+        QFileDialog dialog(parent, QStringLiteral("Save recording as"));
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setNameFilters(
+            {QStringLiteral("WAV sound (*.wav)"), QStringLiteral("FLAC sound (*.flac)")});
+        // The filter chosen gives a name without an ending its own.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog](const QString& filter) {
+                             dialog.setDefaultSuffix(filter.contains(QLatin1String("flac"))
+                                                         ? QStringLiteral("flac")
+                                                         : QStringLiteral("wav"));
+                         });
+        dialog.setDefaultSuffix(QStringLiteral("wav"));
+        dialog.selectFile(suggestedName);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    };
+    prompts.askToSaveChanges = [](QWidget* parent, const QString& documentName) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Sonotime"),
+                        QStringLiteral("Save changes to %1?").arg(documentName),
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+        box.setDefaultButton(QMessageBox::Save);
+        switch (box.exec()) {
+            case QMessageBox::Save:
+                return SaveChoice::Save;
+            case QMessageBox::Discard:
+                return SaveChoice::Discard;
+            default:
+                return SaveChoice::Cancel;
+        }
+    };
     return prompts;
 }
 

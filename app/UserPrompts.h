@@ -16,6 +16,11 @@ struct UserPrompts {
     std::function<QString(QWidget* parent)> chooseFileToOpen;
     // The file to save under, or empty when the user cancels.
     std::function<QString(QWidget* parent, const QString& suggestedName)> chooseFileToSave;
+    // The sound file (.wav or .flac) to save a run's sound in, or empty when the user cancels.
+    std::function<QString(QWidget* parent, const QString& suggestedName)> chooseSoundToSave;
+    // "Save changes to NAME?" before the document's runs would be lost.
+    enum class SaveChoice { Save, Discard, Cancel };
+    std::function<SaveChoice(QWidget* parent, const QString& documentName)> askToSaveChanges;
 
     // The prompts in use: Qt's message box and file dialogs unless replaced.
     static UserPrompts& Current();

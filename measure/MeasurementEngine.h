@@ -36,9 +36,14 @@ class MeasurementEngine {
     static constexpr int DiscardedValues = 2;
 
     explicit MeasurementEngine(int initialCapacity);
+    // A copy holds the same data (history, capture, tables, detector state and
+    // settings) under a lock of its own: a finished run's engine is kept this way and
+    // copied back to show it. The caller holds the source's lock, and the target's.
+    MeasurementEngine(const MeasurementEngine&) = default;
+    MeasurementEngine& operator=(const MeasurementEngine&) = default;
 
     [[nodiscard]] std::unique_lock<std::mutex> Lock() const {
-        return std::unique_lock<std::mutex>(mutex);
+        return std::unique_lock<std::mutex>(mutex.lock);
     }
 
     void AddValue(double y);
@@ -177,7 +182,14 @@ class MeasurementEngine {
     double bandThreshold = 0.0;
     double bandHysteresis = 0.0;
 
-    mutable std::mutex mutex;
+    // Copying the engine copies its data, never its lock.
+    struct OwnLock {
+        std::mutex lock;
+        OwnLock() = default;
+        OwnLock(const OwnLock&) {}
+        OwnLock& operator=(const OwnLock&) { return *this; }
+    };
+    mutable OwnLock mutex;
 };
 
 }  // namespace sonotime

@@ -52,8 +52,12 @@ class KeptRecording final : public FrameSink {
     void Finish();
 
     const std::string& Error() const { return error; }
+    // True once the keeping has ended early; Warning() then says why, also while
+    // the run goes on.
+    bool Ended() const { return ending.load() != Ending::None; }
     // After Finish: empty when every frame handed over was written, otherwise what
-    // ended the keeping and how much the file holds.
+    // ended the keeping and how much the file holds. Once Ended(), the reason may be
+    // read during the run too (the writer sets it before it ends the keeping).
     std::string Warning() const;
     std::int64_t FramesWritten() const { return framesWritten.load(); }
 

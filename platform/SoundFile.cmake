@@ -9,6 +9,11 @@ target_include_directories(sonotime_platform_soundfile PUBLIC ${CMAKE_CURRENT_LI
 target_link_libraries(sonotime_platform_soundfile PUBLIC PkgConfig::SNDFILE)
 
 # The live run's sound kept in a WAV file, written beside the capture thread.
-add_library(sonotime_platform_keep ${CMAKE_CURRENT_LIST_DIR}/KeptRecording.cpp)
+# A kept run's channel written out as a sound file of its own.
+add_library(sonotime_platform_keep
+    ${CMAKE_CURRENT_LIST_DIR}/KeptRecording.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SoundChannelFile.cpp
+)
 target_include_directories(sonotime_platform_keep PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(sonotime_platform_keep PUBLIC sonotime_measure PkgConfig::SNDFILE)
+target_link_libraries(sonotime_platform_keep PUBLIC sonotime_measure sonotime_platform_soundfile
+    PkgConfig::SNDFILE)

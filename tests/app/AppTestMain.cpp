@@ -7,11 +7,14 @@
 
 #include "AppTestSuites.h"
 
-// Runs one suite named on the command line (or all of them), with settings kept in a folder of
-// their own so that the user's recent-file list is never touched.
+// Runs one suite named on the command line (or all of them), with settings and cache kept in
+// folders of their own so that the user's recent-file list is never touched.
 int main(int argc, char** argv) {
     QTemporaryDir configHome;
     qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
+    // Runs keep their sound in the cache: a folder of their own here too.
+    QTemporaryDir cacheHome;
+    qputenv("XDG_CACHE_HOME", cacheHome.path().toLocal8Bit());
     QApplication application(argc, argv);
 
     const char* only = argc > 1 ? argv[1] : nullptr;

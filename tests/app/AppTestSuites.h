@@ -14,12 +14,14 @@ std::unique_ptr<QObject> MakeCommandTableTest();
 std::unique_ptr<QObject> MakeCommandLineTest();
 std::unique_ptr<QObject> MakeCrossThreadSignalTest();
 std::unique_ptr<QObject> MakeMainWindowTest();
+std::unique_ptr<QObject> MakeRunsTest();
 
 inline std::vector<std::pair<const char*, SuiteFactory>> AppTestSuites() {
     return {{"CommandTableTest", MakeCommandTableTest},
             {"CommandLineTest", MakeCommandLineTest},
             {"CrossThreadSignalTest", MakeCrossThreadSignalTest},
-            {"MainWindowTest", MakeMainWindowTest}};
+            {"MainWindowTest", MakeMainWindowTest},
+            {"RunsTest", MakeRunsTest}};
 }
 
 }  // namespace sonotime::testing

@@ -64,7 +64,7 @@ class CommandLineTest : public QObject {
         const QString missing = folder.filePath("gone.sono");
         const ProgramRun run = RunProgram({missing});
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.contains(missing) && run.err.contains("does not exist"),
+        QVERIFY2(run.err.contains(missing) && run.err.contains("No such file"),
                  qPrintable(run.err));
     }
 };

@@ -125,6 +125,10 @@ class MainWindowTest : public QObject {
             ++saveDialogs;
             return fileToSave;
         };
+        // The runs measured here are not wanted afterwards.
+        prompts.askToSaveChanges = [](QWidget*, const QString&) {
+            return UserPrompts::SaveChoice::Discard;
+        };
     }
 
     void StateRightAfterStartUp() {
@@ -322,12 +326,13 @@ class MainWindowTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(program.Action(EditCopy).isEnabled(), 5000);
         program.Trigger(FileNew);
         QVERIFY(program.Running());
-        QCOMPARE(program.Window().windowTitle(), QStringLiteral("Untitled - Sonotime"));
+        // The run being measured stays, in no file yet.
+        QCOMPARE(program.Window().windowTitle(), QStringLiteral("Untitled* - Sonotime"));
         QVERIFY(program.Action(EditCopy).isEnabled());
     }
 
-    // Save creates the file empty; the title and the recent-file list follow; a recent file
-    // that has gone is reported and leaves the list.
+    // Save without runs writes the file empty; the title and the recent-file list follow; a
+    // recent file that has gone is reported and leaves the list.
     void SaveOpenAndRecentFiles() {
         QTemporaryDir folder;
         fileToSave = folder.filePath("lab.sono");
@@ -349,22 +354,10 @@ class MainWindowTest : public QObject {
         {
             QFile other(fileToOpen);
             QVERIFY(other.open(QIODevice::WriteOnly));
-            other.write(QByteArray(1 << 20, 'x'));
-        }
-        int storedValues = 0;
-        {
-            auto lock = program.engine.Lock();
-            program.engine.SetCapacity(100);
-            for (int i = 0; i < 10; ++i) {
-                program.engine.AddValue(0.5);
-            }
-            storedValues = program.engine.fillCount;
         }
         program.Trigger(FileOpen);
         QCOMPARE(window.windowTitle(), QStringLiteral("other.sono - Sonotime"));
-        // The document holds no data: opening one leaves the measurement alone.
-        QCOMPARE(program.engine.fillCount, storedValues);
-        QVERIFY(storedValues > 0);
+        QVERIFY(window.Document().Runs().Empty());
         QCOMPARE(window.RecentFiles().Files().mid(0, 2),
                  (QStringList{QFileInfo(fileToOpen).absoluteFilePath(),
                               QFileInfo(fileToSave).absoluteFilePath()}));

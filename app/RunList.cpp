@@ -1,0 +1,162 @@
+#include "RunList.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <algorithm>
+#include <cmath>
+
+namespace sonotime {
+namespace {
+
+bool IsInside(const QString& file, const QString& folder) {
+    if (file.isEmpty() || folder.isEmpty()) {
+        return false;
+    }
+    return QFileInfo(file).absoluteDir().absolutePath() == QDir(folder).absolutePath();
+}
+
+}  // namespace
+
+RunList::RunList() {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (base.isEmpty() || !QDir().mkpath(base)) {
+        cacheError = QStringLiteral("the cache folder %1 cannot be made").arg(base);
+        return;
+    }
+    cache = std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("runs-XXXXXX")));
+    if (!cache->isValid()) {
+        cacheError =
+            QStringLiteral("a folder in %1 cannot be made (%2)").arg(base, cache->errorString());
+        cache.reset();
+    }
+}
+
+RunList::~RunList() = default;
+
+KeptRun* RunList::Find(int number) {
+    const auto found = std::find_if(runs.begin(), runs.end(),
+                                    [number](const KeptRun& r) { return r.run.number == number; });
+    return found == runs.end() ? nullptr : &*found;
+}
+
+const KeptRun* RunList::Find(int number) const {
+    return const_cast<RunList*>(this)->Find(number);
+}
+
+int RunList::NextNumber() const {
+    return runs.empty() ? 1 : runs.back().run.number + 1;
+}
+
+QString RunList::CacheFolder() const {
+    return cache ? cache->path() : QString();
+}
+
+QString RunList::SoundPathFor(int number) const {
+    return cache ? cache->filePath(QStringLiteral("run-%1.wav").arg(number)) : QString();
+}
+
+KeptRun& RunList::Add(KeptRun run) {
+    const auto place =
+        std::upper_bound(runs.begin(), runs.end(), run.run.number,
+                         [](int number, const KeptRun& each) { return number < each.run.number; });
+    modified = true;
+    return *runs.insert(place, std::move(run));
+}
+
+bool RunList::Replace(KeptRun run) {
+    KeptRun* old = Find(run.run.number);
+    if (old == nullptr) {
+        return false;
+    }
+    if (old->run.sound.file != run.run.sound.file) {
+        RemoveSoundOf(old->run);
+    }
+    *old = std::move(run);
+    modified = true;
+    return true;
+}
+
+bool RunList::Remove(int number) {
+    const auto found = std::find_if(runs.begin(), runs.end(),
+                                    [number](const KeptRun& r) { return r.run.number == number; });
+    if (found == runs.end()) {
+        return false;
+    }
+    RemoveSoundOf(found->run);
+    runs.erase(found);
+    modified = true;
+    return true;
+}
+
+void RunList::RemoveFinished() {
+    for (const KeptRun& each : runs) {
+        if (!each.running) {
+            RemoveSoundOf(each.run);
+        }
+    }
+    modified |= std::erase_if(runs, [](const KeptRun& each) { return !each.running; }) > 0;
+}
+
+void RunList::ReplaceAll(std::vector<KeptRun> newRuns) {
+    for (const KeptRun& each : runs) {
+        RemoveSoundOf(each.run);
+    }
+    runs = std::move(newRuns);
+    std::sort(runs.begin(), runs.end(),
+              [](const KeptRun& a, const KeptRun& b) { return a.run.number < b.run.number; });
+    modified = true;
+}
+
+std::vector<Run> RunList::FinishedRuns() const {
+    std::vector<Run> finished;
+    for (const KeptRun& each : runs) {
+        if (!each.running) {
+            finished.push_back(each.run);
+        }
+    }
+    return finished;
+}
+
+void RunList::RemoveSoundOf(const Run& run) const {
+    const QString file = QString::fromStdString(run.sound.file.string());
+    if (IsInside(file, CacheFolder())) {
+        QFile::remove(file);
+    }
+}
+
+QString LengthText(double seconds) {
+    const auto whole = static_cast<long long>(std::floor(std::max(seconds, 0.0)));
+    if (whole < 60) {
+        return QStringLiteral("%1 s").arg(whole);
+    }
+    if (whole < 3600) {
+        return QStringLiteral("%1 min %2 s").arg(whole / 60).arg(whole % 60);
+    }
+    return QStringLiteral("%1 h %2 min")
+        .arg(whole / 3600)
+        .arg((whole % 3600) / 60, 2, 10, QChar('0'));
+}
+
+QString RunLabel(const KeptRun& kept) {
+    const Run& run = kept.run;
+    const QDateTime start =
+        QDateTime::fromMSecsSinceEpoch(run.startTime.time_since_epoch().count()).toLocalTime();
+    QString label = QStringLiteral("Run %1 \u00B7 %2").arg(run.number).arg(start.toString("HH:mm"));
+    if (kept.running) {
+        return label + QStringLiteral(" \u00B7 measuring");
+    }
+    const auto passages = static_cast<int>(run.tables.entryTimes.size());
+    label += QStringLiteral(" \u00B7 %1 \u00B7 %2 %3")
+                 .arg(LengthText(run.LengthSeconds()))
+                 .arg(passages)
+                 .arg(passages == 1 ? QStringLiteral("passage") : QStringLiteral("passages"));
+    if (!run.soundComplete) {
+        label += QStringLiteral(" \u00B7 sound incomplete");
+    }
+    return label;
+}
+
+}  // namespace sonotime

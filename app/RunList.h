@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "MeasurementEngine.h"
+#include "Run.h"
+
+namespace sonotime {
+
+// A run as the window holds it: the run itself and the engine as the run left it, from which
+// every display shows it.
+struct KeptRun {
+    Run run;
+    // History, captured window and tables as the run ended. Null for a run read from a document
+    // until it is first shown; it is then made from the run's sound and tables.
+    std::shared_ptr<const MeasurementEngine> engine;
+    bool running = false;  // the run being measured now: not finished, not saved
+    QString soundWarning;  // why the run's sound is incomplete, or empty
+};
+
+// The document's runs in the order of their numbers, and the folder in the user's cache where
+// their sound waits. Sound files in that folder belong to the list: a run's file is removed with
+// the run, the folder with the list. A sound file elsewhere (a recording the user chose) is never
+// removed.
+class RunList {
+  public:
+    RunList();
+    ~RunList();
+    RunList(const RunList&) = delete;
+    RunList& operator=(const RunList&) = delete;
+
+    const std::vector<KeptRun>& Runs() const { return runs; }
+    bool Empty() const { return runs.empty(); }
+    KeptRun* Find(int number);
+    const KeptRun* Find(int number) const;
+    // The number the next run gets: one more than the highest, so that a number is never
+    // given twice in a document.
+    int NextNumber() const;
+
+    // The cache folder, or empty when it cannot be made (CacheError() says why): runs are then
+    // measured without keeping their sound.
+    QString CacheFolder() const;
+    const QString& CacheError() const { return cacheError; }
+    // Where run `number` keeps its sound while it is measured.
+    QString SoundPathFor(int number) const;
+
+    // Adds `run`, in the order of the numbers.
+    KeptRun& Add(KeptRun run);
+    // Puts `run` in place of the run of the same number (analysed again, or finished). A sound
+    // file of the old version that the new one does not use is removed. False if there is no
+    // such run.
+    bool Replace(KeptRun run);
+    // Removes run `number` and its sound file. False if there is no such run.
+    bool Remove(int number);
+    // Removes every run but the running one.
+    void RemoveFinished();
+    // Every run in place of the ones held, which go with their sound files.
+    void ReplaceAll(std::vector<KeptRun> newRuns);
+    // The finished runs, for the document.
+    std::vector<Run> FinishedRuns() const;
+
+    // A run was added, finished, analysed again or deleted since the document was last
+    // opened or saved.
+    bool Modified() const { return modified; }
+    void SetModified(bool value) { modified = value; }
+
+  private:
+    void RemoveSoundOf(const Run& run) const;
+
+    std::unique_ptr<QTemporaryDir> cache;
+    QString cacheError;
+    std::vector<KeptRun> runs;
+    bool modified = false;
+};
+
+// The run's line in the list: "Run 3 · 14:02 · 2 min 10 s · 57 passages", with the
+// sound's state where it is not whole.
+QString RunLabel(const KeptRun& run);
+// A length as the list shows it: "45 s", "2 min 10 s", "1 h 02 min".
+QString LengthText(double seconds);
+
+}  // namespace sonotime

@@ -1,0 +1,53 @@
+#include "RunListPanel.h"
+
+#include <QKeyEvent>
+#include <QListWidget>
+
+#include "RunList.h"
+
+namespace sonotime {
+
+RunListPanel::RunListPanel(QWidget* parent) : QDockWidget(QStringLiteral("Runs"), parent) {
+    setObjectName(QStringLiteral("runList"));
+    // Always at hand: it can be moved but not closed.
+    setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    list = new QListWidget(this);
+    list->setObjectName(QStringLiteral("runs"));
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setToolTip(QStringLiteral("Choose a run to show it; Delete deletes the chosen run"));
+    list->installEventFilter(this);
+    setWidget(list);
+    connect(list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (!refreshing && item != nullptr) {
+            Q_EMIT runChosen(item->data(Qt::UserRole).toInt());
+        }
+    });
+}
+
+void RunListPanel::Refresh(const RunList& runs, int shown, bool measuring) {
+    refreshing = true;
+    list->clear();
+    for (const KeptRun& run : runs.Runs()) {
+        auto* item = new QListWidgetItem(RunLabel(run), list);
+        item->setData(Qt::UserRole, run.run.number);
+        if (run.run.number == shown) {
+            list->setCurrentItem(item);
+        }
+    }
+    if (shown == 0) {
+        list->setCurrentItem(nullptr);
+    }
+    list->setEnabled(!measuring);
+    refreshing = false;
+}
+
+bool RunListPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && list->currentItem() != nullptr) {
+        Q_EMIT deleteRequested(list->currentItem()->data(Qt::UserRole).toInt());
+        return true;
+    }
+    return QDockWidget::eventFilter(watched, event);
+}
+
+}  // namespace sonotime

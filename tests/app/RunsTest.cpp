@@ -1,0 +1,512 @@
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstring>
+#include <memory>
+
+#include "AppTestSuites.h"
+#include "CommandIds.h"
+#include "CrossingTables.h"
+#include "DocumentFile.h"
+#include "GateRecording.h"
+#include "MainWindow.h"
+#include "MeasurementSession.h"
+#include "RecordingStream.h"
+#include "RunListPanel.h"
+#include "SonotimeApp.h"
+#include "SonotimeView.h"
+#include "SoundFileReader.h"
+#include "UserPrompts.h"
+
+namespace sonotime::testing {
+namespace {
+
+using namespace command;
+
+struct Program {
+    MeasurementEngine engine{1000};
+    AcquisitionSettings settings;
+    SonotimeApp app{engine, settings};
+
+    explicit Program(const QString& document = {}) {
+        CommandLine commandLine;
+        commandLine.source = "demo";
+        commandLine.document = document;
+        QString error;
+        if (!app.InitInstance(commandLine, error)) {
+            qFatal("start-up failed: %s", qPrintable(error));
+        }
+    }
+    ~Program() { Window().View().StopMeasurement(); }
+
+    MainWindow& Window() { return *app.MainFrame(); }
+    void Trigger(int id) { Window().Action(id)->trigger(); }
+    const RunList& Runs() { return Window().Document().Runs(); }
+    QStringList Listed() {
+        QStringList lines;
+        QListWidget& list = Window().RunPanel().List();
+        for (int i = 0; i < list.count(); ++i) {
+            lines << list.item(i)->text();
+        }
+        return lines;
+    }
+    int Passages() {
+        auto lock = engine.Lock();
+        return engine.risingCount;
+    }
+    // A run of the simulated gate with at least one passage in it.
+    bool MeasureRun(int id = Start, int passages = 1) {
+        Trigger(id);
+        const bool passed = QTest::qWaitFor([&] { return Passages() >= passages; }, 10000);
+        Trigger(Stop);
+        return passed;
+    }
+};
+
+// Files of the process can grow to `bytes` at most while it lives: a disk that is nearly full.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        handler = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = before;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        ::signal(SIGXFSZ, handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit before{};
+    void (*handler)(int) = nullptr;
+};
+
+// The bytes of every cell, so that two tables are equal only when each time is the same double.
+QByteArray Bytes(const std::vector<double>& values) {
+    return QByteArray(reinterpret_cast<const char*>(values.data()),
+                      static_cast<qsizetype>(values.size() * sizeof(double)));
+}
+
+void CompareTables(const CrossingTables& a, const CrossingTables& b) {
+    QCOMPARE(Bytes(a.entryTimes), Bytes(b.entryTimes));
+    QCOMPARE(Bytes(a.intervals), Bytes(b.intervals));
+    QCOMPARE(Bytes(a.exitTimes), Bytes(b.exitTimes));
+    QCOMPARE(Bytes(a.speeds), Bytes(b.speeds));
+    QCOMPARE(a.pendulumMode, b.pendulumMode);
+}
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The run's sound analysed as `sonotime-cli analyze` analyses a recording.
+CrossingTables AnalyseSound(const QString& path, const RunSettings& runSettings) {
+    MeasurementEngine engine(1000);
+    AcquisitionSettings settings;
+    runSettings.ApplyTo(settings, engine);
+    SoundFileReader reader;
+    if (!reader.Open(path.toStdString())) {
+        qWarning("%s: %s", qPrintable(path), reader.Error().c_str());
+        return {};
+    }
+    settings.sampleRate = reader.SampleRate();
+    MeasurementSession session(engine, settings);
+    session.Start();
+    StreamInBuffers(reader, session.Run().framesPerBuffer,
+                    [&](std::span<const std::int16_t> frames) { session.ProcessBuffer(frames); });
+    session.Stop();
+    return CrossingTables::ReadFrom(engine);
+}
+
+class RunsTest : public QObject {
+    Q_OBJECT
+
+    QStringList messages;
+    QString fileToOpen;
+    QString fileToSave;
+    QString soundToSave;
+    QList<UserPrompts::SaveChoice> answers;  // to "Save changes to NAME?", in turn
+    QStringList asked;
+
+  private Q_SLOTS:
+    void init() {
+        messages.clear();
+        answers.clear();
+        asked.clear();
+        UserPrompts& prompts = UserPrompts::Current();
+        prompts.showMessage = [this](QWidget*, const QString& text) { messages << text; };
+        prompts.chooseFileToOpen = [this](QWidget*) { return fileToOpen; };
+        prompts.chooseFileToSave = [this](QWidget*, const QString&) { return fileToSave; };
+        prompts.chooseSoundToSave = [this](QWidget*, const QString&) { return soundToSave; };
+        prompts.askToSaveChanges = [this](QWidget*, const QString& name) {
+            asked << name;
+            return answers.isEmpty() ? UserPrompts::SaveChoice::Discard : answers.takeFirst();
+        };
+    }
+
+    // Every start begins a run and keeps the one before; each is listed, can be shown in the
+    // displays with its settings, and deleted with its sound.
+    void RunsAreKeptListedShownAndDeleted() {
+        Program program;
+        QVERIFY(program.Runs().Empty());
+        QVERIFY(program.MeasureRun(Start, 2));
+        program.Trigger(PendulumMode);
+        QVERIFY(program.MeasureRun());
+        QVERIFY(program.MeasureRun(TriggeredStart));
+        QCOMPARE(program.Window().windowTitle(), QStringLiteral("Untitled* - Sonotime"));
+
+        const QStringList listed = program.Listed();
+        QCOMPARE(listed.size(), 3);
+        const QRegularExpression line(QStringLiteral(
+            "^Run (\\d) \u00B7 \\d\\d:\\d\\d \u00B7 \\d+ s \u00B7 (\\d+) passages?$"));
+        for (int i = 0; i < 3; ++i) {
+            const auto match = line.match(listed[i]);
+            QVERIFY2(match.hasMatch(), qPrintable(listed[i]));
+            QCOMPARE(match.captured(1).toInt(), i + 1);
+            const KeptRun& run = program.Runs().Runs()[static_cast<std::size_t>(i)];
+            QCOMPARE(match.captured(2).toInt(), static_cast<int>(run.run.tables.entryTimes.size()));
+            QVERIFY(run.run.soundComplete);
+            // The kept sound analysed again gives the times the run gave.
+            const QString sound = QString::fromStdString(run.run.sound.file.string());
+            QVERIFY(QFileInfo(sound).absolutePath().startsWith(
+                QDir(qEnvironmentVariable("XDG_CACHE_HOME")).absolutePath()));
+            CompareTables(AnalyseSound(sound, run.run.settings), run.run.tables);
+        }
+        QCOMPARE(program.Window().View().ShownRun(), 3);
+        QCOMPARE(program.Window().RunPanel().List().currentRow(), 2);
+
+        // Choosing run 1 shows it everywhere, with its settings; Copy copies it.
+        const KeptRun& first = program.Runs().Runs()[0];
+        program.Window().RunPanel().List().setCurrentRow(0);
+        QCOMPARE(program.Window().View().ShownRun(), 1);
+        CompareTables(CrossingTables::ReadFrom(program.engine), first.run.tables);
+        QVERIFY(!program.Window().Action(PendulumMode)->isChecked());
+        QVERIFY(!program.engine.triggeredMode);
+        QGuiApplication::clipboard()->clear();
+        program.Trigger(EditCopy);
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY(!copied.isEmpty());
+        program.Window().RunPanel().List().setCurrentRow(2);
+        QVERIFY(program.engine.triggeredMode);
+        program.Trigger(EditCopy);
+        QVERIFY(QGuiApplication::clipboard()->text() != copied);
+        program.Window().RunPanel().List().setCurrentRow(1);
+        QVERIFY(program.Window().Action(PendulumMode)->isChecked());
+
+        // Deleting the shown run removes its sound and shows the last run left.
+        const QString secondSound =
+            QString::fromStdString(program.Runs().Runs()[1].run.sound.file.string());
+        QVERIFY(QFile::exists(secondSound));
+        program.Trigger(DeleteRun);
+        QVERIFY(!QFile::exists(secondSound));
+        QCOMPARE(program.Listed().size(), 2);
+        QVERIFY(program.Listed()[1].startsWith("Run 3 "));
+        QCOMPARE(program.Window().View().ShownRun(), 3);
+        CompareTables(CrossingTables::ReadFrom(program.engine),
+                      program.Runs().Runs()[1].run.tables);
+        // A number is never given twice.
+        QVERIFY(program.MeasureRun());
+        QVERIFY(program.Listed()[2].startsWith("Run 4 "));
+    }
+
+    void ClearDataWhileRunningStartsTheNextRun() {
+        Program program;
+        program.Trigger(Start);
+        QVERIFY(QTest::qWaitFor([&] { return program.Passages() >= 1; }, 10000));
+        program.Trigger(ClearData);
+        QVERIFY(program.settings.running.load());
+        QCOMPARE(program.Runs().Runs().size(), std::size_t{2});
+        const KeptRun& ended = program.Runs().Runs()[0];
+        QVERIFY(!ended.running && !ended.run.tables.entryTimes.empty());
+        QVERIFY(program.Runs().Runs()[1].running);
+        QCOMPARE(program.Runs().Runs()[1].run.settings, ended.run.settings);
+        QVERIFY(!program.Window().RunPanel().List().isEnabled());
+        program.Trigger(Stop);
+        QVERIFY(program.Window().RunPanel().List().isEnabled());
+    }
+
+    // Save writes every run; Open in another program gives them back, tables byte for byte,
+    // and shows the last. The sound waits in the cache only while the program runs.
+    void SaveAndOpenGiveEveryRunBack() {
+        QTemporaryDir folder;
+        const QString document = folder.filePath("lesson.sonotime");
+        std::vector<Run> measured;
+        QStringList soundFiles;
+        {
+            Program program;
+            QVERIFY(program.MeasureRun());
+            program.Trigger(InvertAmplitude);
+            program.Trigger(InvertAmplitude);
+            program.Trigger(PendulumMode);
+            QVERIFY(program.MeasureRun());
+            fileToSave = document;
+            program.Trigger(FileSave);
+            QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+            QCOMPARE(program.Window().windowTitle(), QStringLiteral("lesson.sonotime - Sonotime"));
+            measured = program.Runs().FinishedRuns();
+            for (const Run& run : measured) {
+                soundFiles << QString::fromStdString(run.sound.file.string());
+            }
+            QVERIFY(program.Window().close());
+            QVERIFY(asked.isEmpty());  // saved: nothing to ask
+        }
+        for (const QString& file : soundFiles) {
+            QVERIFY2(!QFile::exists(file), qPrintable(file));
+        }
+
+        Program reopened(document);
+        QCOMPARE(reopened.Window().windowTitle(), QStringLiteral("lesson.sonotime - Sonotime"));
+        const std::vector<Run> read = reopened.Runs().FinishedRuns();
+        QCOMPARE(read.size(), measured.size());
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            CompareTables(read[i].tables, measured[i].tables);
+            QCOMPARE(read[i].settings, measured[i].settings);
+            QCOMPARE(read[i].number, measured[i].number);
+            QCOMPARE(read[i].startTime, measured[i].startTime);
+            QCOMPARE(read[i].lengthFrames, measured[i].lengthFrames);
+            QCOMPARE(read[i].sound.frames, measured[i].sound.frames);
+        }
+        QCOMPARE(reopened.Window().View().ShownRun(), measured.back().number);
+        CompareTables(CrossingTables::ReadFrom(reopened.engine), measured.back().tables);
+        QVERIFY(reopened.Window().Action(PendulumMode)->isChecked());
+        {
+            auto lock = reopened.engine.Lock();
+            QVERIFY(reopened.engine.fillCount > 0);  // the chart, from the sound
+        }
+
+        // "Save recording as..." writes the shown run's channel; analysed, it gives its tables.
+        for (const char* name : {"run.wav", "run.flac"}) {
+            soundToSave = folder.filePath(name);
+            reopened.Trigger(SaveRecording);
+            QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+            SoundFileReader saved;
+            QVERIFY(saved.Open(soundToSave.toStdString()));
+            QCOMPARE(saved.Channels(), 1);
+            QCOMPARE(saved.Frames(), measured.back().sound.frames);
+            CompareTables(AnalyseSound(soundToSave, measured.back().settings),
+                          measured.back().tables);
+        }
+        soundToSave = folder.filePath("run.mp3");
+        reopened.Trigger(SaveRecording);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].contains("run.mp3") && messages[0].contains(".wav nor .flac"),
+                 qPrintable(messages[0]));
+    }
+
+    // A disk that fills during a run ends the keeping of its sound, not the run: the status bar
+    // says so at once, and the run says its sound is incomplete.
+    void ADiskThatFillsEndsTheKeepingNotTheRun() {
+        Program program;
+        {
+            FileSizeLimit full(100'000);
+            program.Trigger(Start);
+            QTRY_VERIFY_WITH_TIMEOUT(program.Window().StatusNote().contains("holds only the first"),
+                                     10000);
+            QVERIFY(program.settings.running.load());
+            QVERIFY(QTest::qWaitFor([&] { return program.Passages() >= 1; }, 10000));
+            program.Trigger(Stop);
+        }
+        const KeptRun& run = program.Runs().Runs()[0];
+        QVERIFY(!run.run.soundComplete);
+        QVERIFY(run.run.sound.frames < run.run.lengthFrames);
+        QVERIFY(!run.run.tables.entryTimes.empty());
+        QVERIFY2(program.Listed()[0].endsWith(" \u00B7 sound incomplete"),
+                 qPrintable(program.Listed()[0]));
+        QVERIFY2(program.Window().StatusNote().contains("File too large"),
+                 qPrintable(program.Window().StatusNote()));
+    }
+
+    // New, Open and closing ask before unsaved runs go: Cancel keeps everything, Save saves
+    // first (and a save cancelled keeps everything too), Discard lets them go.
+    void UnsavedRunsAreAskedFor() {
+        QTemporaryDir folder;
+        Program program;
+        MainWindow& window = program.Window();
+        QVERIFY(program.MeasureRun());
+        answers = {UserPrompts::SaveChoice::Cancel, UserPrompts::SaveChoice::Cancel};
+        program.Trigger(FileNew);
+        QVERIFY(!window.close());
+        QCOMPARE(asked, (QStringList{"Untitled", "Untitled"}));
+        QCOMPARE(program.Listed().size(), 1);
+
+        fileToSave.clear();
+        answers = {UserPrompts::SaveChoice::Save};
+        program.Trigger(FileNew);
+        QCOMPARE(program.Listed().size(), 1);  // no name given: nothing saved, nothing lost
+
+        const QString kept = folder.filePath("kept.sonotime");
+        fileToSave = kept;
+        fileToOpen = folder.filePath("empty.sonotime");
+        QFile(fileToOpen).open(QIODevice::WriteOnly);
+        answers = {UserPrompts::SaveChoice::Save};
+        program.Trigger(FileOpen);
+        QCOMPARE(DocumentFile::Open(kept.toStdString()).runs.size(), std::size_t{1});
+        QCOMPARE(window.windowTitle(), QStringLiteral("empty.sonotime - Sonotime"));
+        QVERIFY(program.Listed().isEmpty());
+
+        QVERIFY(program.MeasureRun());
+        QCOMPARE(window.windowTitle(), QStringLiteral("empty.sonotime* - Sonotime"));
+        answers = {UserPrompts::SaveChoice::Discard};
+        program.Trigger(AppExit);
+        QVERIFY(!window.isVisible());
+        QVERIFY(messages.isEmpty());
+    }
+
+    // A file that is not a document the window can read is reported, naming it and the reason,
+    // and changes nothing: not the runs, not the shown run, not the document's name.
+    void BadFilesChangeNothing() {
+        QTemporaryDir folder;
+        Program program;
+        MainWindow& window = program.Window();
+        QVERIFY(program.MeasureRun());
+        const QString good = folder.filePath("good.sonotime");
+        fileToSave = good;
+        program.Trigger(FileSave);
+        const QByteArray goodBytes = FileBytes(good);
+        QVERIFY(!goodBytes.isEmpty());
+        const QString take = folder.filePath("take.wav");
+        QCOMPARE(QString::fromStdString(WriteGateRecording(take.toStdString(), 4410)), QString());
+
+        const auto write = [&](const QString& name, const QByteArray& bytes) {
+            const QString path = folder.filePath(name);
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(bytes);
+            return path;
+        };
+        const auto changed = [&](const QString& name, const char* sql) {
+            const QString path = write(name, goodBytes);
+            sqlite3* db = nullptr;
+            sqlite3_open(path.toUtf8().constData(), &db);
+            sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            return path;
+        };
+        QByteArray overwritten = goodBytes;
+        std::memset(overwritten.data() + 4096, 'Z', 4096);
+        struct Case {
+            const char* what;
+            QString path;
+            const char* reason;
+        };
+        const Case cases[] = {
+            {"a recording renamed", write("take.sonotime", FileBytes(take)),
+             "it is a sound recording, not a Sonotime document"},
+            {"a recording", take, "it is a sound recording, not a Sonotime document"},
+            {"a text file", write("notes.sonotime", "Run 1\t0.1\n"),
+             "it is not a Sonotime document"},
+            {"a truncated document", write("half.sonotime", goodBytes.left(goodBytes.size() / 2)),
+             "it is damaged"},
+            {"a corrupt document", write("corrupt.sonotime", overwritten), "it is damaged"},
+            {"a foreign SQLite file", changed("foreign.sonotime", "PRAGMA application_id = 7;"),
+             "it is an SQLite database but not a Sonotime document"},
+            {"a newer document", changed("newer.sonotime", "PRAGMA user_version = 2;"),
+             "it was written by a newer version of Sonotime"},
+            {"a run whose sound is missing", changed("nosound.sonotime", "DELETE FROM sound;"),
+             "its sound is missing"},
+            {"a folder", folder.path(), "it is a folder"},
+            {"no file", folder.filePath("gone.sonotime"), "No such file"},
+        };
+        const QStringList listed = program.Listed();
+        for (const Case& each : cases) {
+            messages.clear();
+            fileToOpen = each.path;
+            program.Trigger(FileOpen);
+            QVERIFY2(messages.size() == 1, each.what);
+            QVERIFY2(messages[0].contains(each.path) && messages[0].contains(each.reason),
+                     qPrintable(QStringLiteral("%1: %2").arg(each.what, messages[0])));
+            QCOMPARE(program.Listed(), listed);
+            QCOMPARE(window.windowTitle(), QStringLiteral("good.sonotime - Sonotime"));
+            QCOMPARE(window.View().ShownRun(), 1);
+        }
+        QCOMPARE(FileBytes(good), goodBytes);
+
+        // Content decides, not the name: a document named like a recording opens as one.
+        messages.clear();
+        fileToOpen = write("lesson.wav", goodBytes);
+        program.Trigger(FileOpen);
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(program.Listed(), listed);
+        QCOMPARE(window.windowTitle(), QStringLiteral("lesson.wav - Sonotime"));
+    }
+
+    // A recording named on the command line is never taken as the document, so no save can
+    // overwrite it.
+    void ARecordingOnTheCommandLineIsNotTheDocument() {
+        QTemporaryDir folder;
+        const QString take = folder.filePath("lesson.wav");
+        QCOMPARE(QString::fromStdString(WriteGateRecording(take.toStdString(), 4410)), QString());
+        const QByteArray before = FileBytes(take);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(SONOTIME_PROGRAM), {take});
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitCode(), 1);
+        const QString error = QString::fromLocal8Bit(program.readAllStandardError());
+        QVERIFY2(error.contains(take) && error.contains("sound recording"), qPrintable(error));
+        QCOMPARE(FileBytes(take), before);
+    }
+
+    // A save that fails says where and why, and leaves the old document and the unsaved runs.
+    void FailedSavesKeepTheOldDocument() {
+        QTemporaryDir folder;
+        Program program;
+        MainWindow& window = program.Window();
+        QVERIFY(program.MeasureRun());
+        const QString good = folder.filePath("good.sonotime");
+        fileToSave = good;
+        program.Trigger(FileSave);
+        const QByteArray before = FileBytes(good);
+        QVERIFY(program.MeasureRun());
+
+        fileToSave = "/nonexistent-folder/lesson.sonotime";
+        program.Trigger(FileSaveAs);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].contains(fileToSave) && messages[0].contains("No such file"),
+                 qPrintable(messages[0]));
+
+        {
+            // The disk fills while the document is written.
+            FileSizeLimit full(static_cast<rlim_t>(before.size()) + 2000);
+            program.Trigger(FileSave);
+        }
+        QCOMPARE(messages.size(), 2);
+        QVERIFY2(messages[1].contains(good) && messages[1].contains("File too large"),
+                 qPrintable(messages[1]));
+        QCOMPARE(FileBytes(good), before);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"good.sonotime"});
+        QCOMPARE(window.windowTitle(), QStringLiteral("good.sonotime* - Sonotime"));
+        QCOMPARE(program.Listed().size(), 2);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<QObject> MakeRunsTest() {
+    return std::make_unique<RunsTest>();
+}
+
+}  // namespace sonotime::testing
+
+#include "RunsTest.moc"
