@@ -26,16 +26,28 @@ RunListPanel::RunListPanel(QWidget* parent) : QDockWidget(QStringLiteral("Runs")
 
 void RunListPanel::Refresh(const RunList& runs, int shown, bool measuring) {
     refreshing = true;
-    list->clear();
-    for (const KeptRun& run : runs.Runs()) {
-        auto* item = new QListWidgetItem(RunLabel(run), list);
-        item->setData(Qt::UserRole, run.run.number);
+    // The lines are changed in place while they stand for the same runs: this may be called
+    // while the list reports a choice.
+    bool sameRuns = list->count() == static_cast<int>(runs.Runs().size());
+    for (int i = 0; sameRuns && i < list->count(); ++i) {
+        sameRuns = list->item(i)->data(Qt::UserRole).toInt() ==
+                   runs.Runs()[static_cast<std::size_t>(i)].run.number;
+    }
+    if (!sameRuns) {
+        list->clear();
+        for (const KeptRun& run : runs.Runs()) {
+            auto* item = new QListWidgetItem(list);
+            item->setData(Qt::UserRole, run.run.number);
+        }
+    }
+    list->setCurrentItem(nullptr);
+    for (int i = 0; i < list->count(); ++i) {
+        const KeptRun& run = runs.Runs()[static_cast<std::size_t>(i)];
+        QListWidgetItem* item = list->item(i);
+        item->setText(RunLabel(run));
         if (run.run.number == shown) {
             list->setCurrentItem(item);
         }
-    }
-    if (shown == 0) {
-        list->setCurrentItem(nullptr);
     }
     list->setEnabled(!measuring);
     refreshing = false;

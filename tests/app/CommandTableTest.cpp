@@ -33,8 +33,9 @@ class CommandTableTest : public QObject {
     Q_OBJECT
 
   private Q_SLOTS:
-    // Idle and running differ only in the start, stop and mode commands; "Copy" needs data;
-    // button 2 and the recent-file placeholder are never enabled.
+    // Idle and running differ only in the start, stop, mode and run commands; "Copy" needs data;
+    // deleting a run needs one shown, saving its sound a shown run with sound; button 2 and the
+    // recent-file placeholder are never enabled.
     void EnableRulesFollowTheRunState() {
         const std::set<int> idleOnly{Start,
                                      TriggeredStart,
@@ -45,25 +46,33 @@ class CommandTableTest : public QObject {
         const std::set<int> never{SaveAsText, RecentFile};
         for (const bool hasData : {false, true}) {
             for (const bool running : {false, true}) {
-                CommandState state;
-                state.running = running;
-                state.hasData = hasData;
-                for (const CommandRow& row : CommandTable()) {
-                    bool expected = true;
-                    if (never.count(row.id) != 0) {
-                        expected = false;
-                    } else if (idleOnly.count(row.id) != 0) {
-                        expected = !running;
-                    } else if (row.id == Stop) {
-                        expected = running;
-                    } else if (row.id == EditCopy) {
-                        expected = hasData;
+                for (const bool shownRun : {false, true}) {
+                    CommandState state;
+                    state.running = running;
+                    state.hasData = hasData;
+                    state.shownRun = shownRun ? 2 : 0;
+                    state.shownRunHasSound = shownRun && hasData;
+                    for (const CommandRow& row : CommandTable()) {
+                        bool expected = true;
+                        if (row.id == DeleteRun) {
+                            expected = !running && shownRun;
+                        } else if (row.id == SaveRecording) {
+                            expected = !running && state.shownRunHasSound;
+                        } else if (never.count(row.id) != 0) {
+                            expected = false;
+                        } else if (idleOnly.count(row.id) != 0) {
+                            expected = !running;
+                        } else if (row.id == Stop) {
+                            expected = running;
+                        } else if (row.id == EditCopy) {
+                            expected = hasData;
+                        }
+                        QVERIFY2(row.IsEnabled(state) == expected,
+                                 qPrintable(QStringLiteral("command %1 running %2 data %3")
+                                                .arg(row.id)
+                                                .arg(running)
+                                                .arg(hasData)));
                     }
-                    QVERIFY2(row.IsEnabled(state) == expected,
-                             qPrintable(QStringLiteral("command %1 running %2 data %3")
-                                            .arg(row.id)
-                                            .arg(running)
-                                            .arg(hasData)));
                 }
             }
         }
