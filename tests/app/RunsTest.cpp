@@ -383,8 +383,6 @@ class RunsTest : public QObject {
         program.Trigger(FileSave);
         const QByteArray goodBytes = FileBytes(good);
         QVERIFY(!goodBytes.isEmpty());
-        const QString take = folder.filePath("take.wav");
-        QCOMPARE(QString::fromStdString(WriteGateRecording(take.toStdString(), 4410)), QString());
 
         const auto write = [&](const QString& name, const QByteArray& bytes) {
             const QString path = folder.filePath(name);
@@ -409,9 +407,6 @@ class RunsTest : public QObject {
             const char* reason;
         };
         const Case cases[] = {
-            {"a recording renamed", write("take.sonotime", FileBytes(take)),
-             "it is a sound recording, not a Sonotime document"},
-            {"a recording", take, "it is a sound recording, not a Sonotime document"},
             {"a text file", write("notes.sonotime", "Run 1\t0.1\n"),
              "it is not a Sonotime document"},
             {"a truncated document", write("half.sonotime", goodBytes.left(goodBytes.size() / 2)),
@@ -449,8 +444,8 @@ class RunsTest : public QObject {
         QCOMPARE(window.windowTitle(), QStringLiteral("lesson.wav - Sonotime"));
     }
 
-    // A recording named on the command line is never taken as the document, so no save can
-    // overwrite it.
+    // A recording named on the command line is opened as a recording, never taken as the
+    // document, so no save can overwrite it.
     void ARecordingOnTheCommandLineIsNotTheDocument() {
         QTemporaryDir folder;
         const QString take = folder.filePath("lesson.wav");
@@ -461,10 +456,10 @@ class RunsTest : public QObject {
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(SONOTIME_PROGRAM), {take});
-        QVERIFY(program.waitForFinished(20000));
-        QCOMPARE(program.exitCode(), 1);
-        const QString error = QString::fromLocal8Bit(program.readAllStandardError());
-        QVERIFY2(error.contains(take) && error.contains("sound recording"), qPrintable(error));
+        // The window stays open with the recording shown.
+        QVERIFY(!program.waitForFinished(3000));
+        program.kill();
+        program.waitForFinished(5000);
         QCOMPARE(FileBytes(take), before);
     }
 
