@@ -11,6 +11,7 @@
 #include "DetectorSettings.h"
 #include "DisplayOutput.h"
 #include "ExportLayoutFor.h"
+#include "InputChannel.h"
 #include "KeptRecording.h"
 #include "OptionsDialog.h"
 #include "RunEngine.h"
@@ -224,6 +225,17 @@ bool SonotimeView::StartMeasurement(bool triggered) {
         gate->triggeredMode = triggered;
     }
     device = AudioSource::Open(source, settings);
+    if (settings.twoGates) {
+        if (const std::string problem =
+                TwoGateInputProblem(device->InputChannels(), device->Name());
+            !problem.empty()) {
+            device.reset();
+            UserPrompts::Current().showMessage(this,
+                                               QStringLiteral("The measurement cannot start: %1.")
+                                                   .arg(QString::fromStdString(problem)));
+            return false;
+        }
+    }
     const int number = runs != nullptr ? runs->NextNumber() : 0;
     startNote.clear();
     BeginKeeping(number);

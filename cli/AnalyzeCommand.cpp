@@ -13,6 +13,7 @@
 #include "CliCommandLine.h"
 #include "CliUsage.h"
 #include "DocumentFile.h"
+#include "InputChannel.h"
 #include "MeasurementOptions.h"
 #include "MeasurementSession.h"
 #include "PictureOutput.h"

@@ -10,6 +10,7 @@
 #include "AudioSource.h"
 #include "CliCommandLine.h"
 #include "CliUsage.h"
+#include "InputChannel.h"
 #include "KeptRecording.h"
 #include "LiveMeasurement.h"
 #include "MeasurementOptions.h"

@@ -32,11 +32,4 @@ GatePairing TwoGateMeasurement::Pairing(const MeasurementOptions& options) const
                              options.flagLength, options.gateDistance);
 }
 
-std::string TwoGateInputProblem(int channels, const std::string& source) {
-    if (channels >= 2) {
-        return {};
-    }
-    return "two gates need a stereo input; " + source + " has one channel";
-}
-
 }  // namespace sonotime

@@ -29,8 +29,4 @@ struct TwoGateMeasurement {
     GatePairing Pairing(const MeasurementOptions& options) const;
 };
 
-// Empty when a source of `channels` channels can carry two gates, otherwise the message that
-// says it cannot, naming the source ("the recording x.wav").
-std::string TwoGateInputProblem(int channels, const std::string& source);
-
 }  // namespace sonotime

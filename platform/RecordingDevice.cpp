@@ -28,4 +28,12 @@ int RecordingDevice::Produce(std::span<std::int16_t> interleavedFrames) {
     return frames;
 }
 
+int RecordingDevice::InputChannels() {
+    if (openedReader) {
+        return openedReader->Channels();
+    }
+    SoundFileReader header;
+    return header.Open(path) ? header.Channels() : AudioFormat::Channels;
+}
+
 }  // namespace sonotime

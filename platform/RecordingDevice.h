@@ -23,11 +23,9 @@ class RecordingDevice final : public PacedDevice {
     ~RecordingDevice() override { StopCapture(); }
 
     std::string Name() const override { return "the recording " + path; }
-    // The channels of the recording opened by the caller; a mono file is delivered on both
-    // sides of the frames.
-    int InputChannels() override {
-        return openedReader ? openedReader->Channels() : AudioFormat::Channels;
-    }
+    // The channels of the recording (read from its header when the caller did not open it);
+    // a mono file is delivered on both sides of the frames.
+    int InputChannels() override;
 
   protected:
     DeviceStatus OpenSource(const AudioFormat& format) override;

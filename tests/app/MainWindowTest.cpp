@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QClipboard>
+#include <QDataStream>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
@@ -519,6 +520,38 @@ class MainWindowTest : public QObject {
                      qPrintable(lines[i]));
             QCOMPARE(cells[8], QStringLiteral("A to B"));
         }
+    }
+
+    // Two gates need both channels: a mono recording is refused with a message naming it, and
+    // nothing starts.
+    void TwoGatesRefuseAMonoRecording() {
+        QTemporaryDir folder;
+        const QString recording = folder.filePath("mono.wav");
+        {
+            // A 16-bit mono WAV of a tenth of a second of silence.
+            const quint32 rate = 44100, frames = 4410, dataBytes = frames * 2;
+            QByteArray wav;
+            QDataStream out(&wav, QIODevice::WriteOnly);
+            out.setByteOrder(QDataStream::LittleEndian);
+            out.writeRawData("RIFF", 4);
+            out << quint32(36 + dataBytes);
+            out.writeRawData("WAVEfmt ", 8);
+            out << quint32(16) << quint16(1) << quint16(1) << rate << quint32(rate * 2)
+                << quint16(2) << quint16(16);
+            out.writeRawData("data", 4);
+            out << dataBytes;
+            wav.append(QByteArray(static_cast<int>(dataBytes), '\0'));
+            QFile file(recording);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size());
+        }
+        RunningProgram program(recording.toStdString());
+        program.settings.twoGates = true;
+        program.Trigger(Start);
+        QVERIFY(!program.Running());
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].contains("two gates need a stereo input") &&
+                     messages[0].contains(recording) && messages[0].contains("one channel"),
+                 qPrintable(messages[0]));
     }
 
     // With the amplitude inverted the blocked beam lowers the gate's signal: the automatic
