@@ -52,6 +52,37 @@ CommandResult RunCommand(const std::string& command) {
     return result;
 }
 
+// Waits until the sound server lists a capture stream: a command started in the background
+// can take seconds to open the input on a loaded machine.
+void WaitUntilCapturing() {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (RunCommand("pactl list short source-outputs").output.empty() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
+struct FinishedCommand {
+    std::string output;
+    std::string errors;
+    int exitCode = -1;
+};
+
+// Reads a command started with popen to its end, with what it wrote to `errorsPath`.
+FinishedCommand Finish(std::FILE* command, const std::string& errorsPath) {
+    FinishedCommand finished;
+    char chunk[4096];
+    while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, command)) {
+        finished.output.append(chunk, got);
+    }
+    const int status = pclose(command);
+    finished.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream errorFile(errorsPath);
+    finished.errors.assign(std::istreambuf_iterator<char>(errorFile),
+                           std::istreambuf_iterator<char>());
+    return finished;
+}
+
 void SetDetector(MeasurementEngine& engine) {
     const auto lock = engine.Lock();
     engine.threshold = 0.1;
@@ -190,23 +221,12 @@ TEST_F(SoundPathTest, TwoGatesOnTheChannelsOfTheSinkArePairedByRecord) {
                                   .c_str(),
                               "r");
     ASSERT_NE(record, nullptr);
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (RunCommand("pactl list short source-outputs").output.empty() &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(100ms);
-    }
+    WaitUntilCapturing();
     const CommandResult played = RunCommand("paplay '" + recording + "'");
     EXPECT_EQ(played.exitCode, 0) << played.output;
-    std::string output;
-    char chunk[4096];
-    while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, record)) {
-        output.append(chunk, got);
-    }
-    const int status = pclose(record);
-    std::ifstream errorFile(errors);
-    const std::string errorText((std::istreambuf_iterator<char>(errorFile)),
-                                std::istreambuf_iterator<char>());
-    ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << errorText;
+    const FinishedCommand finished = Finish(record, errors);
+    const std::string& output = finished.output;
+    ASSERT_EQ(finished.exitCode, 0) << finished.errors;
 
     // The same pairs as the recording analysed, a while later.
     const CommandResult offline = RunCommand(SONOTIME_CLI
@@ -259,25 +279,15 @@ TEST_F(SoundPathTest, RecordReportsASoundServerThatGoesAwayDuringTheRun) {
         std::FILE* record =
             popen((SONOTIME_CLI " record 10 --mode " + mode + " 2>" + errors).c_str(), "r");
         ASSERT_NE(record, nullptr);
-        // The server goes away once the command is capturing (a loaded machine can
-        // take seconds to get there), and after a second of measured sound.
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (RunCommand("pactl list short source-outputs").output.empty() &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(100ms);
-        }
+        // The server goes away once the command is capturing, and after a second of
+        // measured sound.
+        WaitUntilCapturing();
         std::this_thread::sleep_for(1s);
         server.Stop();
-        std::string output;
-        char chunk[4096];
-        while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, record)) {
-            output.append(chunk, got);
-        }
-        const int status = pclose(record);
-        std::ifstream errorFile(errors);
-        const std::string errorText((std::istreambuf_iterator<char>(errorFile)),
-                                    std::istreambuf_iterator<char>());
-        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << errorText;
+        const FinishedCommand finished = Finish(record, errors);
+        const std::string& output = finished.output;
+        const std::string& errorText = finished.errors;
+        EXPECT_EQ(finished.exitCode, 1) << errorText;
         EXPECT_TRUE(output.starts_with("N\tt\tdt\tv\n")) << output;
         // Either the stream ends with an error, or it stops delivering and the stall
         // watch ends the run: both name the input.
