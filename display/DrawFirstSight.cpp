@@ -8,8 +8,8 @@ namespace {
 
 constexpr std::array<std::string_view, 3> Lines = {
     "To measure, choose Start in the Measuremet menu or click Start on the toolbar.",
-    "Without a light gate, start the program with --source demo (a simulated gate) or "
-    "--source FILE (a recording).",
+    "Without a light gate, open a recording with File > Open, or start the program with "
+    "--source demo (a simulated gate).",
     "Help > Sonotime Help (F1) shows how to connect a gate and set up a measurement.",
 };
 

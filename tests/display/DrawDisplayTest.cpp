@@ -45,6 +45,7 @@ TEST_F(DrawDisplayTest, FirstSightSaysHowToStartTryAndFindHelpInTheMiddle) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_NE(lines[0].find("Start in the Measuremet menu"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("--source demo"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("File > Open"), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find("Sonotime Help (F1)"), std::string::npos) << lines[2];
     // Centred: the first line starts as far below the top as the last ends above the bottom.
     const auto top = [](const std::string& call) {
