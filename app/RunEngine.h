@@ -13,8 +13,8 @@ namespace sonotime {
 // over an empty chart.
 std::shared_ptr<const MeasurementEngine> EngineForRun(const Run& run);
 
-// Puts `tables` into the engine's crossing tables (at most MaxCrossings rows). The
-// caller holds the engine's lock.
+// Puts `tables` into the engine's crossing tables: the newest MaxCrossings rows, as a live run
+// shows them, with the rows before them counted as dropped. The caller holds the engine's lock.
 void PutTables(const CrossingTables& tables, MeasurementEngine& engine);
 
 }  // namespace sonotime

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,12 @@ bool IsInside(const QString& file, const QString& folder) {
     return QFileInfo(file).absoluteDir().absolutePath() == QDir(folder).absolutePath();
 }
 
+// In each run folder: the lock its program holds while it runs.
+const QString OwnerLockName = QStringLiteral("owner.lock");
+// A run folder without a lock is a program's that has only just made it, or one left by a
+// version that locked none; only the second kind is this old.
+constexpr qint64 UnlockedFolderAgeSeconds = 60;
+
 }  // namespace
 
 RunList::RunList() {
@@ -26,15 +33,52 @@ RunList::RunList() {
         cacheError = QStringLiteral("the cache folder %1 cannot be made").arg(base);
         return;
     }
+    RemoveStaleRunFolders(base);
     cache = std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("runs-XXXXXX")));
     if (!cache->isValid()) {
         cacheError =
             QStringLiteral("a folder in %1 cannot be made (%2)").arg(base, cache->errorString());
         cache.reset();
+        return;
     }
+    ownerLock = std::make_unique<QLockFile>(cache->filePath(OwnerLockName));
+    // A folder whose lock cannot be taken still keeps the sound; another program's start may
+    // then take it for a stale one once it is a minute old.
+    ownerLock->tryLock(0);
 }
 
-RunList::~RunList() = default;
+int RunList::RemoveStaleRunFolders(const QString& base) {
+    int removed = 0;
+    const QFileInfoList folders =
+        QDir(base).entryInfoList({QStringLiteral("runs-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& folder : folders) {
+        QDir dir(folder.absoluteFilePath());
+        const QString lockPath = dir.filePath(OwnerLockName);
+        if (!QFileInfo::exists(lockPath)) {
+            if (folder.lastModified().secsTo(QDateTime::currentDateTime()) <
+                UnlockedFolderAgeSeconds) {
+                continue;
+            }
+        } else {
+            // Taken only when the program that holds it no longer runs, however long ago it
+            // locked it (a lock is never stale by age alone: the program may run for days).
+            QLockFile lock(lockPath);
+            lock.setStaleLockTime(0);
+            if (!lock.tryLock(0)) {
+                continue;
+            }
+        }
+        if (dir.removeRecursively()) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+RunList::~RunList() {
+    // The lock goes before the folder, which then goes with every file in it.
+    ownerLock.reset();
+}
 
 KeptRun* RunList::Find(int number) {
     const auto found = std::find_if(runs.begin(), runs.end(),

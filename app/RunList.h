@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLockFile>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -24,7 +25,8 @@ struct KeptRun {
 // The document's runs in the order of their numbers, and the folder in the user's cache where
 // their sound waits. Sound files in that folder belong to the list: a run's file is removed with
 // the run, the folder with the list. A sound file elsewhere (a recording the user chose) is never
-// removed.
+// removed. The folder holds a lock while its program runs, so that a program that ended without
+// removing it (a crash) leaves it to the next one to start, which removes it.
 class RunList {
   public:
     RunList();
@@ -46,6 +48,9 @@ class RunList {
     const QString& CacheError() const { return cacheError; }
     // Where run `number` keeps its sound while it is measured.
     QString SoundPathFor(int number) const;
+    // Removes the run folders in `base` (the cache folder) whose programs no longer run, and
+    // returns how many it removed. A folder of a program that runs is left alone.
+    static int RemoveStaleRunFolders(const QString& base);
 
     // Adds `run`, in the order of the numbers.
     KeptRun& Add(KeptRun run);
@@ -71,6 +76,7 @@ class RunList {
     void RemoveSoundOf(const Run& run) const;
 
     std::unique_ptr<QTemporaryDir> cache;
+    std::unique_ptr<QLockFile> ownerLock;  // held while the folder is in use
     QString cacheError;
     std::vector<KeptRun> runs;
     bool modified = false;

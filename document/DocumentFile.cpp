@@ -445,8 +445,7 @@ void ReadPassages(Database& db, Run& run, std::int64_t exitCount) {
     tables.pendulumMode = run.settings.pendulum;
     while (select.Step()) {
         const auto k = static_cast<std::int64_t>(tables.entryTimes.size());
-        if (select.Int(0) != k + 1 || k >= MeasurementEngine::MaxCrossings ||
-            std::isnan(select.Real(1))) {
+        if (select.Int(0) != k + 1 || std::isnan(select.Real(1))) {
             throw Failure{RunName(run.number) + ": its passages are damaged"};
         }
         tables.entryTimes.push_back(select.Real(1));

@@ -1,6 +1,8 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QClipboard>
@@ -10,12 +12,16 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "AppTestSuites.h"
@@ -26,6 +32,7 @@
 #include "MainWindow.h"
 #include "MeasurementSession.h"
 #include "RecordingStream.h"
+#include "RunList.h"
 #include "RunListPanel.h"
 #include "SonotimeApp.h"
 #include "SonotimeView.h"
@@ -310,6 +317,119 @@ class RunsTest : public QObject {
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages[0].contains("run.mp3") && messages[0].contains(".wav nor .flac"),
                  qPrintable(messages[0]));
+    }
+
+    // A run of more passages than the window's tables hold: the window shows the newest of them
+    // as it shows a live run, and saving the opened document again keeps every row.
+    void ALongRunKeepsEveryPassageThroughOpenAndSave() {
+        QTemporaryDir folder;
+        const QString sound = folder.filePath("run.wav");
+        QCOMPARE(QString::fromStdString(WriteGateRecording(sound.toStdString(), 4410)), QString());
+        Run run;
+        run.number = 4;
+        run.settings.sampleRate = 44100;
+        run.lengthFrames = 4410;
+        run.sound.file = sound.toStdString();
+        constexpr int Rows = 900;
+        constexpr int Ended = 899;  // the newest one is still in the beam
+        for (int k = 0; k < Rows; ++k) {
+            run.tables.entryTimes.push_back(0.5 * k);
+            if (k > 0) {
+                run.tables.intervals.push_back(0.5);
+            }
+            if (k < Ended) {
+                run.tables.exitTimes.push_back(0.5 * k + 0.125);
+                run.tables.speeds.push_back(k % 7 == 0 ? MeasurementEngine::NoValue : 0.4);
+            }
+        }
+        const QString document = folder.filePath("long.sonotime");
+        QCOMPARE(QString::fromStdString(DocumentFile::Save(document.toStdString(), {&run, 1})),
+                 QString());
+
+        const QString again = folder.filePath("again.sonotime");
+        {
+            Program program(document);
+            QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+            QCOMPARE(program.Window().View().ShownRun(), 4);
+            {
+                auto lock = program.engine.Lock();
+                QCOMPARE(program.engine.risingCount, MeasurementEngine::MaxCrossings);
+                QCOMPARE(program.engine.fallingCount, MeasurementEngine::MaxCrossings - 1);
+                QCOMPARE(program.engine.droppedPassages, Rows - MeasurementEngine::MaxCrossings);
+                QCOMPARE(program.engine.risingTimes[0], run.tables.entryTimes[600]);
+                QCOMPARE(program.engine.risingIntervals[298], 0.5);
+                QCOMPARE(program.engine.fallingTimes[298], run.tables.exitTimes[898]);
+            }
+            QVERIFY2(program.Listed()[0].contains("900 passages"), qPrintable(program.Listed()[0]));
+            fileToSave = again;
+            program.Trigger(FileSaveAs);
+            QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+        }
+        const DocumentFile::Opened saved = DocumentFile::Open(again.toStdString());
+        QCOMPARE(QString::fromStdString(saved.error), QString());
+        QCOMPARE(saved.runs.size(), std::size_t{1});
+        QCOMPARE(saved.runs[0].tables.entryTimes.size(), std::size_t{Rows});
+        CompareTables(saved.runs[0].tables, run.tables);
+    }
+
+    // Run folders that a program left in the cache when it ended without removing them (a
+    // crash) go at the next start; the folder of a program that still runs stays, and so does
+    // one without a lock that was only just made.
+    void StaleRunFoldersGoAtStart() {
+        const QDir base(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+        QVERIFY(base.mkpath(QStringLiteral(".")));
+        const auto makeFolder = [&](const QString& name) {
+            const QString path = base.filePath(name);
+            QDir().mkpath(path);
+            QFile sound(QDir(path).filePath(QStringLiteral("run-1.wav")));
+            if (sound.open(QIODevice::WriteOnly)) {
+                sound.write("RIFF");
+            }
+            return path;
+        };
+
+        // The crashed program's lock names a process that has ended.
+        const pid_t ended = ::fork();
+        if (ended == 0) {
+            ::_exit(0);
+        }
+        QVERIFY(ended > 0);
+        ::waitpid(ended, nullptr, 0);
+        QByteArray lockText;
+        {
+            QTemporaryDir scratch;
+            QLockFile lock(scratch.filePath(QStringLiteral("own.lock")));
+            QVERIFY(lock.tryLock(0));
+            lockText = FileBytes(scratch.filePath(QStringLiteral("own.lock")));
+        }
+        lockText = QByteArray::number(ended) + lockText.mid(lockText.indexOf('\n'));
+        const QString crashed = makeFolder(QStringLiteral("runs-crash1"));
+        {
+            QFile lock(QDir(crashed).filePath(QStringLiteral("owner.lock")));
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+            lock.write(lockText);
+        }
+        // An older version's folder has no lock; it is old.
+        const QString unlockedOld = makeFolder(QStringLiteral("runs-oldver"));
+        std::filesystem::last_write_time(
+            unlockedOld.toStdString(),
+            std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+        const QString unlockedNew = makeFolder(QStringLiteral("runs-newdir"));
+        // A program that runs (this one), with a lock older than any age limit would allow.
+        RunList running;
+        const QString runningFolder = running.CacheFolder();
+        QVERIFY(QFileInfo::exists(QDir(runningFolder).filePath(QStringLiteral("owner.lock"))));
+        std::filesystem::last_write_time(
+            QDir(runningFolder).filePath(QStringLiteral("owner.lock")).toStdString(),
+            std::filesystem::file_time_type::clock::now() - std::chrono::hours(30));
+
+        Program program;
+        QVERIFY(!QFileInfo::exists(crashed));
+        QVERIFY(!QFileInfo::exists(unlockedOld));
+        QVERIFY(QFileInfo::exists(QDir(unlockedNew).filePath(QStringLiteral("run-1.wav"))));
+        QVERIFY(QFileInfo::exists(runningFolder));
+        QVERIFY(QFileInfo::exists(program.Runs().CacheFolder()));
+        QDir(unlockedNew).removeRecursively();
     }
 
     // A disk that fills during a run ends the keeping of its sound, not the run: the status bar
