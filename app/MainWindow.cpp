@@ -333,8 +333,8 @@ QString MainWindow::OpenRecording(const QString& path) {
         !problem.empty()) {
         return QStringLiteral("Cannot open %1: %2.").arg(name, QString::fromStdString(problem));
     }
-    // The recording becomes the run shown, not the document: saving must never write over it.
-    // Where the window lists runs, the analysed recording is to be added there as a new run.
+    // The recording becomes a new run of the list once analysed, not the document: saving
+    // must never write over it, and the list never removes a file outside its cache folder.
     ShownSound sound;
     sound.file = QFileInfo(path).absoluteFilePath().toStdString();
     sound.sampleRate = reader.SampleRate();

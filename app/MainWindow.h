@@ -106,8 +106,8 @@ class MainWindow : public QMainWindow {
     // The run list, the title and the commands follow the runs.
     void OnRunsChanged();
     void UpdateTitle();
-    // Checks `path` as a recording and has the view analyse and show it; why it cannot be
-    // opened, or empty.
+    // Checks `path` as a recording and has the view analyse it, show it and add it to the
+    // runs as a new run; why it cannot be opened, or empty.
     QString OpenRecording(const QString& path);
     void UpdateLockKeyIndicators();
     void ShowStatusNote(const QString& text);

@@ -2,11 +2,6 @@
 
 #include <algorithm>
 
-#include "AcquisitionSettings.h"
-#include "MeasurementSession.h"
-#include "RecordingStream.h"
-#include "SoundFileReader.h"
-
 namespace sonotime {
 
 void PutTables(const CrossingTables& tables, MeasurementEngine& engine) {
@@ -29,26 +24,6 @@ void PutTables(const CrossingTables& tables, MeasurementEngine& engine) {
     engine.fallingCount = static_cast<int>(ended);
     engine.droppedPassages = static_cast<std::int64_t>(first);
     engine.earlierPassages.Clear();
-}
-
-std::shared_ptr<const MeasurementEngine> EngineForRun(const Run& run) {
-    auto engine = std::make_shared<MeasurementEngine>(1000);
-    AcquisitionSettings settings;
-    run.settings.ApplyTo(settings, *engine);
-    MeasurementSession session(*engine, settings);
-    session.Start();
-    if (!run.sound.file.empty()) {
-        SoundFileReader reader;
-        if (reader.Open(run.sound.file.string())) {
-            StreamInBuffers(
-                reader, session.Run().framesPerBuffer,
-                [&](std::span<const std::int16_t> frames) { session.ProcessBuffer(frames); });
-        }
-    }
-    session.Stop();
-    const auto lock = engine->Lock();
-    PutTables(run.tables, *engine);
-    return engine;
 }
 
 }  // namespace sonotime

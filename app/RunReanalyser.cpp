@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "RunEngine.h"
 #include "SoundFileReader.h"
 #include "UserPrompts.h"
 
@@ -14,6 +15,11 @@ namespace {
 
 QString FileName(const std::string& file) {
     return QFileInfo(QString::fromStdString(file)).fileName();
+}
+
+// How messages name the sound: a run's by its number, a recording by its file.
+QString SoundName(const ShownSound& sound) {
+    return sound.run > 0 ? QStringLiteral("run %1").arg(sound.run) : FileName(sound.file);
 }
 
 }  // namespace
@@ -35,8 +41,12 @@ void RunReanalyser::SettingsFor(const ShownSound& sound, AcquisitionSettings& in
     into.amplitudeSign = settings.amplitudeSign.load();
 }
 
-void RunReanalyser::Show(const ShownSound& sound) {
-    StartReduction(sound);
+void RunReanalyser::Show(const ShownSound& sound, std::optional<CrossingTables> asMeasured) {
+    const RunAnalysis what = asMeasured      ? RunAnalysis::Shown
+                             : sound.run > 0 ? RunAnalysis::Again
+                                             : RunAnalysis::Opened;
+    StartReduction(sound, what);
+    pendingTables = std::move(asMeasured);
 }
 
 void RunReanalyser::Adopt(const ShownSound& sound) {
@@ -59,12 +69,14 @@ void RunReanalyser::SettingsChanged() {
     SettingsFor(shown, wanted);
     if (reanalysis.HoldsValuesFor(wanted)) {
         Detect(reanalysis, shown);
+        Q_EMIT runAnalysed(shown.run, RunAnalysis::Again);
     } else {
-        StartReduction(shown);
+        StartReduction(shown, RunAnalysis::Again);
     }
 }
 
-void RunReanalyser::Detect(RunReanalysis& from, const ShownSound& sound) {
+void RunReanalyser::Detect(RunReanalysis& from, const ShownSound& sound,
+                           const CrossingTables* asMeasured) {
     AcquisitionSettings wanted;
     SettingsFor(sound, wanted);
     {
@@ -72,12 +84,17 @@ void RunReanalyser::Detect(RunReanalysis& from, const ShownSound& sound) {
         engine.triggeredMode = sound.triggered;
     }
     from.Detect(wanted, engine);
+    if (asMeasured != nullptr) {
+        const auto lock = engine.Lock();
+        PutTables(*asMeasured, engine);
+    }
     Q_EMIT analysed();
 }
 
-void RunReanalyser::StartReduction(const ShownSound& sound) {
+void RunReanalyser::StartReduction(const ShownSound& sound, RunAnalysis what) {
     StopWorker();
     pendingSound = sound;
+    pendingAnalysis = what;
     pending = std::make_unique<RunReanalysis>();
     pendingSettings = std::make_unique<AcquisitionSettings>();
     SettingsFor(sound, *pendingSettings);
@@ -86,10 +103,11 @@ void RunReanalyser::StartReduction(const ShownSound& sound) {
     outcome = RunReanalysis::Outcome::Done;
     readError.clear();
 
-    const bool again = sound.file == shown.file;
     progress = new QProgressDialog(
-        again ? QStringLiteral("Analysing %1 again...").arg(FileName(sound.file))
-              : QStringLiteral("Analysing %1...").arg(FileName(sound.file)),
+        what == RunAnalysis::Again ? QStringLiteral("Analysing %1 again...").arg(SoundName(sound))
+        : what == RunAnalysis::Shown
+            ? QStringLiteral("Reading the sound of run %1...").arg(sound.run)
+            : QStringLiteral("Analysing %1...").arg(SoundName(sound)),
         QStringLiteral("Cancel"), 0, 1000, window);
     progress->setObjectName(QStringLiteral("analysisProgress"));
     progress->setWindowTitle(QStringLiteral("Sonotime"));
@@ -146,14 +164,16 @@ void RunReanalyser::FinishReduction() {
     progressTimer = nullptr;
     delete progress.data();
 
-    const bool again = pendingSound.file == shown.file;
-    const QString name = FileName(pendingSound.file);
+    const RunAnalysis what = pendingAnalysis;
+    const std::optional<CrossingTables> asMeasured = std::move(pendingTables);
+    pendingTables.reset();
+    const QString name = SoundName(pendingSound);
     switch (outcome) {
         case RunReanalysis::Outcome::Done:
             reanalysis = std::move(*pending);
             shown = pendingSound;
-            Detect(reanalysis, shown);
-            if (!again) {
+            Detect(reanalysis, shown, asMeasured ? &*asMeasured : nullptr);
+            if (what == RunAnalysis::Opened) {
                 const std::int64_t seconds = shown.frames / std::max(shown.sampleRate, 1);
                 Q_EMIT statusNote(QStringLiteral("%1: %2 min %3 s at %4 Hz")
                                       .arg(name)
@@ -161,9 +181,10 @@ void RunReanalyser::FinishReduction() {
                                       .arg(seconds % 60)
                                       .arg(shown.sampleRate));
             }
+            Q_EMIT runAnalysed(shown.run, what);
             break;
         case RunReanalysis::Outcome::Cancelled:
-            if (again) {
+            if (what == RunAnalysis::Again) {
                 // The tables shown belong to the settings before the change: none is better
                 // than times the user takes for the new settings'.
                 reanalysis.Forget();
@@ -174,14 +195,24 @@ void RunReanalyser::FinishReduction() {
                 Q_EMIT analysed();
                 Q_EMIT statusNote(QStringLiteral(
                     "The analysis was cancelled: no tables are shown until a setting changes."));
+            } else if (what == RunAnalysis::Shown) {
+                Q_EMIT statusNote(
+                    QStringLiteral("Reading the sound of run %1 was cancelled: its tables are "
+                                   "shown without the chart.")
+                        .arg(pendingSound.run));
             } else {
                 Q_EMIT statusNote(QStringLiteral("Opening %1 was cancelled.").arg(name));
             }
             break;
         case RunReanalysis::Outcome::ReadFailed:
-            UserPrompts::Current().showMessage(window,
-                                               QStringLiteral("%1 cannot be read: %2.")
-                                                   .arg(name, QString::fromStdString(readError)));
+            UserPrompts::Current().showMessage(
+                window,
+                QStringLiteral("%1 cannot be read: %2.")
+                    .arg(pendingSound.run > 0 ? QStringLiteral("The sound of run %1 (%2)")
+                                                    .arg(pendingSound.run)
+                                                    .arg(QString::fromStdString(pendingSound.file))
+                                              : name,
+                         QString::fromStdString(readError)));
             break;
     }
     pending.reset();
@@ -199,6 +230,7 @@ void RunReanalyser::StopWorker() {
     delete progress.data();
     pending.reset();
     pendingSettings.reset();
+    pendingTables.reset();
 }
 
 }  // namespace sonotime

@@ -7,10 +7,12 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "AcquisitionSettings.h"
+#include "CrossingTables.h"
 #include "MeasurementEngine.h"
 #include "RunReanalysis.h"
 
@@ -26,6 +28,14 @@ struct ShownSound {
     std::int32_t sampleRate = 0;
     std::int64_t frames = 0;
     bool triggered = false;  // the run's detector stopped once its captured window was full
+    int run = 0;             // the run of the window's list it is the sound of; 0: none yet
+};
+
+// What an analysis that has ended did to the run it analysed.
+enum class RunAnalysis {
+    Opened,  // a recording was analysed: it is to become a run of the list
+    Shown,   // a run's sound gave the chart; the crossing tables are the run's as measured
+    Again,   // a setting changed: the run's tables are new
 };
 
 // Keeps the shown run's tables true to the window's settings: when a setting that decides
@@ -45,13 +55,17 @@ class RunReanalyser : public QObject {
     ~RunReanalyser() override;
 
     // Analyses `sound` with the window's settings and, once done, shows it as the run. A
-    // cancelled or failed analysis leaves the run shown before.
-    void Show(const ShownSound& sound);
+    // cancelled or failed analysis leaves the run shown before. With `asMeasured`, the sound
+    // gives the chart and these tables fill the crossing tables (a run read from a document
+    // is shown as it was measured); a cancel then leaves the tables without the chart.
+    void Show(const ShownSound& sound, std::optional<CrossingTables> asMeasured = std::nullopt);
     // The engine already holds the tables of the run with `sound` (it was just measured with
     // the window's settings): later changes analyse it again from its sound.
     void Adopt(const ShownSound& sound);
     // No run from a sound is shown any more (a measurement starts, the data is cleared).
     void Forget();
+    // The recording shown became run `number` of the window's list.
+    void SetShownRun(int number) { shown.run = number; }
     bool ShowsRun() const { return !shown.file.empty(); }
     const ShownSound& Shown() const { return shown; }
     bool Busy() const { return worker.joinable(); }
@@ -65,14 +79,18 @@ class RunReanalyser : public QObject {
   Q_SIGNALS:
     // The engine holds the shown run's new tables.
     void analysed();
+    // After analysed(): what the analysis of run `run` (0: a recording opened) did.
+    void runAnalysed(int run, sonotime::RunAnalysis what);
     // A note for the status bar.
     void statusNote(const QString& text);
 
   private:
     // The window's settings for `sound`: its rate, the window's reduction settings.
     void SettingsFor(const ShownSound& sound, AcquisitionSettings& into) const;
-    void Detect(RunReanalysis& from, const ShownSound& sound);
-    void StartReduction(const ShownSound& sound);
+    // Detects over `from`'s values; `asMeasured` then takes the crossing tables' place.
+    void Detect(RunReanalysis& from, const ShownSound& sound,
+                const CrossingTables* asMeasured = nullptr);
+    void StartReduction(const ShownSound& sound, RunAnalysis what);
     void FinishReduction();
     void StopWorker();
 
@@ -85,6 +103,8 @@ class RunReanalyser : public QObject {
 
     // The reduction in progress: its sound, its own values, its thread.
     ShownSound pendingSound;
+    RunAnalysis pendingAnalysis = RunAnalysis::Again;
+    std::optional<CrossingTables> pendingTables;
     std::unique_ptr<RunReanalysis> pending;
     std::thread worker;
     int generation = 0;  // of the reduction whose end is awaited

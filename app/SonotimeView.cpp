@@ -1,8 +1,11 @@
 #include "SonotimeView.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <chrono>
 
 #include "AudioSource.h"
@@ -22,6 +25,32 @@ namespace {
 
 // The view's background, which an erasing repaint shows where the display draws nothing.
 constexpr QRgb BackgroundColour = 0xFFFFFFFF;
+
+// The sound a kept run is analysed again from.
+ShownSound SoundOf(const Run& run) {
+    ShownSound sound;
+    sound.file = run.sound.file.string();
+    sound.sampleRate = run.settings.sampleRate;
+    sound.frames = run.sound.frames;
+    sound.triggered = run.settings.triggered;
+    sound.run = run.number;
+    return sound;
+}
+
+Run::StartTime Now() {
+    return std::chrono::time_point_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now());
+}
+
+// When a recording began, as far as its file tells: it was last written when it ended.
+Run::StartTime RecordingStart(const ShownSound& sound) {
+    const QDateTime written = QFileInfo(QString::fromStdString(sound.file)).lastModified();
+    if (!written.isValid()) {
+        return Now();
+    }
+    const auto lengthMs = sound.frames * 1000 / std::max(sound.sampleRate, 1);
+    return Run::StartTime(std::chrono::milliseconds(written.toMSecsSinceEpoch() - lengthMs));
+}
 
 }  // namespace
 
@@ -74,6 +103,7 @@ SonotimeView::SonotimeView(MeasurementEngine& engine, AcquisitionSettings& setti
         Q_EMIT dataArrived();
     });
     connect(reanalyser, &RunReanalyser::statusNote, this, &SonotimeView::statusNote);
+    connect(reanalyser, &RunReanalyser::runAnalysed, this, &SonotimeView::OnRunAnalysed);
 }
 
 SonotimeView::~SonotimeView() {
@@ -268,8 +298,7 @@ bool SonotimeView::StartMeasurement(bool triggered) {
         KeptRun run;
         run.run.number = number;
         run.run.settings = RunSettings::From(settings, engine);
-        run.run.startTime = std::chrono::time_point_cast<std::chrono::milliseconds>(
-            std::chrono::system_clock::now());
+        run.run.startTime = Now();
         run.running = true;
         runs->Add(std::move(run));
         runningNumber = number;
@@ -429,8 +458,13 @@ void SonotimeView::FinishRun() {
     }
     finished.run.tables = CrossingTables::ReadFrom(*kept);
     finished.engine = std::move(kept);
+    const ShownSound sound = SoundOf(finished.run);
     runs->Replace(std::move(finished));
     shownRun = number;
+    // The engine holds the run's tables: a change of settings analyses its sound again.
+    if (!sound.file.empty()) {
+        reanalyser->Adopt(sound);
+    }
     Q_EMIT runsChanged();
 }
 
@@ -442,21 +476,36 @@ bool SonotimeView::ShowRun(int number) {
     if (kept == nullptr || kept->running) {
         return false;
     }
-    // A recording shown before is no longer what a change of settings analyses again.
-    reanalyser->Forget();
-    if (kept->engine == nullptr) {
-        kept->engine = EngineForRun(kept->run);
-    }
+    // The capture rate stays one the sound card is offered: a recording's rate is its own.
+    const std::int32_t captureRate = settings.sampleRate;
     kept->run.settings.ApplyTo(settings, engine);
+    if (std::ranges::find(AcquisitionSettings::SampleRates, settings.sampleRate) ==
+        AcquisitionSettings::SampleRates.end()) {
+        settings.sampleRate = captureRate;
+    }
     {
         // Gate A's lock first, as everywhere: it also guards the passages. A kept run holds
         // gate A's engine only.
         auto lock = engine.Lock();
         auto lockB = gateBEngine.Lock();
-        auto keptLock = kept->engine->Lock();
-        engine = *kept->engine;
+        if (kept->engine != nullptr) {
+            auto keptLock = kept->engine->Lock();
+            engine = *kept->engine;
+        } else {
+            // A run read from a document: its tables at once, the chart once its sound is read.
+            engine.Reset();
+            PutTables(kept->run.tables, engine);
+        }
         gateBEngine.Reset();
         gatePassages.Clear();
+    }
+    const ShownSound sound = SoundOf(kept->run);
+    if (sound.file.empty()) {
+        reanalyser->Forget();
+    } else if (kept->engine != nullptr) {
+        reanalyser->Adopt(sound);
+    } else {
+        reanalyser->Show(sound, kept->run.tables);
     }
     viewState.pendulumChecked = kept->run.settings.pendulum;
     shownRun = number;
@@ -472,6 +521,54 @@ bool SonotimeView::ShowRun(int number) {
     RepaintErasing();
     Q_EMIT runsChanged();
     return true;
+}
+
+void SonotimeView::OnRunAnalysed(int number, RunAnalysis what) {
+    if (runs == nullptr) {
+        return;
+    }
+    std::shared_ptr<MeasurementEngine> analysed;
+    {
+        auto lock = engine.Lock();
+        analysed = std::make_shared<MeasurementEngine>(engine);
+    }
+    const ShownSound& sound = reanalyser->Shown();
+    // The settings that gave the tables; the rate is the sound's own.
+    RunSettings analysedWith = RunSettings::From(settings, engine);
+    analysedWith.sampleRate = sound.sampleRate;
+    switch (what) {
+        case RunAnalysis::Opened: {
+            // The recording becomes a run; its file stays the user's, read and never written.
+            KeptRun run;
+            run.run.number = runs->NextNumber();
+            run.run.settings = analysedWith;
+            run.run.startTime = RecordingStart(sound);
+            run.run.lengthFrames = sound.frames;
+            run.run.sound.file = sound.file;
+            run.run.sound.frames = sound.frames;
+            run.run.tables = CrossingTables::ReadFrom(*analysed);
+            run.engine = std::move(analysed);
+            shownRun = runs->Add(std::move(run)).run.number;
+            reanalyser->SetShownRun(shownRun);
+            break;
+        }
+        case RunAnalysis::Shown:
+            // The run is as it was measured: nothing in the document changes.
+            if (KeptRun* kept = runs->Find(number)) {
+                kept->engine = std::move(analysed);
+            }
+            return;
+        case RunAnalysis::Again:
+            if (const KeptRun* kept = runs->Find(number)) {
+                KeptRun changed = *kept;
+                changed.run.settings = analysedWith;
+                changed.run.tables = CrossingTables::ReadFrom(*analysed);
+                changed.engine = std::move(analysed);
+                runs->Replace(std::move(changed));
+            }
+            break;
+    }
+    Q_EMIT runsChanged();
 }
 
 void SonotimeView::ShowNoRun() {

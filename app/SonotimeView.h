@@ -110,6 +110,9 @@ class SonotimeView : public QWidget {
   private:
     void OnCaptureRepaint();
     void OnRunEnded();
+    // Puts what the analysis of a run's sound gave into the run list: an opened recording
+    // becomes a run, a run analysed again after a change of settings takes the new tables.
+    void OnRunAnalysed(int number, RunAnalysis what);
     // Tells the window when the run's loss changed.
     void PublishLoss();
     // Tells the window once when a triggered run's capture is full: the detector stops there.

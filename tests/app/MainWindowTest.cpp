@@ -404,7 +404,7 @@ class MainWindowTest : public QObject {
         QVERIFY(!program.Action(Stop).isEnabled());
     }
 
-    // File > Open takes a recording at any rate as the run shown (not as the document), and every
+    // File > Open takes a recording at any rate as a new run (never as the document), and every
     // change of a setting that decides its tables analyses it again: the tables are always those
     // analyze gives for the sound and the settings.
     void OpenedRecordingIsAnalysedAgainAtEveryChange() {
@@ -429,7 +429,7 @@ class MainWindowTest : public QObject {
         expectAnalyzed();
         QVERIFY(reanalyser.ShowsRun());
         QVERIFY(program.engine.risingCount > 0);
-        QCOMPARE(window.windowTitle(), QStringLiteral("Untitled - Sonotime"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Untitled* - Sonotime"));
         QVERIFY(messages.isEmpty());
 
         program.Trigger(PendulumMode);  // the detector alone runs again

@@ -37,6 +37,7 @@
 #include "SonotimeApp.h"
 #include "SonotimeView.h"
 #include "SoundFileReader.h"
+#include "TableText.h"
 #include "UserPrompts.h"
 
 namespace sonotime::testing {
@@ -142,6 +143,39 @@ CrossingTables AnalyseSound(const QString& path, const RunSettings& runSettings)
                     [&](std::span<const std::int16_t> frames) { session.ProcessBuffer(frames); });
     session.Stop();
     return CrossingTables::ReadFrom(engine);
+}
+
+// The crossing table `sonotime-cli analyze` prints for `sound` with `settings`, every setting
+// given as an option.
+QString AnalyzeTable(const QString& sound, const RunSettings& settings) {
+    QStringList arguments{
+        "analyze",       sound,
+        "--table",       "crossings",
+        "--mode",        QString::fromUtf8(ProcessingModeName(settings.processingMode)),
+        "--decimation",  QString::number(settings.decimation),
+        "--averages",    QString::number(settings.averages),
+        "--threshold",   QString::number(settings.threshold, 'g', 17),
+        "--hysteresis",  QString::number(settings.hysteresis, 'g', 17),
+        "--flag-length", QString::number(settings.flagLength, 'g', 17),
+        "--channel",     QString::fromUtf8(InputChannelName(settings.channel))};
+    for (const auto& [on, flag] :
+         {std::pair{settings.pendulum, "--pendulum"}, std::pair{settings.invert, "--invert"},
+          std::pair{settings.triggered, "--triggered"}}) {
+        if (on) {
+            arguments << flag;
+        }
+    }
+    QProcess cli;
+    cli.start(QStringLiteral(SONOTIME_CLI), arguments);
+    if (!cli.waitForFinished(30000) || cli.exitCode() != 0) {
+        return QStringLiteral("analyze failed: ") + cli.readAllStandardError();
+    }
+    return QString::fromUtf8(cli.readAllStandardOutput());
+}
+
+QString ShownTable(MeasurementEngine& engine) {
+    return QString::fromStdString(
+        BuildTableText(engine, ExportLayout::CrossingTable, TableFormat::Tsv));
 }
 
 class RunsTest : public QObject {
@@ -293,12 +327,18 @@ class RunsTest : public QObject {
             QCOMPARE(read[i].sound.frames, measured[i].sound.frames);
         }
         QCOMPARE(reopened.Window().View().ShownRun(), measured.back().number);
+        // The tables are shown at once; the sound is read for the chart on a thread of its own.
         CompareTables(CrossingTables::ReadFrom(reopened.engine), measured.back().tables);
         QVERIFY(reopened.Window().Action(PendulumMode)->isChecked());
+        RunReanalyser& reanalyser = reopened.Window().View().Reanalyser();
+        QVERIFY(reanalyser.Busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!reanalyser.Busy(), 10000);
         {
             auto lock = reopened.engine.Lock();
             QVERIFY(reopened.engine.fillCount > 0);  // the chart, from the sound
         }
+        CompareTables(CrossingTables::ReadFrom(reopened.engine), measured.back().tables);
+        QCOMPARE(reopened.Window().windowTitle(), QStringLiteral("lesson.sonotime - Sonotime"));
 
         // "Save recording as..." writes the shown run's channel; analysed, it gives its tables.
         for (const char* name : {"run.wav", "run.flac"}) {
@@ -430,6 +470,138 @@ class RunsTest : public QObject {
         QVERIFY(QFileInfo::exists(runningFolder));
         QVERIFY(QFileInfo::exists(program.Runs().CacheFolder()));
         QDir(unlockedNew).removeRecursively();
+    }
+
+    // A recording opened among live runs becomes a run of its own, analysed with the window's
+    // settings: listed, saved with the document, chosen again and deleted, while the file the
+    // user chose stays as it was.
+    void AnOpenedRecordingBecomesARun() {
+        QTemporaryDir folder;
+        const QString take = folder.filePath("lesson.wav");
+        QCOMPARE(QString::fromStdString(WriteGateRecording(take.toStdString(), 96000, 48000)),
+                 QString());
+        const QByteArray before = FileBytes(take);
+        Program program;
+        MainWindow& window = program.Window();
+        QVERIFY(program.MeasureRun());
+        const QString saved = folder.filePath("lesson.sonotime");
+        fileToSave = saved;
+        program.Trigger(FileSave);
+
+        fileToOpen = take;
+        program.Trigger(FileOpen);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.View().Reanalyser().Busy(), 10000);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+        const QStringList listed = program.Listed();
+        QCOMPARE(listed.size(), 2);
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral(
+                         "^Run 2 \u00B7 \\d\\d:\\d\\d \u00B7 2 s \u00B7 [1-9]\\d* passages?$"))
+                     .match(listed[1])
+                     .hasMatch(),
+                 qPrintable(listed[1]));
+        QCOMPARE(window.View().ShownRun(), 2);
+        QCOMPARE(window.RunPanel().List().currentRow(), 1);
+        QCOMPARE(window.windowTitle(), QStringLiteral("lesson.sonotime* - Sonotime"));
+        const Run opened = program.Runs().Runs()[1].run;
+        QCOMPARE(QString::fromStdString(opened.sound.file.string()),
+                 QFileInfo(take).absoluteFilePath());
+        QCOMPARE(opened.settings.sampleRate, 48000);
+        QCOMPARE(ShownTable(program.engine), AnalyzeTable(take, opened.settings));
+        CompareTables(CrossingTables::ReadFrom(program.engine), opened.tables);
+
+        program.Trigger(FileSave);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+        const std::vector<Run> read = DocumentFile::Open(saved.toStdString()).runs;
+        QCOMPARE(read.size(), std::size_t{2});
+        CompareTables(read[1].tables, opened.tables);
+
+        // Chosen again after another run: its tables, its settings, the sound card's rate.
+        QVERIFY(program.MeasureRun());
+        window.RunPanel().List().setCurrentRow(1);
+        QCOMPARE(window.View().ShownRun(), 2);
+        CompareTables(CrossingTables::ReadFrom(program.engine), opened.tables);
+        QCOMPARE(program.settings.sampleRate, AcquisitionSettings::DefaultSampleRate);
+        program.Trigger(DeleteRun);
+        QCOMPARE(program.Listed().size(), 2);
+        QVERIFY(program.Listed()[1].startsWith("Run 3 "));
+        QCOMPARE(FileBytes(take), before);
+    }
+
+    // While a kept run is shown and nothing is measured, every change of a setting that decides
+    // its tables analyses its sound again: the tables shown, copied and kept in the list are
+    // those `sonotime-cli analyze` prints for that sound with those settings.
+    void AChosenRunIsAnalysedAgainAtEveryChange() {
+        QTemporaryDir folder;
+        Program program;
+        MainWindow& window = program.Window();
+        RunReanalyser& reanalyser = window.View().Reanalyser();
+        QVERIFY(program.MeasureRun(Start, 3));
+        QVERIFY(program.MeasureRun());
+        fileToSave = folder.filePath("lesson.sonotime");
+        program.Trigger(FileSave);
+        // Copy copies the crossing table.
+        program.Trigger(ViewLevelCrossing);
+        program.Trigger(TimeInstants);
+        QString shown;  // the table the last check found
+        const auto expectAnalyzed = [&](int number) {
+            QTRY_VERIFY_WITH_TIMEOUT(!reanalyser.Busy(), 10000);
+            const KeptRun& run = *program.Runs().Find(number);
+            shown = ShownTable(program.engine);
+            QCOMPARE(shown, AnalyzeTable(QString::fromStdString(run.run.sound.file.string()),
+                                         run.run.settings));
+            CompareTables(run.run.tables, CrossingTables::ReadFrom(program.engine));
+            QGuiApplication::clipboard()->clear();
+            program.Trigger(EditCopy);
+            QCOMPARE(QGuiApplication::clipboard()->text(),
+                     QString::fromStdString(
+                         BuildClipboardText(program.engine, ExportLayout::CrossingTable, '.')));
+        };
+
+        // The run just measured is analysed again from its sound too.
+        program.Trigger(PendulumMode);
+        expectAnalyzed(2);
+        QVERIFY(program.Runs().Find(2)->run.settings.pendulum);
+        QCOMPARE(window.windowTitle(), QStringLiteral("lesson.sonotime* - Sonotime"));
+
+        window.RunPanel().List().setCurrentRow(0);
+        QCOMPARE(window.View().ShownRun(), 1);
+        expectAnalyzed(1);
+        const QString measured = shown;
+        {
+            const auto lock = program.engine.Lock();
+            program.engine.threshold = 0.3;
+            program.engine.hysteresis = 0.02;
+        }
+        reanalyser.SettingsChanged();  // as the options dialog's OK does
+        expectAnalyzed(1);
+        const QString moved = shown;
+        QVERIFY(moved != measured);
+        QCOMPARE(program.Runs().Find(1)->run.settings.threshold, 0.3);
+        program.Trigger(MeasureAverages);  // the sound is reduced again, on the worker
+        expectAnalyzed(1);
+        QCOMPARE(program.Runs().Find(1)->run.settings.processingMode, ProcessingMode::Average);
+        program.Trigger(RawData);
+        expectAnalyzed(1);
+        QCOMPARE(shown, moved);
+
+        // The run keeps what it was analysed with: shown again, it is as it was left.
+        window.RunPanel().List().setCurrentRow(1);
+        window.RunPanel().List().setCurrentRow(0);
+        QCOMPARE(ShownTable(program.engine), moved);
+        QCOMPARE(program.engine.threshold, 0.3);
+        const QString line = program.Listed()[0];
+        const auto passages = program.Runs().Find(1)->run.tables.entryTimes.size();
+        QVERIFY2(line.endsWith(QStringLiteral(" \u00B7 %1 %2")
+                                   .arg(passages)
+                                   .arg(passages == 1 ? "passage" : "passages")),
+                 qPrintable(line));
+
+        // Saved, the document holds the new tables.
+        program.Trigger(FileSave);
+        const std::vector<Run> read = DocumentFile::Open(fileToSave.toStdString()).runs;
+        CompareTables(read[0].tables, program.Runs().Find(1)->run.tables);
+        QCOMPARE(read[0].settings.threshold, 0.3);
     }
 
     // A disk that fills during a run ends the keeping of its sound, not the run: the status bar
