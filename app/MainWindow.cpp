@@ -376,7 +376,10 @@ bool MainWindow::MaySaveChanges() {
 }
 
 bool MainWindow::OpenDocument(const QString& path) {
-    if (!settings.running.load() && !MaySaveChanges()) {
+    // A recording joins the runs held, so nothing is lost and nothing needs asking.
+    const bool recording =
+        DocumentFile::Classify(path.toStdString()) == DocumentFile::FileKind::Recording;
+    if (!recording && !settings.running.load() && !MaySaveChanges()) {
         return false;
     }
     const QString error = TryOpenDocument(path);

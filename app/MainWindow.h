@@ -55,8 +55,8 @@ class MainWindow : public QMainWindow {
 
     // The close guard: false, after saying why, while a measurement runs.
     bool CanCloseFrame();
-    // Opens `path` as the document, after asking whether to save the runs held; a failure is
-    // reported and changes nothing.
+    // Opens `path` as the document, after asking whether to save the runs held (a recording is
+    // added to them instead, without asking); a failure is reported and changes nothing.
     bool OpenDocument(const QString& path);
     // Asks "Save changes to NAME?" when the document holds unsaved runs and saves them if the
     // user wants. False when the user cancels or the save fails: the runs must stay.

@@ -486,12 +486,13 @@ class RunsTest : public QObject {
         QVERIFY(program.MeasureRun());
         const QString saved = folder.filePath("lesson.sonotime");
         fileToSave = saved;
-        program.Trigger(FileSave);
 
+        // The unsaved run stays with the recording: nothing to ask.
         fileToOpen = take;
         program.Trigger(FileOpen);
         QTRY_VERIFY_WITH_TIMEOUT(!window.View().Reanalyser().Busy(), 10000);
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+        QCOMPARE(asked, QStringList());
         const QStringList listed = program.Listed();
         QCOMPARE(listed.size(), 2);
         QVERIFY2(QRegularExpression(
@@ -502,7 +503,7 @@ class RunsTest : public QObject {
                  qPrintable(listed[1]));
         QCOMPARE(window.View().ShownRun(), 2);
         QCOMPARE(window.RunPanel().List().currentRow(), 1);
-        QCOMPARE(window.windowTitle(), QStringLiteral("lesson.sonotime* - Sonotime"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Untitled* - Sonotime"));
         const Run opened = program.Runs().Runs()[1].run;
         QCOMPARE(QString::fromStdString(opened.sound.file.string()),
                  QFileInfo(take).absoluteFilePath());
