@@ -23,6 +23,7 @@
 
 #include "AboutDialog.h"
 #include "AudioSource.h"
+#include "CaptureLoss.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
 #include "DocumentFile.h"
@@ -90,6 +91,31 @@ QLabel* MakeIndicator(const char* text, QWidget* parent) {
     // Dimmed until the window system says the key is on.
     label->setEnabled(false);
     return label;
+}
+
+// Why a run's sound with gaps is not saved as a recording, or empty for one without. A WAV or
+// FLAC file cannot say where sound was lost: analysed, it would close each gap and give every
+// later time early, and held samples or silence in its place would make crossings of their own.
+QString GappedSoundRefusal(const Run& run) {
+    const std::vector<SoundGap>& gaps = run.sound.gaps;
+    if (gaps.empty()) {
+        return {};
+    }
+    std::int64_t lost = 0;
+    for (const SoundGap& gap : gaps) {
+        lost += gap.lostFrames;
+    }
+    const double seconds =
+        static_cast<double>(lost) / std::max<std::int32_t>(run.settings.sampleRate, 1);
+    return QStringLiteral(
+               "Run %1's sound is not saved as a recording: sound was lost on the way in %2 (%3 "
+               "in all), and a recording cannot hold the gaps, so every time after the first "
+               "would come out early. The document keeps the gaps: save it, and "
+               "'sonotime-cli analyze DOCUMENT --run %1' analyses the run with them.")
+        .arg(run.number)
+        .arg(gaps.size() == 1 ? QStringLiteral("once")
+                              : QStringLiteral("%1 times").arg(gaps.size()))
+        .arg(QString::fromStdString(FormatLostDuration(seconds)));
 }
 
 }  // namespace
@@ -437,6 +463,10 @@ void MainWindow::OnSaveRecording() {
     if (shown == nullptr || shown->running || shown->run.sound.file.empty()) {
         return;
     }
+    if (const QString refusal = GappedSoundRefusal(shown->run); !refusal.isEmpty()) {
+        UserPrompts::Current().showMessage(this, refusal);
+        return;
+    }
     const QString base = QFileInfo(document.Title()).completeBaseName();
     const QString suggested =
         QDir::current().filePath(QStringLiteral("%1 run %2.wav").arg(base).arg(shown->run.number));
@@ -597,6 +627,10 @@ void MainWindow::ShowStatusNote(const QString& text) {
 
 QString MainWindow::StatusNote() const {
     return noteText->text();
+}
+
+QString MainWindow::LossNote() const {
+    return lossText->text();
 }
 
 void MainWindow::UpdateLockKeyIndicators() {

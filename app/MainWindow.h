@@ -70,6 +70,8 @@ class MainWindow : public QMainWindow {
     void ShowLossStatus(const QString& text);
     // The status bar's note about the run (why it ended, a carrier problem); empty hides it.
     QString StatusNote() const;
+    // The status bar's note about input the shown run lost.
+    QString LossNote() const;
 
     // Handlers of the window's own commands.
     void OnFileNew();

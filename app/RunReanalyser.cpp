@@ -139,7 +139,7 @@ void RunReanalyser::StartReduction(const ShownSound& sound, RunAnalysis what) {
                     framesDone = frames;
                     return !cancelRequested.load();
                 },
-                reader.Frames());
+                reader.Frames(), pendingSound.gaps);
             if (outcome == RunReanalysis::Outcome::ReadFailed) {
                 readError = reader.Error();
             }

@@ -10,11 +10,13 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "AcquisitionSettings.h"
 #include "CrossingTables.h"
 #include "MeasurementEngine.h"
 #include "RunReanalysis.h"
+#include "SoundGap.h"
 
 class QTimer;
 class QWidget;
@@ -28,7 +30,10 @@ struct ShownSound {
     std::int32_t sampleRate = 0;
     std::int64_t frames = 0;
     bool triggered = false;  // the run's detector stopped once its captured window was full
-    int run = 0;             // the run of the window's list it is the sound of; 0: none yet
+    // Sound a live run lost on the way in, left out of `file`: put back where the run met it,
+    // so that its times come out as the live run's (a run's RunSound::gaps).
+    std::vector<SoundGap> gaps;
+    int run = 0;  // the run of the window's list it is the sound of; 0: none yet
 };
 
 // What an analysis that has ended did to the run it analysed.

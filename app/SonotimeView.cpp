@@ -33,6 +33,7 @@ ShownSound SoundOf(const Run& run) {
     sound.sampleRate = run.settings.sampleRate;
     sound.frames = run.sound.frames;
     sound.triggered = run.settings.triggered;
+    sound.gaps = run.sound.gaps;
     sound.run = run.number;
     return sound;
 }
@@ -406,7 +407,10 @@ void SonotimeView::BeginKeeping(int number) {
         return;
     }
     auto recording = std::make_unique<KeptRecording>();
-    if (!recording->Create(keepingPath.toStdString(), settings.sampleRate)) {
+    // Sound lost on the way in is noted as a gap beside the run's sound, so that the run
+    // analysed again gives the live run's times.
+    if (!recording->Create(keepingPath.toStdString(), settings.sampleRate, 10.0,
+                           KeptRecording::Gaps::Noted)) {
         startNote = QStringLiteral("The run's sound is not kept: %1: %2")
                         .arg(keepingPath, QString::fromStdString(recording->Error()));
         keepingPath.clear();
@@ -443,6 +447,10 @@ void SonotimeView::FinishRun() {
         NoteKeepingEnded();
         finished.run.sound.file = keepingPath.toStdString();
         finished.run.sound.frames = keeping->FramesWritten();
+        // Gaps past the end of a keeping that ended early are of no use to its sound.
+        finished.run.sound.gaps = keeping->NotedGaps();
+        std::erase_if(finished.run.sound.gaps,
+                      [&](const SoundGap& gap) { return gap.frame >= finished.run.sound.frames; });
         finished.soundWarning = QString::fromStdString(keeping->Warning());
         finished.run.soundComplete = finished.soundWarning.isEmpty();
         keeping.reset();
@@ -509,8 +517,15 @@ bool SonotimeView::ShowRun(int number) {
     }
     viewState.pendulumChecked = kept->run.settings.pendulum;
     shownRun = number;
-    Q_EMIT lossChanged(QString());
-    lossText.clear();
+    // What the run lost on the way in, as it was said while it was measured.
+    CaptureLoss loss;
+    loss.sampleRate = kept->run.settings.sampleRate;
+    for (const SoundGap& gap : kept->run.sound.gaps) {
+        ++loss.gaps;
+        loss.lostFrames += gap.lostFrames;
+    }
+    lossText = QString::fromStdString(CaptureLossText(loss));
+    Q_EMIT lossChanged(lossText);
     Q_EMIT statusNote(kept->run.soundComplete
                           ? QString()
                           : QStringLiteral("Run %1's sound is incomplete: %2")

@@ -55,7 +55,7 @@ int ApplyAutoThreshold(const std::string& path, const std::string& name,
 // engine in the same buffers, their passages logged after every buffer and paired.
 int RunTwoGateAnalysis(SoundFileReader& reader, const std::string& path,
                        const MeasurementOptions& options, const PictureOptions& picture,
-                       std::FILE* out, std::FILE* err) {
+                       std::span<const SoundGap> gaps, std::FILE* out, std::FILE* err) {
     if (const std::string problem = TwoGateInputProblem(reader.Channels(), path);
         !problem.empty()) {
         return ReportFailure(err, problem);
@@ -75,9 +75,11 @@ int RunTwoGateAnalysis(SoundFileReader& reader, const std::string& path,
     MeasurementSession session(gates.engineA, gates.settings);
     session.SetSecondGate(&gates.engineB, &gates.passages);
     session.Start();
-    const bool read = StreamInBuffers(
-        reader, session.Run().framesPerBuffer,
-        [&](std::span<const std::int16_t> frames) { session.ProcessBuffer(frames); });
+    const bool read =
+        StreamWithGaps(reader, session.Run().framesPerBuffer, session.Run().framesPerValue, gaps,
+                       [&](std::span<const std::int16_t> frames, std::int64_t lostBefore) {
+                           session.ProcessBuffer(frames, lostBefore);
+                       });
     session.Stop();
     if (!read) {
         return ReportFileError(err, path, reader.Error());
@@ -107,10 +109,11 @@ int RunAnalyzeCommand(const std::vector<std::string>& arguments, std::FILE* out,
 
 namespace {
 
-// `name` is how messages call the sound: its path, or the document and the run.
+// `name` is how messages call the sound: its path, or the document and the run. A run's kept
+// sound comes with the `gaps` where the live run lost sound, put back in the analysis.
 int AnalyseRecording(const std::string& path, const std::string& name,
                      const MeasurementOptions& options, const PictureOptions& picture,
-                     std::FILE* out, std::FILE* err) {
+                     std::FILE* out, std::FILE* err, std::span<const SoundGap> gaps = {}) {
     SoundFileReader reader;
     if (!reader.Open(path)) {
         if (DocumentFile::Classify(path) == DocumentFile::FileKind::Document) {
@@ -127,7 +130,7 @@ int AnalyseRecording(const std::string& path, const std::string& name,
     }
 
     if (options.TwoGates()) {
-        return RunTwoGateAnalysis(reader, path, options, picture, out, err);
+        return RunTwoGateAnalysis(reader, path, options, picture, gaps, out, err);
     }
 
     MeasurementEngine engine(1000);
@@ -144,9 +147,11 @@ int AnalyseRecording(const std::string& path, const std::string& name,
     session.Start();
 
     // The recording goes through in the buffers a live run would take.
-    const bool read = StreamInBuffers(
-        reader, session.Run().framesPerBuffer,
-        [&](std::span<const std::int16_t> frames) { session.ProcessBuffer(frames); });
+    const bool read =
+        StreamWithGaps(reader, session.Run().framesPerBuffer, session.Run().framesPerValue, gaps,
+                       [&](std::span<const std::int16_t> frames, std::int64_t lostBefore) {
+                           session.ProcessBuffer(frames, lostBefore);
+                       });
     session.Stop();
     if (!read) {
         return ReportFileError(err, name, reader.Error());
@@ -256,7 +261,7 @@ int AnalyseDocumentRun(const CliRequest& request, std::FILE* out, std::FILE* err
         return ReportFileError(err, name, "the run kept no sound, so it cannot be analysed");
     }
     return AnalyseRecording(run->sound.file.string(), name, OptionsForRun(request, run->settings),
-                            request.picture, out, err);
+                            request.picture, out, err, run->sound.gaps);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every table of format 1. docs/document-format.md describes each column.
+// Every table of the format written. docs/document-format.md describes each column.
 constexpr const char* Schema = R"sql(
 CREATE TABLE run (
     number INTEGER PRIMARY KEY,
@@ -59,7 +59,16 @@ CREATE TABLE sound (
     run INTEGER PRIMARY KEY REFERENCES run(number),
     flac BLOB NOT NULL
 );
+CREATE TABLE gap (
+    run INTEGER NOT NULL REFERENCES run(number),
+    frame INTEGER NOT NULL,
+    lost_frames INTEGER NOT NULL,
+    PRIMARY KEY (run, frame)
+);
 )sql";
+
+// The first format with the gap table; documents of format 1 have none, and their runs no gaps.
+constexpr int FormatWithGaps = 2;
 
 constexpr std::size_t CopyChunk = 1 << 20;
 constexpr std::array<char, 16> SqliteHeader{'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
@@ -367,6 +376,7 @@ void InsertRuns(Database& db, const fs::path& temp, std::span<const Run> runs) {
                             "INSERT INTO passage (run, number, entry_time, interval, exit_time, "
                             "speed) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     Statement insertSound(db, "INSERT INTO sound (run, flac) VALUES (?1, ?2)");
+    Statement insertGap(db, "INSERT INTO gap (run, frame, lost_frames) VALUES (?1, ?2, ?3)");
 
     for (const Run& run : runs) {
         const RunSettings& settings = run.settings;
@@ -375,6 +385,13 @@ void InsertRuns(Database& db, const fs::path& temp, std::span<const Run> runs) {
             tables.speeds.size() != tables.exitTimes.size() ||
             tables.intervals.size() + 1 != std::max<std::size_t>(tables.entryTimes.size(), 1)) {
             throw Failure{RunName(run.number) + ": its tables do not fit together"};
+        }
+        const auto& gaps = run.sound.gaps;
+        for (std::size_t i = 0; i < gaps.size(); ++i) {
+            if (gaps[i].frame < 0 || gaps[i].lostFrames <= 0 ||
+                (i > 0 && gaps[i].frame <= gaps[i - 1].frame)) {
+                throw Failure{RunName(run.number) + ": the gaps in its sound are out of order"};
+            }
         }
 
         SideFile flac(temp.parent_path(), temp.filename().string() + ".sound-", "", 0600);
@@ -411,6 +428,10 @@ void InsertRuns(Database& db, const fs::path& temp, std::span<const Run> runs) {
                 .Bind(5, exited ? tables.exitTimes[k] : MeasurementEngine::NoValue)
                 .Bind(6, exited ? tables.speeds[k] : MeasurementEngine::NoValue);
             insertPassage.Execute();
+        }
+        for (const SoundGap& gap : gaps) {
+            insertGap.Bind(1, std::int64_t{run.number}).Bind(2, gap.frame).Bind(3, gap.lostFrames);
+            insertGap.Execute();
         }
 
         if (flacBytes > sqlite3_limit(db.Handle(), SQLITE_LIMIT_LENGTH, -1)) {
@@ -459,6 +480,19 @@ void ReadPassages(Database& db, Run& run, std::int64_t exitCount) {
     }
     if (exitCount < 0 || static_cast<std::size_t>(exitCount) != tables.exitTimes.size()) {
         throw Failure{RunName(run.number) + ": its passages are damaged"};
+    }
+}
+
+// Reads one run's gaps; each lies within its sound, after the one before.
+void ReadGaps(Database& db, Run& run) {
+    Statement select(db, "SELECT frame, lost_frames FROM gap WHERE run = ?1 ORDER BY frame");
+    select.Bind(1, std::int64_t{run.number});
+    while (select.Step()) {
+        const SoundGap gap{select.Int(0), select.Int(1)};
+        if (gap.frame < 0 || gap.frame > run.sound.frames || gap.lostFrames <= 0) {
+            throw Failure{RunName(run.number) + ": the gaps in its sound are damaged"};
+        }
+        run.sound.gaps.push_back(gap);
     }
 }
 
@@ -567,6 +601,9 @@ std::vector<Run> ReadRuns(Database& db, const fs::path& soundFolder,
     for (std::size_t i = 0; i < runs.size(); ++i) {
         Run& run = runs[i];
         ReadPassages(db, run, exitCounts[i]);
+        if (format >= FormatWithGaps) {
+            ReadGaps(db, run);
+        }
         const SoundBlob blob(db, run.number, false);
         if (!blob.IsOpen()) {
             throw Failure{RunName(run.number) + ": its sound is missing"};

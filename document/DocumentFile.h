@@ -19,7 +19,7 @@ namespace sonotime {
 namespace DocumentFile {
 
 // The format this version writes and the newest it reads (PRAGMA user_version).
-inline constexpr int FormatVersion = 1;
+inline constexpr int FormatVersion = 2;
 // PRAGMA application_id of a Sonotime document: "Sono" in ASCII.
 inline constexpr std::int32_t ApplicationId = 0x536F6E6F;
 

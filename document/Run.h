@@ -3,9 +3,11 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "CrossingTables.h"
 #include "RunSettings.h"
+#include "SoundGap.h"
 
 namespace sonotime {
 
@@ -13,9 +15,12 @@ namespace sonotime {
 // libsndfile reads, at the run's rate). A stereo file's channel in the run's
 // settings is the one the run measured, and the only one a document keeps; a mono
 // file is that channel.
+// Sound lost on the way in is not in the file: each gap says where it was left out and how much,
+// so that an analysis puts it back and gives the times the live run gave.
 struct RunSound {
     std::filesystem::path file;  // empty: no sound at hand (a document listed, not opened)
     std::int64_t frames = 0;     // frames of the channel in the document
+    std::vector<SoundGap> gaps;  // in the order of the sound
 };
 
 // One measurement from Start to Stop: what it was measured with, when, how long,

@@ -52,7 +52,8 @@ class MeasurementEngine {
     // looks only at the values where the signal leaves the side of the band it was
     // on (found a block at a time), and the history and the captured window are
     // filled once at the end. For an engine just reset and set up, as a new run's;
-    // any other engine takes the values one by one.
+    // any other engine, and values with gaps, take the values one by one (with
+    // SkipLostValues at each gap).
     void AddValues(const ReducedValues& values);
     // `count` values were lost on the way (the machine was too busy to take the
     // sound in time): the clock moves on by their duration, so every later time

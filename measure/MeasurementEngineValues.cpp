@@ -20,6 +20,21 @@ bool MeasurementEngine::JustReset() const {
 
 void MeasurementEngine::AddValues(const ReducedValues& values) {
     const std::int64_t count = values.Count();
+    if (!values.Gaps().empty()) {
+        // The clock jumps at each gap and the detector's state changes there: values with gaps
+        // (rare: sound lost in a live run) go one by one, with the gaps where they were.
+        std::int64_t i = 0;
+        for (const ReducedValues::Gap& gap : values.Gaps()) {
+            for (; i < std::min(gap.index, count); ++i) {
+                AddValue(values.Value(i));
+            }
+            SkipLostValues(gap.lostValues);
+        }
+        for (; i < count; ++i) {
+            AddValue(values.Value(i));
+        }
+        return;
+    }
     if (!JustReset() || values.SamplePeriod() != samplePeriod) {
         for (std::int64_t i = 0; i < count; ++i) {
             AddValue(values.Value(i));

@@ -10,6 +10,7 @@ void ReducedValues::Start(bool rawSamples, double samplePeriod, std::int64_t exp
     raw = rawSamples;
     period = samplePeriod;
     count = 0;
+    gaps.clear();
     samples.clear();
     values.clear();
     blockMins.clear();
@@ -34,6 +35,17 @@ void ReducedValues::Append(std::span<const double> reduced) {
         values.insert(values.end(), reduced.begin(), reduced.end());
     }
     count += static_cast<std::int64_t>(reduced.size());
+}
+
+void ReducedValues::AddGap(std::int64_t lostValues) {
+    if (lostValues <= 0) {
+        return;
+    }
+    if (!gaps.empty() && gaps.back().index == count) {
+        gaps.back().lostValues += lostValues;
+    } else {
+        gaps.push_back({count, lostValues});
+    }
 }
 
 template <class T>

@@ -28,6 +28,9 @@ class ReducedValues {
     void Start(bool rawSamples, double samplePeriod, std::int64_t expectedCount = 0);
     // Values as the reduction gives them (raw samples with amplitude sign +1).
     void Append(std::span<const double> reduced);
+    // `lostValues` values were lost before the next one appended (sound lost on the way in):
+    // the engine's clock moves on by them there, as it did in the live run.
+    void AddGap(std::int64_t lostValues);
     // Notes the blocks' extremes and the clock once every value is in.
     void Finish();
 
@@ -37,11 +40,17 @@ class ReducedValues {
     double SamplePeriod() const { return period; }
 
     std::int64_t Count() const { return count; }
+    // Where values were lost: before value `index`, `lostValues` of them; in order.
+    struct Gap {
+        std::int64_t index = 0;
+        std::int64_t lostValues = 0;
+    };
+    const std::vector<Gap>& Gaps() const { return gaps; }
     double Value(std::int64_t index) const {
         return raw ? BlockProcessor::RawValue(samples[index], rawSign) : values[index];
     }
     // The engine's clock after `ticks` values from its zero: zero plus the sample
-    // period added `ticks` times, one addition after another.
+    // period added `ticks` times, one addition after another. Without gaps only.
     double ClockAt(std::int64_t ticks) const;
 
     // The first index in [from, to) whose value is below `level`
@@ -69,6 +78,7 @@ class ReducedValues {
     double rawSign = 1.0;
     double period = 0.0;
     std::int64_t count = 0;
+    std::vector<Gap> gaps;
     std::vector<std::int16_t> samples;  // raw values
     std::vector<double> values;         // the other modes' values
     // Per block, for sign +1 (a raw block read with sign -1 swaps and negates them).

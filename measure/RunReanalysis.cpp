@@ -25,7 +25,8 @@ bool RunReanalysis::HoldsValuesFor(const AcquisitionSettings& settings) const {
 
 RunReanalysis::Outcome RunReanalysis::Reduce(const AcquisitionSettings& settings,
                                              const ReadFrames& read, const Progress& progress,
-                                             std::int64_t frameCount) {
+                                             std::int64_t frameCount,
+                                             std::span<const SoundGap> gaps) {
     Forget();
     const Reduction key = ReductionOf(settings);
     const RunParameters run = RunParameters::From(settings);
@@ -36,31 +37,26 @@ RunReanalysis::Outcome RunReanalysis::Reduce(const AcquisitionSettings& settings
     values.Start(run.processingMode == ProcessingMode::Raw, run.samplePeriod,
                  frameCount / run.framesPerValue);
 
-    std::vector<std::int16_t> buffer(2 * static_cast<std::size_t>(run.framesPerBuffer));
     // One buffer's values: at most one a frame.
     std::vector<double> reduced(static_cast<std::size_t>(run.framesPerBuffer));
     std::int64_t framesDone = 0;
-    for (;;) {
-        const int frames = read(buffer);
-        if (frames < 0) {
-            Forget();
-            return Outcome::ReadFailed;
-        }
-        if (frames > 0) {
+    const GappedReadOutcome outcome = ReadWithGaps(
+        gaps, run.framesPerBuffer, run.framesPerValue, read,
+        [&](std::span<const std::int16_t> frames, std::int64_t framesLostBefore) {
+            if (framesLostBefore > 0) {
+                values.AddGap(framesLostBefore / run.framesPerValue);
+                processor.SkipLostFrames();
+            }
             std::size_t reducedCount = 0;
-            processor.ProcessBuffer(
-                std::span<const std::int16_t>(buffer).first(2 * static_cast<std::size_t>(frames)),
-                key.sign, [&](double value) { reduced[reducedCount++] = value; });
+            processor.ProcessBuffer(frames, key.sign,
+                                    [&](double value) { reduced[reducedCount++] = value; });
             values.Append(std::span<const double>(reduced).first(reducedCount));
-            framesDone += frames;
-        }
-        if (progress && !progress(framesDone)) {
-            Forget();
-            return Outcome::Cancelled;
-        }
-        if (frames < run.framesPerBuffer) {
-            break;
-        }
+            framesDone += static_cast<std::int64_t>(frames.size() / 2);
+            return !progress || progress(framesDone);
+        });
+    if (outcome != GappedReadOutcome::Done) {
+        Forget();
+        return outcome == GappedReadOutcome::Stopped ? Outcome::Cancelled : Outcome::ReadFailed;
     }
     values.Finish();
     reduction = key;

@@ -8,6 +8,7 @@
 #include "MeasurementEngine.h"
 #include "ReducedValues.h"
 #include "RunParameters.h"
+#include "SoundGap.h"
 
 namespace sonotime {
 
@@ -47,10 +48,12 @@ class RunReanalysis {
     // True when the kept values are those `settings` reduce the sound to.
     bool HoldsValuesFor(const AcquisitionSettings& settings) const;
     // Reads the whole sound and reduces it with `settings`, in the buffers a live
-    // run takes, and keeps the values. `frameCount`, the sound's length if known,
+    // run takes, with the sound lost on the way in (`gaps`) put back where the live run
+    // met it, and keeps the values. `frameCount`, the sound's length if known,
     // makes room for them at once. After a cancel or a failure nothing is kept.
     Outcome Reduce(const AcquisitionSettings& settings, const ReadFrames& read,
-                   const Progress& progress = {}, std::int64_t frameCount = 0);
+                   const Progress& progress = {}, std::int64_t frameCount = 0,
+                   std::span<const SoundGap> gaps = {});
     // Resets the engine, sets it up for a run with `settings` and detects over the
     // kept values with the engine's detector settings; holds the engine's lock.
     // Call only while HoldsValuesFor(settings).

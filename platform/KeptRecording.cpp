@@ -40,8 +40,13 @@ KeptRecording::~KeptRecording() {
     Finish();
 }
 
-bool KeptRecording::Create(const std::string& newPath, int newSampleRate, double ringSeconds) {
+bool KeptRecording::Create(const std::string& newPath, int newSampleRate, double ringSeconds,
+                           Gaps gaps) {
     Finish();
+    gapHandling = gaps;
+    framesKept = 0;
+    gapCount = 0;
+    gapRoom.assign(gaps == Gaps::Noted ? MaxGaps : 0, SoundGap{});
     path = newPath;
     sampleRate = newSampleRate;
     error.clear();
@@ -92,15 +97,38 @@ void KeptRecording::KeepFrames(std::span<const std::int16_t> interleavedFrames) 
     if (!ring.Push(interleavedFrames)) {
         Ending none = Ending::None;
         ending.compare_exchange_strong(none, Ending::WriterBehind);
+        return;
     }
+    framesKept += static_cast<std::int64_t>(interleavedFrames.size() / AudioFormat::Channels);
 }
 
 void KeptRecording::LoseFrames(std::int64_t frameCount) {
-    if (frameCount <= 0 || file == nullptr) {
+    if (frameCount <= 0 || file == nullptr ||
+        ending.load(std::memory_order_relaxed) != Ending::None) {
+        return;
+    }
+    const std::size_t noted = gapCount.load(std::memory_order_relaxed);
+    if (gapHandling == Gaps::Noted && noted < gapRoom.size()) {
+        gapRoom[noted] = SoundGap{framesKept, frameCount};
+        gapCount.store(noted + 1, std::memory_order_release);
         return;
     }
     Ending none = Ending::None;
-    ending.compare_exchange_strong(none, Ending::SoundLost);
+    ending.compare_exchange_strong(
+        none, gapHandling == Gaps::Noted ? Ending::TooManyGaps : Ending::SoundLost);
+}
+
+std::vector<SoundGap> KeptRecording::NotedGaps() const {
+    const std::size_t noted = std::min(gapCount.load(std::memory_order_acquire), gapRoom.size());
+    std::vector<SoundGap> gaps;
+    for (std::size_t i = 0; i < noted; ++i) {
+        if (!gaps.empty() && gaps.back().frame == gapRoom[i].frame) {
+            gaps.back().lostFrames += gapRoom[i].lostFrames;
+        } else {
+            gaps.push_back(gapRoom[i]);
+        }
+    }
+    return gaps;
 }
 
 void KeptRecording::WriterMain() {
@@ -155,6 +183,9 @@ std::string KeptRecording::Warning() const {
             break;
         case Ending::WriterBehind:
             cause = "writing it fell behind the capture";
+            break;
+        case Ending::TooManyGaps:
+            cause = "sound was lost there more than " + std::to_string(MaxGaps) + " times";
             break;
         default:
             cause = "sound was lost there, and a file without the gap would give later times early";

@@ -10,6 +10,7 @@
 
 #include "FrameSink.h"
 #include "SampleRing.h"
+#include "SoundGap.h"
 
 struct sf_private_tag;
 
@@ -20,13 +21,20 @@ namespace sonotime {
 // ring made at creation; a writer thread of its own takes the frames from there and writes them, so
 // a slow or failing disk never holds up the measurement.
 //
-// A write that fails (a full disk), a writer that falls so far behind that the
-// ring overflows, or sound lost by the capture ends the keeping, never the run:
-// the file then holds the frames up to that point, without a gap, and stays a
-// valid WAV file (its header is brought up to date after every write and again at
-// the end). A FLAC file is complete once Finish has closed it.
+// A write that fails (a full disk) or a writer that falls so far behind that the ring overflows
+// ends the keeping, never the run: the file then holds the frames up to that point, without a
+// gap, and stays a valid WAV file (its header is brought up to date after every write and again
+// at the end). A FLAC file is complete once Finish has closed it.
+//
+// Sound the capture lost on the way in either ends the keeping in the same way (a file shared as
+// it stands cannot show the gap, and every later time in it would be early), or, for a keeper
+// that keeps the gaps beside the file, is noted as a gap and the keeping goes on.
 class KeptRecording final : public FrameSink {
   public:
+    enum class Gaps { EndTheKeeping, Noted };
+    // Gaps noted beyond this many end the keeping: room for them is made at creation.
+    static constexpr std::size_t MaxGaps = 4096;
+
     KeptRecording() = default;
     ~KeptRecording();
     KeptRecording(const KeptRecording&) = delete;
@@ -38,13 +46,14 @@ class KeptRecording final : public FrameSink {
 
     // Creates (or replaces) the file at `path` for frames at `sampleRate` and
     // starts the writer. On failure returns false with the reason in Error().
-    bool Create(const std::string& path, int sampleRate, double ringSeconds = 10.0);
+    bool Create(const std::string& path, int sampleRate, double ringSeconds = 10.0,
+                Gaps gaps = Gaps::EndTheKeeping);
 
     // The capture thread's side: copies the frames into the ring, or, when they no
     // longer fit, ends the keeping.
     void KeepFrames(std::span<const std::int16_t> interleavedFrames) override;
-    // Sound lost before the next buffer ends the keeping: the file would otherwise close the
-    // gap and every later time in it would be early.
+    // Sound lost before the next buffer: noted as a gap at the frames kept so far, or the end of
+    // the keeping (see Gaps). Allocates nothing.
     void LoseFrames(std::int64_t frameCount) override;
 
     // Writes what the ring still holds, stops the writer and closes the file. Call
@@ -60,9 +69,12 @@ class KeptRecording final : public FrameSink {
     // read during the run too (the writer sets it before it ends the keeping).
     std::string Warning() const;
     std::int64_t FramesWritten() const { return framesWritten.load(); }
+    // The gaps noted so far, in the order of the sound, gaps at one place made one. Those at
+    // or after FramesWritten() fall past the file's end (a keeping that ended).
+    std::vector<SoundGap> NotedGaps() const;
 
   private:
-    enum class Ending : int { None, WriteFailed, WriterBehind, SoundLost };
+    enum class Ending : int { None, WriteFailed, WriterBehind, SoundLost, TooManyGaps };
 
     void WriterMain();
 
@@ -75,6 +87,10 @@ class KeptRecording final : public FrameSink {
     std::atomic<bool> stopRequested{false};
     std::atomic<Ending> ending{Ending::None};
     std::atomic<std::int64_t> framesWritten{0};
+    Gaps gapHandling = Gaps::EndTheKeeping;
+    std::int64_t framesKept = 0;    // handed to the ring; the capture thread's own
+    std::vector<SoundGap> gapRoom;  // made at creation; the first gapCount are noted
+    std::atomic<std::size_t> gapCount{0};
     std::string error;
     std::string writeFailure;  // written by the writer thread, read after it ended
 };

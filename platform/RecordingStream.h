@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SoundFileReader.h"
+#include "SoundGap.h"
 
 namespace sonotime {
 
@@ -25,6 +26,27 @@ bool StreamInBuffers(SoundFileReader& reader, int framesPerBuffer, Consume&& con
             return reader.Error().empty();
         }
     }
+}
+
+// A run's kept sound handed to `consume(frames, framesLostBefore)` in the buffers the live run
+// took, with the sound it lost on the way in (`gaps`) put back where it met it (see
+// ReadWithGaps), as MeasurementSession::ProcessBuffer takes them. Returns false on a read
+// error, whose reason is in reader.Error().
+template <class Consume>
+bool StreamWithGaps(SoundFileReader& reader, int framesPerBuffer, std::int64_t framesPerValue,
+                    std::span<const SoundGap> gaps, Consume&& consume) {
+    const GappedReadOutcome outcome = ReadWithGaps(
+        gaps, framesPerBuffer, framesPerValue,
+        [&reader](std::span<std::int16_t> frames) {
+            const int read = reader.ReadFrames(frames);
+            const bool whole = static_cast<std::size_t>(read) * 2 == frames.size();
+            return whole || reader.Error().empty() ? read : -1;
+        },
+        [&consume](std::span<const std::int16_t> frames, std::int64_t framesLostBefore) {
+            consume(frames, framesLostBefore);
+            return true;
+        });
+    return outcome == GappedReadOutcome::Done;
 }
 
 }  // namespace sonotime

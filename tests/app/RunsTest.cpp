@@ -412,6 +412,48 @@ class RunsTest : public QObject {
         CompareTables(saved.runs[0].tables, run.tables);
     }
 
+    // A run that lost sound on the way in keeps its gaps through open and save; its sound is not
+    // saved as a recording, which cannot hold them (analysed, every time after a gap would be
+    // early), and the message says why and what to do instead.
+    void ARunWithGapsKeepsThemAndIsNotSavedAsARecording() {
+        QTemporaryDir folder;
+        const QString sound = folder.filePath("run.wav");
+        QCOMPARE(QString::fromStdString(WriteGateRecording(sound.toStdString(), 44100)), QString());
+        Run run;
+        run.number = 2;
+        run.settings.sampleRate = 44100;
+        run.lengthFrames = 44100 + 8820;
+        run.sound.file = sound.toStdString();
+        run.sound.gaps = {{13200, 4410}, {30800, 4410}};
+        run.tables = AnalyseSound(sound, run.settings);
+        const QString document = folder.filePath("gaps.sonotime");
+        QCOMPARE(QString::fromStdString(DocumentFile::Save(document.toStdString(), {&run, 1})),
+                 QString());
+
+        Program program(document);
+        QCOMPARE(program.Window().View().ShownRun(), 2);
+        QVERIFY2(program.Window().LossNote().startsWith("Sound lost 2 times in this run (200 ms"),
+                 qPrintable(program.Window().LossNote()));
+        soundToSave = folder.filePath("run2.wav");
+        program.Trigger(SaveRecording);
+        QVERIFY(!QFile::exists(soundToSave));
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0],
+                 QStringLiteral("Run 2's sound is not saved as a recording: sound was lost on the "
+                                "way in 2 times (200 ms in all), and a recording cannot hold the "
+                                "gaps, so every time after the first would come out early. The "
+                                "document keeps the gaps: save it, and 'sonotime-cli analyze "
+                                "DOCUMENT --run 2' analyses the run with them."));
+
+        const QString again = folder.filePath("again.sonotime");
+        fileToSave = again;
+        program.Trigger(FileSaveAs);
+        const DocumentFile::Opened saved = DocumentFile::Open(again.toStdString());
+        QCOMPARE(QString::fromStdString(saved.error), QString());
+        QCOMPARE(saved.runs.size(), std::size_t{1});
+        QVERIFY(saved.runs[0].sound.gaps == run.sound.gaps);
+    }
+
     // Run folders that a program left in the cache when it ended without removing them (a
     // crash) go at the next start; the folder of a program that still runs stays, and so does
     // one without a lock that was only just made.
@@ -707,7 +749,7 @@ class RunsTest : public QObject {
             {"a corrupt document", write("corrupt.sonotime", overwritten), "it is damaged"},
             {"a foreign SQLite file", changed("foreign.sonotime", "PRAGMA application_id = 7;"),
              "it is an SQLite database but not a Sonotime document"},
-            {"a newer document", changed("newer.sonotime", "PRAGMA user_version = 2;"),
+            {"a newer document", changed("newer.sonotime", "PRAGMA user_version = 99;"),
              "it was written by a newer version of Sonotime"},
             {"a run whose sound is missing", changed("nosound.sonotime", "DELETE FROM sound;"),
              "its sound is missing"},

@@ -79,7 +79,7 @@ TEST_F(DocumentFaultTest, BadDocumentsAreRefusedAndNothingChanges) {
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> make;
-        const char* reason;
+        std::string reason;
     };
     const auto saved = [this](const fs::path& document) {
         ASSERT_EQ(DocumentFile::Save(document, ThreeRuns()), "");
@@ -121,10 +121,12 @@ TEST_F(DocumentFaultTest, BadDocumentsAreRefusedAndNothingChanges) {
         {"a document of a newer format",
          [&](const fs::path& document) {
              saved(document);
-             Sql(document, "PRAGMA user_version = 2;");
+             Sql(document,
+                 "PRAGMA user_version = " + std::to_string(DocumentFile::FormatVersion + 1) + ";");
          },
-         "it was written by a newer version of Sonotime (document format 2; this version "
-         "reads format 1)"},
+         "it was written by a newer version of Sonotime (document format " +
+             std::to_string(DocumentFile::FormatVersion + 1) + "; this version reads format " +
+             std::to_string(DocumentFile::FormatVersion) + ")"},
         {"a run whose sound is missing",
          [&](const fs::path& document) {
              saved(document);
@@ -172,6 +174,18 @@ TEST_F(DocumentFaultTest, BadDocumentsAreRefusedAndNothingChanges) {
              Sql(document, "DELETE FROM passage WHERE run = 1 AND number = 2;");
          },
          "run 1: its passages are damaged"},
+        {"a gap past the end of a run's sound",
+         [&](const fs::path& document) {
+             saved(document);
+             Sql(document, "INSERT INTO gap VALUES (1, 10000000, 441);");
+         },
+         "run 1: the gaps in its sound are damaged"},
+        {"a gap that lost nothing",
+         [&](const fs::path& document) {
+             saved(document);
+             Sql(document, "INSERT INTO gap VALUES (1, 100, 0);");
+         },
+         "run 1: the gaps in its sound are damaged"},
         {"a folder", [&](const fs::path& document) { fs::create_directory(document); },
          "it is a folder"},
         {"no file", [&](const fs::path&) {}, "No such file or directory"},

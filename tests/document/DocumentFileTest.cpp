@@ -20,6 +20,8 @@ TEST_F(DocumentFileTest, SavedRunsOpenAgainAsTheyWere) {
     runs[1].settings.triggered = true;
     runs[1].soundComplete = false;  // the keeping ended before the run did
     runs[1].lengthFrames += 48000;
+    runs[0].sound.gaps = {{4400, 8800}, {13200, 441}};  // sound lost on the way in
+    runs[0].lengthFrames += 8800 + 441;
     const auto document = folder / "lesson.sonotime";
 
     ASSERT_EQ(DocumentFile::Save(document, runs), "");
@@ -36,6 +38,7 @@ TEST_F(DocumentFileTest, SavedRunsOpenAgainAsTheyWere) {
         EXPECT_EQ(read.startTime, saved.startTime);
         EXPECT_EQ(read.lengthFrames, saved.lengthFrames);
         EXPECT_EQ(read.soundComplete, saved.soundComplete);
+        EXPECT_EQ(read.sound.gaps, saved.sound.gaps);
         ExpectSameTables(read.tables, saved.tables);
         const auto kept =
             ReadChannel(saved.sound.file, saved.settings.channel == InputChannel::Right ? 1 : 0);
@@ -67,6 +70,23 @@ TEST_F(DocumentFileTest, OpenedRunsSaveAgainUnchanged) {
     ExpectSameTables(again.runs[0].tables, runs[0].tables);
     EXPECT_EQ(again.runs[0].sound.frames, 44100);
     EXPECT_EQ(ReadChannel(again.runs[0].sound.file), ReadChannel(runs[0].sound.file));
+}
+
+// A document of the first format has no gap table: it opens with runs without gaps, and saved
+// again it has the present format.
+TEST_F(DocumentFileTest, ADocumentOfTheFirstFormatOpens) {
+    const auto document = folder / "old.sonotime";
+    ASSERT_EQ(DocumentFile::Save(document, std::vector<sonotime::Run>{MakeRun(1, 1.0, 3)}), "");
+    Sql(document, "DROP TABLE gap; PRAGMA user_version = 1;");
+
+    const auto opened = DocumentFile::Open(document, folder / "sounds");
+    ASSERT_EQ(opened.error, "");
+    ASSERT_EQ(opened.runs.size(), 1u);
+    EXPECT_TRUE(opened.runs[0].sound.gaps.empty());
+    ExpectSameTables(opened.runs[0].tables, MakeRun(1, 1.0, 3).tables);
+
+    ASSERT_EQ(DocumentFile::Save(document, opened.runs), "");
+    ASSERT_EQ(DocumentFile::Open(document).error, "");
 }
 
 TEST_F(DocumentFileTest, WithoutASoundFolderRunsAreCheckedButNoSoundIsWritten) {
@@ -123,7 +143,7 @@ TEST_F(DocumentFileTest, AFloatRecordingIsKeptAtItsLevel) {
     const std::vector<float> samples{0.5f, -0.25f, 1.5f};
     sf_writef_float(file, samples.data(), 3);
     sf_close(file);
-    run.sound = {floats, 0};
+    run.sound = {floats, 0, {}};
     ASSERT_EQ(DocumentFile::Save(document, std::vector<sonotime::Run>{run}), "");
 
     const auto opened = DocumentFile::Open(document, folder / "sounds");
@@ -175,7 +195,7 @@ TEST_F(DocumentFileTest, TheTablesReadAsDocumented) {
               SQLITE_OK);
     sqlite3_close(db);
     EXPECT_EQ(text,
-              "1\n1399811695\n"
+              "2\n1399811695\n"
               "1|44100|44100|44100|raw|left|2\n"
               "1|1|0\n2|0|1\n3|0|1\n"
               "1|fLaC\n");

@@ -4,18 +4,30 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AnalyzeCommand.h"
 #include "CliRunner.h"
+#include "CrossingSnapshot.h"
+#include "CrossingTables.h"
+#include "DocumentFile.h"
+#include "FakeAudioDevice.h"
 #include "GateRecording.h"
 #include "KeptRecording.h"
+#include "LiveMeasurement.h"
+#include "MeasurementOptions.h"
 #include "RecordCommand.h"
+#include "ResultOutput.h"
+#include "RunReanalysis.h"
+#include "SoundFileReader.h"
 
 namespace sonotime {
 namespace {
@@ -176,24 +188,185 @@ TEST_F(KeptRecordingTest, AFailedWriteEndsTheKeepingButNotTheMeasurement) {
     EXPECT_TRUE(std::equal(keptSamples.begin(), keptSamples.end(), sourceSamples.begin()));
 }
 
-// Sound lost on its way in must not be closed up in the kept file: every time after the
-// gap would then be early. The keeping ends at the gap and says why.
-TEST_F(KeptRecordingTest, LostSoundEndsTheKeepingAtTheGap) {
-    const std::string path = PathOf("gap.wav");
-    KeptRecording kept;
-    ASSERT_TRUE(kept.Create(path, 44100)) << kept.Error();
+// Sound lost on its way in must not be closed up in a kept file that stands alone: every time
+// after the gap would then be early. That keeping ends at the gap and says why; a keeping whose
+// gaps travel beside the file notes the gap and goes on.
+TEST_F(KeptRecordingTest, LostSoundEndsTheKeepingAtTheGapOrIsNotedAsOne) {
     const std::vector<std::int16_t> before(2 * 1000, 1000);
     const std::vector<std::int16_t> after(2 * 1000, -1000);
-    kept.KeepFrames(before);
-    kept.LoseFrames(500);
-    kept.KeepFrames(after);
-    kept.Finish();
+    for (const auto gaps : {KeptRecording::Gaps::EndTheKeeping, KeptRecording::Gaps::Noted}) {
+        const bool noted = gaps == KeptRecording::Gaps::Noted;
+        SCOPED_TRACE(noted ? "noted" : "ends the keeping");
+        const std::string path = PathOf("gap.wav");
+        KeptRecording kept;
+        ASSERT_TRUE(kept.Create(path, 44100, 10.0, gaps)) << kept.Error();
+        kept.KeepFrames(before);
+        kept.LoseFrames(500);
+        kept.LoseFrames(300);  // two losses before one buffer are one gap
+        kept.KeepFrames(after);
+        kept.LoseFrames(100);
+        kept.KeepFrames(before);
+        kept.Finish();
 
-    SF_INFO info;
-    const auto samples = ReadSamples(path, info);
-    EXPECT_EQ(info.frames, 1000);
-    EXPECT_EQ(std::vector<std::int16_t>(samples.begin(), samples.end()), before);
-    EXPECT_NE(kept.Warning().find("sound was lost"), std::string::npos) << kept.Warning();
+        SF_INFO info;
+        const auto samples = ReadSamples(path, info);
+        if (noted) {
+            EXPECT_EQ(info.frames, 3000);
+            EXPECT_EQ(kept.Warning(), "");
+            EXPECT_EQ(kept.NotedGaps(), (std::vector<SoundGap>{{1000, 800}, {2000, 100}}));
+        } else {
+            EXPECT_EQ(info.frames, 1000);
+            EXPECT_EQ(std::vector<std::int16_t>(samples.begin(), samples.end()), before);
+            EXPECT_NE(kept.Warning().find("sound was lost"), std::string::npos) << kept.Warning();
+            EXPECT_EQ(kept.NotedGaps(), std::vector<SoundGap>{});
+        }
+    }
+}
+
+// A gate seen at 44100 Hz: every 0.4 s from 0.1 s on the beam is blocked for 0.25 s, with
+// edges of 40 frames.
+std::vector<std::int16_t> GateSignal(std::int64_t firstFrame, int frames) {
+    std::vector<std::int16_t> data(2 * static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(firstFrame + i) / 44100.0;
+        const double phase = std::fmod(t - 0.1 + 0.4, 0.4);
+        const double edge = 40 / 44100.0;
+        const double blocked = std::clamp(std::min(phase, 0.25 - phase) / edge + 0.5, 0.0, 1.0);
+        data[2 * i] = static_cast<std::int16_t>(std::lround((0.02 + 0.33 * blocked) * 32768));
+        data[2 * i + 1] = static_cast<std::int16_t>(i % 7);
+    }
+    return data;
+}
+
+template <class Predicate>
+bool WaitFor(Predicate done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> TableBytes(const CrossingSnapshot& snapshot) {
+    std::vector<std::uint8_t> bytes;
+    for (const auto* column :
+         {&snapshot.entryTimes, &snapshot.intervals, &snapshot.exitTimes, &snapshot.speeds}) {
+        const auto* first = reinterpret_cast<const std::uint8_t*>(column->data());
+        bytes.insert(bytes.end(), first, first + column->size() * sizeof(double));
+    }
+    return bytes;
+}
+
+// A live run that lost sound keeps its sound with the gap noted; analysed again from that sound
+// and its gap (re-analysis in the window, the session an analysis runs, analyze DOCUMENT --run),
+// it gives the live run's tables to the last bit: the passage that entered in the gap missing,
+// the exit lost in it empty, every time after it true.
+TEST_F(KeptRecordingTest, ARunThatLostSoundAnalysedAgainGivesTheLiveTables) {
+    for (const ProcessingMode mode : {ProcessingMode::Raw, ProcessingMode::Average}) {
+        SCOPED_TRACE(ProcessingModeName(mode));
+        MeasurementEngine engine(1000);
+        AcquisitionSettings settings;
+        settings.processingMode = mode;
+        engine.threshold = 0.1;
+        engine.hysteresis = 0.01;
+        engine.distance = 0.022;
+        testing::FakeAudioDevice device;
+        LiveMeasurement live(engine, settings);
+        const std::string path = PathOf("run.wav");
+        KeptRecording kept;
+        ASSERT_TRUE(kept.Create(path, 44100, 10.0, KeptRecording::Gaps::Noted)) << kept.Error();
+        live.SetFrameSink(&kept);
+        ASSERT_TRUE(live.StartMeasurement(device, {}).Ok());
+
+        const int frames = device.framesPerBuffer;
+        std::int64_t sent = 0;
+        const auto send = [&](std::int64_t count) {
+            for (const std::int64_t end = sent + count; sent < end; sent += 441) {
+                device.sink->DeliverFrames(GateSignal(sent, 441));
+            }
+        };
+        send(44100);
+        ASSERT_TRUE(WaitFor([&] { return live.FramesReduced() == 44100 / frames * frames; }));
+        {
+            // The capture thread stops in the next buffer's reduction; what its buffers cannot
+            // hold of these two seconds is lost.
+            const auto lock = engine.Lock();
+            send(2 * 44100);
+        }
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_TRUE(WaitFor(
+                [&] { return sent - live.FramesReduced() - live.LostFrames() < 2 * frames; }));
+            send(frames);
+        }
+        ASSERT_TRUE(WaitFor([&] { return sent - live.FramesCovered() < frames; }));
+        live.StopMeasurement();
+        live.SetFrameSink(nullptr);
+        kept.Finish();
+        ASSERT_EQ(live.Loss().gaps, 1);
+        const std::vector<SoundGap> gaps = kept.NotedGaps();
+        ASSERT_EQ(gaps.size(), 1u);
+        EXPECT_EQ(gaps[0].lostFrames, live.LostFrames());
+        EXPECT_EQ(gaps[0].frame % frames, 0) << "a gap comes before a whole buffer";
+        EXPECT_EQ(kept.FramesWritten() + live.LostFrames(), live.FramesCovered());
+        const CrossingSnapshot liveTables = CrossingSnapshot::Of(engine);
+        ASSERT_EQ(liveTables.rows, 11) << "13 passages entered, 2 of them in the gap";
+        EXPECT_TRUE(std::any_of(liveTables.exitTimes.begin(),
+                                liveTables.exitTimes.begin() + liveTables.endedRows,
+                                [](double exit) { return std::isnan(exit); }));
+
+        // The window's re-analysis: reduced once, detected over the values with the gap.
+        {
+            SoundFileReader reader;
+            ASSERT_TRUE(reader.Open(path));
+            RunReanalysis reanalysis;
+            ASSERT_EQ(reanalysis.Reduce(settings, RunReanalysis::FramesOf(reader), {},
+                                        reader.Frames(), gaps),
+                      RunReanalysis::Outcome::Done);
+            MeasurementEngine again(1000);
+            again.threshold = 0.1;
+            again.hysteresis = 0.01;
+            again.distance = 0.022;
+            reanalysis.Detect(settings, again);
+            EXPECT_EQ(TableBytes(CrossingSnapshot::Of(again)), TableBytes(liveTables));
+        }
+        // Without its gap the same sound gives every time after it early.
+        {
+            SoundFileReader reader;
+            ASSERT_TRUE(reader.Open(path));
+            RunReanalysis reanalysis;
+            ASSERT_EQ(reanalysis.Reduce(settings, RunReanalysis::FramesOf(reader)),
+                      RunReanalysis::Outcome::Done);
+            MeasurementEngine closed(1000);
+            closed.threshold = 0.1;
+            closed.hysteresis = 0.01;
+            reanalysis.Detect(settings, closed);
+            EXPECT_NE(TableBytes(CrossingSnapshot::Of(closed)), TableBytes(liveTables));
+        }
+
+        // The document keeps the gap, and analyze DOCUMENT --run gives the live table.
+        sonotime::Run run;
+        run.number = 1;
+        run.settings = RunSettings::From(settings, engine);
+        run.lengthFrames = live.FramesCovered();
+        run.sound.file = path;
+        run.sound.gaps = gaps;
+        run.tables = CrossingTables::From(liveTables);
+        const std::string document = PathOf("lesson.sonotime");
+        ASSERT_EQ(DocumentFile::Save(document, std::span<const sonotime::Run>(&run, 1)), "");
+        std::FILE* expected = std::tmpfile();
+        std::FILE* ignored = std::tmpfile();
+        MeasurementOptions options;
+        options.mode = mode;
+        ASSERT_EQ(PrintResults(engine, options, expected, ignored), 0);
+        std::fclose(ignored);
+        const CliOutcome analysed =
+            testing::RunCliCommand(RunAnalyzeCommand, {document, "--run", "1"});
+        EXPECT_EQ(analysed.exitCode, 0) << analysed.err;
+        EXPECT_EQ(analysed.out, testing::ReadAndClose(expected));
+    }
 }
 
 }  // namespace
