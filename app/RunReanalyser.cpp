@@ -82,8 +82,16 @@ void RunReanalyser::Detect(RunReanalysis& from, const ShownSound& sound,
     {
         const auto lock = engine.Lock();
         engine.triggeredMode = sound.triggered;
+        // Every passage, for the run: a long run has more than the engine's tables hold.
+        engine.KeepEveryPassage(true);
     }
     from.Detect(wanted, engine);
+    analysedTables = CrossingTables::ReadFrom(engine);
+    {
+        // The window shows the newest passages, as it shows a live run.
+        const auto lock = engine.Lock();
+        engine.KeepEveryPassage(false);
+    }
     if (asMeasured != nullptr) {
         const auto lock = engine.Lock();
         PutTables(*asMeasured, engine);

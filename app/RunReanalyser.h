@@ -73,6 +73,8 @@ class RunReanalyser : public QObject {
     void SetShownRun(int number) { shown.run = number; }
     bool ShowsRun() const { return !shown.file.empty(); }
     const ShownSound& Shown() const { return shown; }
+    // Every passage the latest analysis found; the engine holds only the newest of a long run.
+    const CrossingTables& AnalysedTables() const { return analysedTables; }
     bool Busy() const { return worker.joinable(); }
 
     // A setting that decides the tables changed: the shown run is analysed again.
@@ -105,6 +107,7 @@ class RunReanalyser : public QObject {
 
     ShownSound shown;
     RunReanalysis reanalysis;  // the shown run's values
+    CrossingTables analysedTables;
 
     // The reduction in progress: its sound, its own values, its thread.
     ShownSound pendingSound;

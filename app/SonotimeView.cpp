@@ -561,7 +561,7 @@ void SonotimeView::OnRunAnalysed(int number, RunAnalysis what) {
             run.run.lengthFrames = sound.frames;
             run.run.sound.file = sound.file;
             run.run.sound.frames = sound.frames;
-            run.run.tables = CrossingTables::ReadFrom(*analysed);
+            run.run.tables = reanalyser->AnalysedTables();
             run.engine = std::move(analysed);
             shownRun = runs->Add(std::move(run)).run.number;
             reanalyser->SetShownRun(shownRun);
@@ -577,7 +577,7 @@ void SonotimeView::OnRunAnalysed(int number, RunAnalysis what) {
             if (const KeptRun* kept = runs->Find(number)) {
                 KeptRun changed = *kept;
                 changed.run.settings = analysedWith;
-                changed.run.tables = CrossingTables::ReadFrom(*analysed);
+                changed.run.tables = reanalyser->AnalysedTables();
                 changed.engine = std::move(analysed);
                 runs->Replace(std::move(changed));
             }

@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sndfile.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -410,6 +411,58 @@ class RunsTest : public QObject {
         QCOMPARE(saved.runs.size(), std::size_t{1});
         QCOMPARE(saved.runs[0].tables.entryTimes.size(), std::size_t{Rows});
         CompareTables(saved.runs[0].tables, run.tables);
+    }
+
+    // A recording of more passages than the window's tables hold becomes a run with every one
+    // of them, and so does each analysis after a change of setting; the window shows the newest,
+    // as it shows a live run.
+    void ALongRecordingKeepsEveryPassageThroughEveryAnalysis() {
+        QTemporaryDir folder;
+        const QString take = folder.filePath("pulses.wav");
+        constexpr int Passages = 450;
+        constexpr int Period = 160;  // frames at 8000 Hz: a passage every 20 ms
+        {
+            SF_INFO info{};
+            info.samplerate = 8000;
+            info.channels = 2;
+            info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+            SNDFILE* file = sf_open(take.toLocal8Bit().constData(), SFM_WRITE, &info);
+            QVERIFY(file != nullptr);
+            std::vector<short> samples;
+            for (int i = 0; i < (Passages + 1) * Period; ++i) {
+                const bool blocked = i >= Period && i % Period >= Period / 2;
+                samples.push_back(blocked ? 11000 : -11000);
+                samples.push_back(samples.back());
+            }
+            sf_writef_short(file, samples.data(), static_cast<sf_count_t>(samples.size() / 2));
+            sf_close(file);
+        }
+        Program program;
+        fileToOpen = take;
+        program.Trigger(FileOpen);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.Window().View().Reanalyser().Busy(), 10000);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+        const auto shownIsNewestOf = [&](const CrossingTables& tables) {
+            const auto lock = program.engine.Lock();
+            const auto dropped = static_cast<std::size_t>(program.engine.droppedPassages);
+            return program.engine.risingCount <= MeasurementEngine::MaxCrossings &&
+                   dropped + program.engine.risingCount == tables.entryTimes.size() &&
+                   program.engine.risingTimes[0] == tables.entryTimes[dropped];
+        };
+        const CrossingTables opened = program.Runs().Runs()[0].run.tables;
+        QCOMPARE(static_cast<int>(opened.entryTimes.size()), Passages);
+        QVERIFY(shownIsNewestOf(opened));
+
+        program.Trigger(InvertAmplitude);  // the free stretches become the passages
+        QTRY_VERIFY_WITH_TIMEOUT(!program.Window().View().Reanalyser().Busy(), 10000);
+        const CrossingTables inverted = program.Runs().Runs()[0].run.tables;
+        QCOMPARE(static_cast<int>(inverted.entryTimes.size()), Passages - 1);
+        QVERIFY(inverted.entryTimes != opened.entryTimes);
+        QVERIFY(shownIsNewestOf(inverted));
+
+        program.Trigger(InvertAmplitude);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.Window().View().Reanalyser().Busy(), 10000);
+        CompareTables(program.Runs().Runs()[0].run.tables, opened);
     }
 
     // A run that lost sound on the way in keeps its gaps through open and save; its sound is not
