@@ -221,6 +221,20 @@ MeasurementOptions OptionsForRun(const CliRequest& request, const RunSettings& s
     if (!given("--invert")) {
         options.invert = saved.invert;
     }
+    if (!given("--gates")) {
+        options.gates = saved.twoGates ? 2 : 1;
+    }
+    if (saved.twoGates) {
+        if (!given("--gate-distance")) {
+            options.gateDistance = saved.gateDistance;
+        }
+        if (!given("--threshold-b")) {
+            options.thresholdB = saved.thresholdB;
+        }
+        if (!given("--hysteresis-b")) {
+            options.hysteresisB = saved.hysteresisB;
+        }
+    }
     return options;
 }
 

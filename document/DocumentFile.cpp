@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every table of the format written. docs/document-format.md describes each column.
+// Every table of the format written (format 1 had no gap table; formats 1 and 2 neither the
+// run's last five columns nor passage_b). docs/document-format.md describes each column.
 constexpr const char* Schema = R"sql(
 CREATE TABLE run (
     number INTEGER PRIMARY KEY,
@@ -44,9 +45,23 @@ CREATE TABLE run (
     invert INTEGER NOT NULL,
     pendulum INTEGER NOT NULL,
     triggered INTEGER NOT NULL,
-    exit_count INTEGER NOT NULL
+    exit_count INTEGER NOT NULL,
+    gates INTEGER NOT NULL,
+    gate_distance REAL NOT NULL,
+    threshold_b REAL NOT NULL,
+    hysteresis_b REAL NOT NULL,
+    exit_count_b INTEGER NOT NULL
 );
 CREATE TABLE passage (
+    run INTEGER NOT NULL REFERENCES run(number),
+    number INTEGER NOT NULL,
+    entry_time REAL NOT NULL,
+    interval REAL,
+    exit_time REAL,
+    speed REAL,
+    PRIMARY KEY (run, number)
+);
+CREATE TABLE passage_b (
     run INTEGER NOT NULL REFERENCES run(number),
     number INTEGER NOT NULL,
     entry_time REAL NOT NULL,
@@ -69,6 +84,8 @@ CREATE TABLE gap (
 
 // The first format with the gap table; documents of format 1 have none, and their runs no gaps.
 constexpr int FormatWithGaps = 2;
+// The first format with a second gate; runs of older documents have one gate.
+constexpr int FormatWithTwoGates = 3;
 
 constexpr std::size_t CopyChunk = 1 << 20;
 constexpr std::array<char, 16> SqliteHeader{'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
@@ -323,11 +340,16 @@ std::string RunName(std::int64_t number) {
     return "run " + std::to_string(number);
 }
 
+// A run with two gates keeps both channels' sound, one with one gate its gate's channel.
+int SoundChannels(const Run& run) {
+    return run.settings.twoGates ? 2 : 1;
+}
+
 // Encodes the run's sound into `flac` (a file nobody else sees) and checks that it
 // decodes again before it goes into the document.
 void EncodeSound(const Run& run, int flacFd, std::int64_t& frames, std::int64_t& flacBytes) {
     if (auto error = EncodeFlacSound(run.sound, run.settings.channel, run.settings.sampleRate,
-                                     flacFd, frames);
+                                     flacFd, frames, run.settings.twoGates);
         !error.empty()) {
         throw Failure{RunName(run.number) + ": " + error};
     }
@@ -342,8 +364,31 @@ void EncodeSound(const Run& run, int flacFd, std::int64_t& frames, std::int64_t&
                              [flacFd](std::int64_t offset, void* into, std::int64_t count) {
                                  return ::pread(flacFd, into, count, offset) == count;
                              }};
-    if (auto error = CheckFlacSound(encoded, run.settings.sampleRate, frames); !error.empty()) {
+    if (auto error = CheckFlacSound(encoded, run.settings.sampleRate, frames, SoundChannels(run));
+        !error.empty()) {
         throw Failure{RunName(run.number) + ": encoding failed: " + error};
+    }
+}
+
+void CheckTables(const Run& run, const CrossingTables& tables) {
+    if (tables.exitTimes.size() > tables.entryTimes.size() ||
+        tables.speeds.size() != tables.exitTimes.size() ||
+        tables.intervals.size() + 1 != std::max<std::size_t>(tables.entryTimes.size(), 1)) {
+        throw Failure{RunName(run.number) + ": its tables do not fit together"};
+    }
+}
+
+// One row a passage of `tables` through `insert` (into passage or passage_b).
+void InsertPassages(Statement& insert, const Run& run, const CrossingTables& tables) {
+    for (std::size_t k = 0; k < tables.entryTimes.size(); ++k) {
+        const bool exited = k < tables.exitTimes.size();
+        insert.Bind(1, std::int64_t{run.number})
+            .Bind(2, static_cast<std::int64_t>(k + 1))
+            .Bind(3, tables.entryTimes[k])
+            .Bind(4, k > 0 ? tables.intervals[k - 1] : MeasurementEngine::NoValue)
+            .Bind(5, exited ? tables.exitTimes[k] : MeasurementEngine::NoValue)
+            .Bind(6, exited ? tables.speeds[k] : MeasurementEngine::NoValue);
+        insert.Execute();
     }
 }
 
@@ -370,22 +415,25 @@ void InsertRuns(Database& db, const fs::path& temp, std::span<const Run> runs) {
         "INSERT INTO run (number, start_time_ms, sample_rate, length_frames, "
         "sound_frames, sound_complete, processing_mode, decimation, averages, "
         "threshold, hysteresis, flag_length, invert, pendulum, triggered, "
-        "exit_count, channel) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
-        "?12, ?13, ?14, ?15, ?16, ?17)");
+        "exit_count, channel, gates, gate_distance, threshold_b, hysteresis_b, exit_count_b) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
+        "?18, ?19, ?20, ?21, ?22)");
     Statement insertPassage(db,
                             "INSERT INTO passage (run, number, entry_time, interval, exit_time, "
                             "speed) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    Statement insertPassageB(db,
+                             "INSERT INTO passage_b (run, number, entry_time, interval, "
+                             "exit_time, speed) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     Statement insertSound(db, "INSERT INTO sound (run, flac) VALUES (?1, ?2)");
     Statement insertGap(db, "INSERT INTO gap (run, frame, lost_frames) VALUES (?1, ?2, ?3)");
 
     for (const Run& run : runs) {
         const RunSettings& settings = run.settings;
         const CrossingTables& tables = run.tables;
-        if (tables.exitTimes.size() > tables.entryTimes.size() ||
-            tables.speeds.size() != tables.exitTimes.size() ||
-            tables.intervals.size() + 1 != std::max<std::size_t>(tables.entryTimes.size(), 1)) {
-            throw Failure{RunName(run.number) + ": its tables do not fit together"};
-        }
+        // A run with one gate has no gate B, whatever its second table holds.
+        const CrossingTables tablesB = settings.twoGates ? run.tablesB : CrossingTables{};
+        CheckTables(run, tables);
+        CheckTables(run, tablesB);
         const auto& gaps = run.sound.gaps;
         for (std::size_t i = 0; i < gaps.size(); ++i) {
             if (gaps[i].frame < 0 || gaps[i].lostFrames <= 0 ||
@@ -416,19 +464,15 @@ void InsertRuns(Database& db, const fs::path& temp, std::span<const Run> runs) {
             .Bind(14, std::int64_t{settings.pendulum})
             .Bind(15, std::int64_t{settings.triggered})
             .Bind(16, static_cast<std::int64_t>(tables.exitTimes.size()))
-            .Bind(17, InputChannelName(settings.channel));
+            .Bind(17, InputChannelName(settings.channel))
+            .Bind(18, std::int64_t{settings.twoGates ? 2 : 1})
+            .Bind(19, settings.gateDistance)
+            .Bind(20, settings.thresholdB)
+            .Bind(21, settings.hysteresisB)
+            .Bind(22, static_cast<std::int64_t>(tablesB.exitTimes.size()));
         insertRun.Execute();
-
-        for (std::size_t k = 0; k < tables.entryTimes.size(); ++k) {
-            const bool exited = k < tables.exitTimes.size();
-            insertPassage.Bind(1, std::int64_t{run.number})
-                .Bind(2, static_cast<std::int64_t>(k + 1))
-                .Bind(3, tables.entryTimes[k])
-                .Bind(4, k > 0 ? tables.intervals[k - 1] : MeasurementEngine::NoValue)
-                .Bind(5, exited ? tables.exitTimes[k] : MeasurementEngine::NoValue)
-                .Bind(6, exited ? tables.speeds[k] : MeasurementEngine::NoValue);
-            insertPassage.Execute();
-        }
+        InsertPassages(insertPassage, run, tables);
+        InsertPassages(insertPassageB, run, tablesB);
         for (const SoundGap& gap : gaps) {
             insertGap.Bind(1, std::int64_t{run.number}).Bind(2, gap.frame).Bind(3, gap.lostFrames);
             insertGap.Execute();
@@ -456,13 +500,13 @@ void InsertRuns(Database& db, const fs::path& temp, std::span<const Run> runs) {
     }
 }
 
-// Reads one run's passages into its tables.
-void ReadPassages(Database& db, Run& run, std::int64_t exitCount) {
-    Statement select(db,
-                     "SELECT number, entry_time, interval, exit_time, speed FROM passage "
-                     "WHERE run = ?1 ORDER BY number");
+// Reads one run's passages from `table` (passage, or passage_b for gate B) into `tables`.
+void ReadPassages(Database& db, const std::string& table, Run& run, CrossingTables& tables,
+                  std::int64_t exitCount) {
+    Statement select(db, ("SELECT number, entry_time, interval, exit_time, speed FROM " + table +
+                          " WHERE run = ?1 ORDER BY number")
+                             .c_str());
     select.Bind(1, std::int64_t{run.number});
-    CrossingTables& tables = run.tables;
     tables.pendulumMode = run.settings.pendulum;
     while (select.Step()) {
         const auto k = static_cast<std::int64_t>(tables.entryTimes.size());
@@ -559,13 +603,21 @@ std::vector<Run> ReadRuns(Database& db, const fs::path& soundFolder,
         throw Failure{"it is damaged (" + check.Text(0) + ")"};
     }
 
-    Statement select(db,
-                     "SELECT number, start_time_ms, sample_rate, length_frames, sound_frames, "
-                     "sound_complete, processing_mode, decimation, averages, threshold, "
-                     "hysteresis, flag_length, invert, pendulum, triggered, exit_count, channel "
-                     "FROM run ORDER BY number");
+    // Formats 1 and 2 knew one gate only.
+    const bool gateColumns = format >= FormatWithTwoGates;
+    Statement select(db, gateColumns
+                             ? "SELECT number, start_time_ms, sample_rate, length_frames, "
+                               "sound_frames, sound_complete, processing_mode, decimation, "
+                               "averages, threshold, hysteresis, flag_length, invert, pendulum, "
+                               "triggered, exit_count, channel, gates, gate_distance, "
+                               "threshold_b, hysteresis_b, exit_count_b FROM run ORDER BY number"
+                             : "SELECT number, start_time_ms, sample_rate, length_frames, "
+                               "sound_frames, sound_complete, processing_mode, decimation, "
+                               "averages, threshold, hysteresis, flag_length, invert, pendulum, "
+                               "triggered, exit_count, channel FROM run ORDER BY number");
     std::vector<Run> runs;
     std::vector<std::int64_t> exitCounts;
+    std::vector<std::int64_t> exitCountsB;
     while (select.Step()) {
         Run& run = runs.emplace_back();
         run.number = static_cast<int>(select.Int(0));
@@ -595,12 +647,28 @@ std::vector<Run> ReadRuns(Database& db, const fs::path& soundFolder,
                           "\" is unknown"};
         }
         run.settings.channel = *channel;
+        exitCountsB.push_back(0);
+        if (gateColumns) {
+            const std::int64_t gates = select.Int(17);
+            if (gates != 1 && gates != 2) {
+                throw Failure{RunName(run.number) + ": its number of gates " +
+                              std::to_string(gates) + " is out of range"};
+            }
+            run.settings.twoGates = gates == 2;
+            run.settings.gateDistance = select.Real(18);
+            run.settings.thresholdB = select.Real(19);
+            run.settings.hysteresisB = select.Real(20);
+            exitCountsB.back() = select.Int(21);
+        }
         CheckSettings(run);
     }
 
     for (std::size_t i = 0; i < runs.size(); ++i) {
         Run& run = runs[i];
-        ReadPassages(db, run, exitCounts[i]);
+        ReadPassages(db, "passage", run, run.tables, exitCounts[i]);
+        if (run.settings.twoGates) {
+            ReadPassages(db, "passage_b", run, run.tablesB, exitCountsB[i]);
+        }
         if (format >= FormatWithGaps) {
             ReadGaps(db, run);
         }
@@ -615,7 +683,8 @@ std::vector<Run> ReadRuns(Database& db, const fs::path& soundFolder,
                                 [&blob](std::int64_t offset, void* into, std::int64_t count) {
                                     return blob.Read(offset, into, count);
                                 }};
-        if (auto error = CheckFlacSound(source, run.settings.sampleRate, run.sound.frames);
+        if (auto error = CheckFlacSound(source, run.settings.sampleRate, run.sound.frames,
+                                        SoundChannels(run));
             !error.empty()) {
             throw Failure{RunName(run.number) + ": " + error};
         }

@@ -19,7 +19,8 @@ namespace sonotime {
 namespace DocumentFile {
 
 // The format this version writes and the newest it reads (PRAGMA user_version).
-inline constexpr int FormatVersion = 2;
+// Format 1 had no gaps, formats 1 and 2 no second gate: their runs have none, and one gate.
+inline constexpr int FormatVersion = 3;
 // PRAGMA application_id of a Sonotime document: "Sono" in ASCII.
 inline constexpr std::int32_t ApplicationId = 0x536F6E6F;
 

@@ -92,16 +92,17 @@ std::string CopyFile(const std::filesystem::path& path, int fd) {
 
 }  // namespace
 
-// True when `path` is already what a document holds: 16-bit mono FLAC.
-bool IsDocumentSound(const std::filesystem::path& path) {
+// True when `path` is already what a document holds: 16-bit FLAC of `channels`.
+bool IsDocumentSound(const std::filesystem::path& path, int channels) {
     SF_INFO info{};
     SoundFile file(sf_open(path.c_str(), SFM_READ, &info));
     return file && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC &&
-           (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 && info.channels == 1;
+           (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 && info.channels == channels;
 }
 
 std::string EncodeFlacSound(const RunSound& sound, InputChannel channel, std::int32_t sampleRate,
-                            int fd, std::int64_t& frames) {
+                            int fd, std::int64_t& frames, bool bothChannels) {
+    const int channels = bothChannels ? 2 : 1;
     frames = 0;
     // The reader an analysis takes, so that the kept samples are those it would see.
     auto input = std::make_unique<SoundFileReader>();
@@ -116,14 +117,14 @@ std::string EncodeFlacSound(const RunSound& sound, InputChannel channel, std::in
 
     // A sound that is already what a document holds (a run opened from one) is
     // copied as it stands, which is many times faster than encoding it again.
-    if (IsDocumentSound(sound.file)) {
+    if (IsDocumentSound(sound.file, channels)) {
         frames = input->Frames();
         return CopyFile(sound.file, fd);
     }
 
     SF_INFO outputInfo{};
     outputInfo.samplerate = sampleRate;
-    outputInfo.channels = 1;
+    outputInfo.channels = channels;
     outputInfo.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
     SoundFile output(sf_open_fd(fd, SFM_WRITE, &outputInfo, SF_FALSE));
     if (!output) {
@@ -133,11 +134,15 @@ std::string EncodeFlacSound(const RunSound& sound, InputChannel channel, std::in
     std::vector<std::int16_t> stereo(2 * static_cast<std::size_t>(ChunkFrames));
     // The reader gives a mono file's channel as both sides of a frame.
     const int offset = channel == InputChannel::Right ? 1 : 0;
-    std::vector<short> kept(static_cast<std::size_t>(ChunkFrames));
+    std::vector<short> kept(static_cast<std::size_t>(channels * ChunkFrames));
     for (;;) {
         const int read = input->ReadFrames(stereo);
-        for (int i = 0; i < read; ++i) {
-            kept[i] = stereo[2 * i + offset];
+        if (bothChannels) {
+            std::copy_n(stereo.begin(), 2 * std::max(read, 0), kept.begin());
+        } else {
+            for (int i = 0; i < read; ++i) {
+                kept[i] = stereo[2 * i + offset];
+            }
         }
         if (read > 0 && sf_writef_short(output.get(), kept.data(), read) != read) {
             const int systemError = errno;
@@ -164,7 +169,8 @@ std::string EncodeFlacSound(const RunSound& sound, InputChannel channel, std::in
     return {};
 }
 
-std::string CheckFlacSound(const ByteSource& source, std::int32_t sampleRate, std::int64_t frames) {
+std::string CheckFlacSound(const ByteSource& source, std::int32_t sampleRate, std::int64_t frames,
+                           int channels) {
     SourceCursor cursor{&source};
     SF_VIRTUAL_IO io{SourceLength, SourceSeek, SourceRead, NoWrite, SourceTell};
     SF_INFO info{};
@@ -176,12 +182,13 @@ std::string CheckFlacSound(const ByteSource& source, std::int32_t sampleRate, st
     if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_FLAC) {
         return "its sound is not FLAC";
     }
-    if (info.channels != 1 || info.samplerate != sampleRate) {
+    if (info.channels != channels || info.samplerate != sampleRate) {
         return "its sound has " + std::to_string(info.channels) + " channels at " +
-               std::to_string(info.samplerate) + " Hz, expected 1 channel at " +
-               std::to_string(sampleRate) + " Hz";
+               std::to_string(info.samplerate) + " Hz, expected " + std::to_string(channels) +
+               (channels == 1 ? " channel" : " channels") + " at " + std::to_string(sampleRate) +
+               " Hz";
     }
-    std::vector<short> samples(static_cast<std::size_t>(ChunkFrames));
+    std::vector<short> samples(static_cast<std::size_t>(channels * ChunkFrames));
     std::int64_t decoded = 0;
     for (;;) {
         const sf_count_t read = sf_readf_short(file.get(), samples.data(), ChunkFrames);

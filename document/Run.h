@@ -14,7 +14,8 @@ namespace sonotime {
 // Where a run's sound waits outside the document: a sound file (any format
 // libsndfile reads, at the run's rate). A stereo file's channel in the run's
 // settings is the one the run measured, and the only one a document keeps; a mono
-// file is that channel.
+// file is that channel. A run with two gates keeps both channels: gate A's on the
+// left, gate B's on the right.
 // Sound lost on the way in is not in the file: each gap says where it was left out and how much,
 // so that an analysis puts it back and gives the times the live run gave.
 struct RunSound {
@@ -33,7 +34,8 @@ struct Run {
     StartTime startTime{};          // wall clock at Start
     std::int64_t lengthFrames = 0;  // how long the run went, in frames at its rate
     bool soundComplete = true;      // false: the keeping ended before the run did
-    CrossingTables tables;          // as the run left them
+    CrossingTables tables;          // as the run left them (gate A's with two gates)
+    CrossingTables tablesB;         // gate B's, in a run with two gates
     RunSound sound;
 
     double LengthSeconds() const {

@@ -27,12 +27,21 @@ struct RunSettings {
     bool invert = false;      // amplitude inverted
     bool pendulum = false;
     bool triggered = false;
+    // Two gates: gate A on the left channel with the detector above, gate B on the right
+    // with its own threshold and hysteresis (`channel` is then not used).
+    bool twoGates = false;
+    double gateDistance = DetectorSettings::DefaultGateDistance;  // metres, from A to B
+    double thresholdB = 0.0;
+    double hysteresisB = 0.0;
 
-    // Reads the settings as a run starts with them; takes the engine's lock.
-    static RunSettings From(const AcquisitionSettings& settings, const MeasurementEngine& engine);
-    // Puts the settings back, as before a start or an analysis again; takes the
-    // engine's lock.
-    void ApplyTo(AcquisitionSettings& settings, MeasurementEngine& engine) const;
+    // Reads the settings as a run starts with them, gate B's detector from `gateB` when
+    // given; takes the engines' locks.
+    static RunSettings From(const AcquisitionSettings& settings, const MeasurementEngine& engine,
+                            const MeasurementEngine* gateB = nullptr);
+    // Puts the settings back, as before a start or an analysis again, gate B's detector into
+    // `gateB` when given and the run has two gates; takes the engines' locks.
+    void ApplyTo(AcquisitionSettings& settings, MeasurementEngine& engine,
+                 MeasurementEngine* gateB = nullptr) const;
 
     bool operator==(const RunSettings&) const = default;
 };

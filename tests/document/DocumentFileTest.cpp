@@ -54,6 +54,58 @@ TEST_F(DocumentFileTest, SavedRunsOpenAgainAsTheyWere) {
     EXPECT_EQ(Strays({"lesson.sonotime"}), std::vector<std::string>{});
 }
 
+// A run with two gates keeps both gates' settings and tables and both channels' sound.
+TEST_F(DocumentFileTest, ATwoGateRunKeepsBothGates) {
+    std::vector<sonotime::Run> runs{MakeRun(1, 1.0, 3, 2), MakeRun(2, 0.5, 2, 2)};
+    sonotime::Run& twoGates = runs[0];
+    twoGates.settings.twoGates = true;
+    twoGates.settings.gateDistance = 0.8;
+    twoGates.settings.thresholdB = 0.2;
+    twoGates.settings.hysteresisB = 0.03;
+    twoGates.tablesB = MakeRun(9, 0.0, 4).tables;
+    twoGates.tablesB.pendulumMode = twoGates.settings.pendulum;
+    runs[1].tablesB = twoGates.tablesB;  // one gate: there is no gate B to keep
+    const auto document = folder / "gates.sonotime";
+    ASSERT_EQ(DocumentFile::Save(document, runs), "");
+    const auto opened = DocumentFile::Open(document, folder / "sounds");
+    ASSERT_EQ(opened.error, "");
+    ASSERT_EQ(opened.runs.size(), std::size_t{2});
+    const sonotime::Run& read = opened.runs[0];
+    EXPECT_EQ(read.settings, twoGates.settings);
+    ExpectSameTables(read.tables, twoGates.tables);
+    ExpectSameTables(read.tablesB, twoGates.tablesB);
+    EXPECT_EQ(ReadChannel(read.sound.file, 0), ReadChannel(twoGates.sound.file, 0));
+    EXPECT_EQ(ReadChannel(read.sound.file, 1), ReadChannel(twoGates.sound.file, 1));
+    EXPECT_TRUE(opened.runs[1].tablesB.entryTimes.empty());
+    EXPECT_EQ(ReadChannel(opened.runs[1].sound.file), ReadChannel(runs[1].sound.file, 1));
+
+    // Opened and saved again, it stays whole.
+    const auto again = folder / "again.sonotime";
+    ASSERT_EQ(DocumentFile::Save(again, opened.runs), "");
+    const auto reread = DocumentFile::Open(again, folder / "sounds");
+    ASSERT_EQ(reread.error, "");
+    ExpectSameTables(reread.runs[0].tablesB, twoGates.tablesB);
+    EXPECT_EQ(ReadChannel(reread.runs[0].sound.file, 1), ReadChannel(twoGates.sound.file, 1));
+}
+
+// A document of a format that knew one gate only opens with its runs as one-gate runs.
+TEST_F(DocumentFileTest, AnOlderDocumentOpensWithOneGate) {
+    const auto document = folder / "old.sonotime";
+    const std::vector<sonotime::Run> runs{MakeRun(1, 1.0, 3)};
+    ASSERT_EQ(DocumentFile::Save(document, runs), "");
+    Sql(document,
+        "DROP TABLE passage_b; ALTER TABLE run DROP COLUMN gates; "
+        "ALTER TABLE run DROP COLUMN gate_distance; ALTER TABLE run DROP COLUMN threshold_b; "
+        "ALTER TABLE run DROP COLUMN hysteresis_b; ALTER TABLE run DROP COLUMN exit_count_b; "
+        "PRAGMA user_version = 2;");
+    const auto opened = DocumentFile::Open(document, folder / "sounds");
+    ASSERT_EQ(opened.error, "");
+    ASSERT_EQ(opened.runs.size(), std::size_t{1});
+    EXPECT_EQ(opened.runs[0].settings, runs[0].settings);
+    EXPECT_FALSE(opened.runs[0].settings.twoGates);
+    ExpectSameTables(opened.runs[0].tables, runs[0].tables);
+}
+
 TEST_F(DocumentFileTest, OpenedRunsSaveAgainUnchanged) {
     const auto first = folder / "first.sonotime";
     const auto second = folder / "second.sonotime";
@@ -188,15 +240,15 @@ TEST_F(DocumentFileTest, TheTablesReadAsDocumented) {
     ASSERT_EQ(sqlite3_exec(db,
                            "PRAGMA user_version; PRAGMA application_id;"
                            "SELECT number, sample_rate, length_frames, sound_frames, "
-                           "processing_mode, channel, exit_count FROM run;"
+                           "processing_mode, channel, exit_count, gates FROM run;"
                            "SELECT number, interval IS NULL, exit_time IS NULL FROM passage;"
                            "SELECT run, substr(flac, 1, 4) FROM sound;",
                            collect, &text, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
     EXPECT_EQ(text,
-              "2\n1399811695\n"
-              "1|44100|44100|44100|raw|left|2\n"
+              "3\n1399811695\n"
+              "1|44100|44100|44100|raw|left|2|1\n"
               "1|1|0\n2|0|1\n3|0|1\n"
               "1|fLaC\n");
 }

@@ -26,6 +26,19 @@ TEST(RunSettingsTest, SettingsGoBackAsTheyWereRead) {
 
     EXPECT_EQ(acquisition.amplitudeSign.load(), -1.0);
     EXPECT_EQ(RunSettings::From(acquisition, engine), settings);
+
+    // Two gates: gate B takes its own detector and the run's flag length, pendulum and trigger.
+    MeasurementEngine gateB(100);
+    settings.twoGates = true;
+    settings.gateDistance = 0.75;
+    settings.thresholdB = 0.2;
+    settings.hysteresisB = 0.03;
+    settings.ApplyTo(acquisition, engine, &gateB);
+    EXPECT_TRUE(acquisition.twoGates);
+    EXPECT_EQ(gateB.threshold, 0.2);
+    EXPECT_EQ(gateB.distance, 0.05);
+    EXPECT_TRUE(gateB.PendulumMode());
+    EXPECT_EQ(RunSettings::From(acquisition, engine, &gateB), settings);
 }
 
 TEST(RunSettingsTest, EveryModeHasAName) {
