@@ -28,6 +28,7 @@
 #include "CommandTable.h"
 #include "DocumentFile.h"
 #include "HelpWindow.h"
+#include "InputChannel.h"
 #include "LockKeyState.h"
 #include "RecordingRate.h"
 #include "RunListPanel.h"
@@ -361,10 +362,17 @@ QString MainWindow::OpenRecording(const QString& path) {
     }
     // The recording becomes a new run of the list once analysed, not the document: saving
     // must never write over it, and the list never removes a file outside its cache folder.
+    if (settings.twoGates) {
+        if (const std::string problem = TwoGateInputProblem(reader.Channels(), path.toStdString());
+            !problem.empty()) {
+            return QStringLiteral("Cannot open %1: %2.").arg(name, QString::fromStdString(problem));
+        }
+    }
     ShownSound sound;
     sound.file = QFileInfo(path).absoluteFilePath().toStdString();
     sound.sampleRate = reader.SampleRate();
     sound.frames = reader.Frames();
+    sound.twoGates = settings.twoGates;
     view->Reanalyser().Show(sound);
     recentFiles.Add(QFileInfo(path).absoluteFilePath());
     RebuildRecentFileItems();

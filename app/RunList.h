@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "GatePassages.h"
 #include "MeasurementEngine.h"
 #include "Run.h"
 
@@ -18,6 +19,10 @@ struct KeptRun {
     // History, captured window and tables as the run ended. Null for a run read from a document
     // until it is first shown; it is then made from the run's sound and tables.
     std::shared_ptr<const MeasurementEngine> engine;
+    // With two gates, gate B's engine and the log of both gates' passages as the run left
+    // them; null otherwise, and where `engine` is null.
+    std::shared_ptr<const MeasurementEngine> engineB;
+    std::shared_ptr<const GatePassages> passages;
     bool running = false;  // the run being measured now: not finished, not saved
     QString soundWarning;  // why the run's sound is incomplete, or empty
 };

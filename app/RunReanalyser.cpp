@@ -32,16 +32,29 @@ RunReanalyser::~RunReanalyser() {
     StopWorker();
 }
 
-void RunReanalyser::SettingsFor(const ShownSound& sound, AcquisitionSettings& into) const {
+void RunReanalyser::SettingsFor(const ShownSound& sound, AcquisitionSettings& into,
+                                GatePassages::Gate gate) const {
     into.sampleRate = sound.sampleRate;
     into.decimation = settings.decimation;
     into.averages = settings.averages;
     into.processingMode = settings.processingMode;
-    into.channel = settings.channel;
+    into.channel = !sound.twoGates           ? settings.channel
+                   : gate == GatePassages::A ? InputChannel::Left
+                                             : InputChannel::Right;
     into.amplitudeSign = settings.amplitudeSign.load();
 }
 
-void RunReanalyser::Show(const ShownSound& sound, std::optional<CrossingTables> asMeasured) {
+bool RunReanalyser::HoldsValuesFor(const ShownSound& sound) const {
+    AcquisitionSettings wanted;
+    SettingsFor(sound, wanted);
+    if (!reanalysis.HoldsValuesFor(wanted)) {
+        return false;
+    }
+    SettingsFor(sound, wanted, GatePassages::B);
+    return !sound.twoGates || reanalysisB.HoldsValuesFor(wanted);
+}
+
+void RunReanalyser::Show(const ShownSound& sound, std::optional<MeasuredTables> asMeasured) {
     const RunAnalysis what = asMeasured      ? RunAnalysis::Shown
                              : sound.run > 0 ? RunAnalysis::Again
                                              : RunAnalysis::Opened;
@@ -53,48 +66,76 @@ void RunReanalyser::Adopt(const ShownSound& sound) {
     StopWorker();
     shown = sound;
     reanalysis.Forget();
+    reanalysisB.Forget();
 }
 
 void RunReanalyser::Forget() {
     StopWorker();
     shown = {};
     reanalysis.Forget();
+    reanalysisB.Forget();
 }
 
 void RunReanalyser::SettingsChanged() {
     if (!ShowsRun() || settings.running.load() || Busy()) {
         return;
     }
-    AcquisitionSettings wanted;
-    SettingsFor(shown, wanted);
-    if (reanalysis.HoldsValuesFor(wanted)) {
-        Detect(reanalysis, shown);
+    if (HoldsValuesFor(shown)) {
+        Detect(shown);
         Q_EMIT runAnalysed(shown.run, RunAnalysis::Again);
     } else {
         StartReduction(shown, RunAnalysis::Again);
     }
 }
 
-void RunReanalyser::Detect(RunReanalysis& from, const ShownSound& sound,
-                           const CrossingTables* asMeasured) {
-    AcquisitionSettings wanted;
-    SettingsFor(sound, wanted);
-    {
-        const auto lock = engine.Lock();
-        engine.triggeredMode = sound.triggered;
-        // Every passage, for the run: a long run has more than the engine's tables hold.
-        engine.KeepEveryPassage(true);
+void RunReanalyser::Detect(const ShownSound& sound, const MeasuredTables* asMeasured) {
+    const bool twoGates = sound.twoGates && gateB != nullptr && gatePassages != nullptr;
+    const auto detect = [&](RunReanalysis& from, MeasurementEngine& gate, GatePassages::Gate which,
+                            CrossingTables& tables) {
+        AcquisitionSettings wanted;
+        SettingsFor(sound, wanted, which);
+        {
+            const auto lock = gate.Lock();
+            gate.triggeredMode = sound.triggered;
+            // Every passage, for the run: a long run has more than the engine's tables hold.
+            gate.KeepEveryPassage(true);
+        }
+        from.Detect(wanted, gate);
+        tables = CrossingTables::ReadFrom(gate);
+        {
+            // The window shows the newest passages, as it shows a live run.
+            const auto lock = gate.Lock();
+            gate.KeepEveryPassage(false);
+        }
+    };
+    detect(reanalysis, engine, GatePassages::A, analysedTables);
+    analysedTablesB = {};
+    if (twoGates) {
+        detect(reanalysisB, *gateB, GatePassages::B, analysedTablesB);
     }
-    from.Detect(wanted, engine);
-    analysedTables = CrossingTables::ReadFrom(engine);
-    {
-        // The window shows the newest passages, as it shows a live run.
+    if (gateB != nullptr && gatePassages != nullptr) {
+        // Gate A's lock first, as everywhere: it also guards the passages.
         const auto lock = engine.Lock();
-        engine.KeepEveryPassage(false);
-    }
-    if (asMeasured != nullptr) {
+        const auto lockB = gateB->Lock();
+        if (asMeasured != nullptr) {
+            PutTables(asMeasured->gateA, engine);
+        }
+        if (twoGates) {
+            if (asMeasured != nullptr) {
+                PutTables(asMeasured->gateB, *gateB);
+            }
+            // Every passage the engines hold, from the start; a gate that dropped some ends
+            // the log, so that no entry is paired with the wrong partner.
+            gatePassages->Start();
+            gatePassages->Take(engine, *gateB);
+        } else {
+            // A sound with one gate: a second gate's data is not its own.
+            gateB->Reset();
+            gatePassages->EndUse();
+        }
+    } else if (asMeasured != nullptr) {
         const auto lock = engine.Lock();
-        PutTables(*asMeasured, engine);
+        PutTables(asMeasured->gateA, engine);
     }
     Q_EMIT analysed();
 }
@@ -106,6 +147,11 @@ void RunReanalyser::StartReduction(const ShownSound& sound, RunAnalysis what) {
     pending = std::make_unique<RunReanalysis>();
     pendingSettings = std::make_unique<AcquisitionSettings>();
     SettingsFor(sound, *pendingSettings);
+    if (sound.twoGates) {
+        pendingB = std::make_unique<RunReanalysis>();
+        pendingSettingsB = std::make_unique<AcquisitionSettings>();
+        SettingsFor(sound, *pendingSettingsB, GatePassages::B);
+    }
     cancelRequested = false;
     framesDone = 0;
     outcome = RunReanalysis::Outcome::Done;
@@ -126,7 +172,9 @@ void RunReanalyser::StartReduction(const ShownSound& sound, RunAnalysis what) {
     progress->setValue(0);
     connect(progress, &QProgressDialog::canceled, this, [this] { cancelRequested = true; });
     progressTimer = new QTimer(this);
-    connect(progressTimer, &QTimer::timeout, this, [this, frames = sound.frames] {
+    // Each gate's channel is read and reduced in turn.
+    const std::int64_t allFrames = sound.frames * (sound.twoGates ? 2 : 1);
+    connect(progressTimer, &QTimer::timeout, this, [this, frames = allFrames] {
         if (progress != nullptr && frames > 0) {
             progress->setValue(
                 static_cast<int>(std::min<std::int64_t>(1000, framesDone.load() * 1000 / frames)));
@@ -136,21 +184,29 @@ void RunReanalyser::StartReduction(const ShownSound& sound, RunAnalysis what) {
 
     const int started = ++generation;
     worker = std::thread([this, started] {
-        SoundFileReader reader;
-        if (!reader.Open(pendingSound.file)) {
-            readError = reader.Error();
-            outcome = RunReanalysis::Outcome::ReadFailed;
-        } else {
-            outcome = pending->Reduce(
-                *pendingSettings, RunReanalysis::FramesOf(reader),
-                [this](std::int64_t frames) {
-                    framesDone = frames;
+        std::int64_t before = 0;  // frames of the gates reduced before this one
+        const auto reduce = [&](RunReanalysis& into, const AcquisitionSettings& with) {
+            SoundFileReader reader;
+            if (!reader.Open(pendingSound.file)) {
+                readError = reader.Error();
+                outcome = RunReanalysis::Outcome::ReadFailed;
+                return;
+            }
+            outcome = into.Reduce(
+                with, RunReanalysis::FramesOf(reader),
+                [this, before](std::int64_t frames) {
+                    framesDone = before + frames;
                     return !cancelRequested.load();
                 },
                 reader.Frames(), pendingSound.gaps);
             if (outcome == RunReanalysis::Outcome::ReadFailed) {
                 readError = reader.Error();
             }
+            before += reader.Frames();
+        };
+        reduce(*pending, *pendingSettings);
+        if (pendingB != nullptr && outcome == RunReanalysis::Outcome::Done) {
+            reduce(*pendingB, *pendingSettingsB);
         }
         QMetaObject::invokeMethod(
             this,
@@ -173,14 +229,17 @@ void RunReanalyser::FinishReduction() {
     delete progress.data();
 
     const RunAnalysis what = pendingAnalysis;
-    const std::optional<CrossingTables> asMeasured = std::move(pendingTables);
+    const std::optional<MeasuredTables> asMeasured = std::move(pendingTables);
     pendingTables.reset();
     const QString name = SoundName(pendingSound);
     switch (outcome) {
         case RunReanalysis::Outcome::Done:
             reanalysis = std::move(*pending);
+            if (pendingB != nullptr) {
+                reanalysisB = std::move(*pendingB);
+            }
             shown = pendingSound;
-            Detect(reanalysis, shown, asMeasured ? &*asMeasured : nullptr);
+            Detect(shown, asMeasured ? &*asMeasured : nullptr);
             if (what == RunAnalysis::Opened) {
                 const std::int64_t seconds = shown.frames / std::max(shown.sampleRate, 1);
                 Q_EMIT statusNote(QStringLiteral("%1: %2 min %3 s at %4 Hz")
@@ -196,9 +255,15 @@ void RunReanalyser::FinishReduction() {
                 // The tables shown belong to the settings before the change: none is better
                 // than times the user takes for the new settings'.
                 reanalysis.Forget();
+                reanalysisB.Forget();
                 {
                     const auto lock = engine.Lock();
                     engine.Reset();
+                    if (gateB != nullptr && gatePassages != nullptr) {
+                        const auto lockB = gateB->Lock();
+                        gateB->Reset();
+                        gatePassages->Clear();
+                    }
                 }
                 Q_EMIT analysed();
                 Q_EMIT statusNote(QStringLiteral(
@@ -225,6 +290,8 @@ void RunReanalyser::FinishReduction() {
     }
     pending.reset();
     pendingSettings.reset();
+    pendingB.reset();
+    pendingSettingsB.reset();
 }
 
 void RunReanalyser::StopWorker() {
@@ -238,6 +305,8 @@ void RunReanalyser::StopWorker() {
     delete progress.data();
     pending.reset();
     pendingSettings.reset();
+    pendingB.reset();
+    pendingSettingsB.reset();
     pendingTables.reset();
 }
 

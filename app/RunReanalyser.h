@@ -14,6 +14,7 @@
 
 #include "AcquisitionSettings.h"
 #include "CrossingTables.h"
+#include "GatePassages.h"
 #include "MeasurementEngine.h"
 #include "RunReanalysis.h"
 #include "SoundGap.h"
@@ -33,7 +34,14 @@ struct ShownSound {
     // Sound a live run lost on the way in, left out of `file`: put back where the run met it,
     // so that its times come out as the live run's (a run's RunSound::gaps).
     std::vector<SoundGap> gaps;
-    int run = 0;  // the run of the window's list it is the sound of; 0: none yet
+    int run = 0;            // the run of the window's list it is the sound of; 0: none yet
+    bool twoGates = false;  // gate A on the left channel, gate B on the right
+};
+
+// A run's tables as measured, which a run read from a document shows.
+struct MeasuredTables {
+    CrossingTables gateA;
+    CrossingTables gateB;  // with two gates
 };
 
 // What an analysis that has ended did to the run it analysed.
@@ -58,12 +66,18 @@ class RunReanalyser : public QObject {
   public:
     RunReanalyser(MeasurementEngine& engine, AcquisitionSettings& settings, QWidget* window);
     ~RunReanalyser() override;
+    // Gate B's engine and the log of both gates' passages, which a sound with two gates fills
+    // (gate B's detector settings are the engine's). Set once, before any sound is shown.
+    void SetSecondGate(MeasurementEngine* engineB, GatePassages* passages) {
+        gateB = engineB;
+        gatePassages = passages;
+    }
 
     // Analyses `sound` with the window's settings and, once done, shows it as the run. A
     // cancelled or failed analysis leaves the run shown before. With `asMeasured`, the sound
     // gives the chart and these tables fill the crossing tables (a run read from a document
     // is shown as it was measured); a cancel then leaves the tables without the chart.
-    void Show(const ShownSound& sound, std::optional<CrossingTables> asMeasured = std::nullopt);
+    void Show(const ShownSound& sound, std::optional<MeasuredTables> asMeasured = std::nullopt);
     // The engine already holds the tables of the run with `sound` (it was just measured with
     // the window's settings): later changes analyse it again from its sound.
     void Adopt(const ShownSound& sound);
@@ -75,6 +89,8 @@ class RunReanalyser : public QObject {
     const ShownSound& Shown() const { return shown; }
     // Every passage the latest analysis found; the engine holds only the newest of a long run.
     const CrossingTables& AnalysedTables() const { return analysedTables; }
+    // Gate B's, with two gates.
+    const CrossingTables& AnalysedTablesB() const { return analysedTablesB; }
     bool Busy() const { return worker.joinable(); }
 
     // A setting that decides the tables changed: the shown run is analysed again.
@@ -92,11 +108,14 @@ class RunReanalyser : public QObject {
     void statusNote(const QString& text);
 
   private:
-    // The window's settings for `sound`: its rate, the window's reduction settings.
-    void SettingsFor(const ShownSound& sound, AcquisitionSettings& into) const;
-    // Detects over `from`'s values; `asMeasured` then takes the crossing tables' place.
-    void Detect(RunReanalysis& from, const ShownSound& sound,
-                const CrossingTables* asMeasured = nullptr);
+    // The window's settings for gate `gate` of `sound`: its rate, the window's reduction
+    // settings, the gate's channel.
+    void SettingsFor(const ShownSound& sound, AcquisitionSettings& into,
+                     GatePassages::Gate gate = GatePassages::A) const;
+    bool HoldsValuesFor(const ShownSound& sound) const;
+    // Detects over the kept values of every gate of `sound`; `asMeasured` then takes the
+    // crossing tables' place. With two gates the passages are logged from both engines.
+    void Detect(const ShownSound& sound, const MeasuredTables* asMeasured = nullptr);
     void StartReduction(const ShownSound& sound, RunAnalysis what);
     void FinishReduction();
     void StopWorker();
@@ -104,19 +123,25 @@ class RunReanalyser : public QObject {
     MeasurementEngine& engine;
     AcquisitionSettings& settings;
     QWidget* window;
+    MeasurementEngine* gateB = nullptr;
+    GatePassages* gatePassages = nullptr;
 
     ShownSound shown;
-    RunReanalysis reanalysis;  // the shown run's values
+    RunReanalysis reanalysis;   // the shown run's values (gate A's with two gates)
+    RunReanalysis reanalysisB;  // gate B's, with two gates
     CrossingTables analysedTables;
+    CrossingTables analysedTablesB;
 
     // The reduction in progress: its sound, its own values, its thread.
     ShownSound pendingSound;
     RunAnalysis pendingAnalysis = RunAnalysis::Again;
-    std::optional<CrossingTables> pendingTables;
+    std::optional<MeasuredTables> pendingTables;
     std::unique_ptr<RunReanalysis> pending;
+    std::unique_ptr<RunReanalysis> pendingB;
     std::thread worker;
     int generation = 0;  // of the reduction whose end is awaited
     std::unique_ptr<AcquisitionSettings> pendingSettings;
+    std::unique_ptr<AcquisitionSettings> pendingSettingsB;
     std::atomic<bool> cancelRequested{false};
     std::atomic<std::int64_t> framesDone{0};
     RunReanalysis::Outcome outcome = RunReanalysis::Outcome::Done;

@@ -35,6 +35,7 @@ ShownSound SoundOf(const Run& run) {
     sound.triggered = run.settings.triggered;
     sound.gaps = run.sound.gaps;
     sound.run = run.number;
+    sound.twoGates = run.settings.twoGates;
     return sound;
 }
 
@@ -92,14 +93,8 @@ SonotimeView::SonotimeView(MeasurementEngine& engine, AcquisitionSettings& setti
     connect(runEndRequest, &CrossThreadSignal::raised, this, &SonotimeView::OnRunEnded);
 
     reanalyser = new RunReanalyser(engine, settings, this);
+    reanalyser->SetSecondGate(&gateBEngine, &gatePassages);
     connect(reanalyser, &RunReanalyser::analysed, this, [this] {
-        {
-            // A run analysed from its sound has one gate: a second gate's data is not its own.
-            auto lock = this->engine.Lock();
-            auto lockB = gateBEngine.Lock();
-            gateBEngine.Reset();
-            gatePassages.EndUse();
-        }
         RepaintErasing();
         Q_EMIT dataArrived();
     });
@@ -221,6 +216,9 @@ void SonotimeView::OnAutoThreshold() {
         notes << QStringLiteral("gate B: %1")
                      .arg(QString::fromStdString(AutoThresholdNote(*choiceB)));
     }
+    if (choice || choiceB) {
+        reanalyser->SettingsChanged();
+    }
     if (!notes.isEmpty()) {
         Q_EMIT statusNote(notes.join(QStringLiteral("; ")));
     }
@@ -298,7 +296,7 @@ bool SonotimeView::StartMeasurement(bool triggered) {
     if (runs != nullptr) {
         KeptRun run;
         run.run.number = number;
-        run.run.settings = RunSettings::From(settings, engine);
+        run.run.settings = RunSettings::From(settings, engine, &gateBEngine);
         run.run.startTime = Now();
         run.running = true;
         runs->Add(std::move(run));
@@ -461,8 +459,16 @@ void SonotimeView::FinishRun() {
     }
     std::shared_ptr<MeasurementEngine> kept;
     {
+        // Gate A's lock first, as everywhere: it also guards the passages.
         auto lock = engine.Lock();
         kept = std::make_shared<MeasurementEngine>(engine);
+        if (finished.run.settings.twoGates) {
+            auto lockB = gateBEngine.Lock();
+            auto keptB = std::make_shared<MeasurementEngine>(gateBEngine);
+            finished.run.tablesB = CrossingTables::ReadFrom(*keptB);
+            finished.engineB = std::move(keptB);
+            finished.passages = std::make_shared<GatePassages>(gatePassages);
+        }
     }
     finished.run.tables = CrossingTables::ReadFrom(*kept);
     finished.engine = std::move(kept);
@@ -486,14 +492,14 @@ bool SonotimeView::ShowRun(int number) {
     }
     // The capture rate stays one the sound card is offered: a recording's rate is its own.
     const std::int32_t captureRate = settings.sampleRate;
-    kept->run.settings.ApplyTo(settings, engine);
+    kept->run.settings.ApplyTo(settings, engine, &gateBEngine);
     if (std::ranges::find(AcquisitionSettings::SampleRates, settings.sampleRate) ==
         AcquisitionSettings::SampleRates.end()) {
         settings.sampleRate = captureRate;
     }
+    const bool twoGates = kept->run.settings.twoGates;
     {
-        // Gate A's lock first, as everywhere: it also guards the passages. A kept run holds
-        // gate A's engine only.
+        // Gate A's lock first, as everywhere: it also guards the passages.
         auto lock = engine.Lock();
         auto lockB = gateBEngine.Lock();
         if (kept->engine != nullptr) {
@@ -506,6 +512,19 @@ bool SonotimeView::ShowRun(int number) {
         }
         gateBEngine.Reset();
         gatePassages.Clear();
+        if (!twoGates) {
+            gatePassages.EndUse();
+        } else if (kept->engineB != nullptr && kept->passages != nullptr) {
+            auto keptLock = kept->engineB->Lock();
+            gateBEngine = *kept->engineB;
+            gatePassages = *kept->passages;
+        } else {
+            PutTables(kept->run.tablesB, gateBEngine);
+            // Every passage of both tables, unless a gate's table lost some: then none is
+            // paired rather than one with the wrong partner.
+            gatePassages.Start();
+            gatePassages.Take(engine, gateBEngine);
+        }
     }
     const ShownSound sound = SoundOf(kept->run);
     if (sound.file.empty()) {
@@ -513,7 +532,7 @@ bool SonotimeView::ShowRun(int number) {
     } else if (kept->engine != nullptr) {
         reanalyser->Adopt(sound);
     } else {
-        reanalyser->Show(sound, kept->run.tables);
+        reanalyser->Show(sound, MeasuredTables{kept->run.tables, kept->run.tablesB});
     }
     viewState.pendulumChecked = kept->run.settings.pendulum;
     shownRun = number;
@@ -542,27 +561,44 @@ void SonotimeView::OnRunAnalysed(int number, RunAnalysis what) {
     if (runs == nullptr) {
         return;
     }
+    const ShownSound& sound = reanalyser->Shown();
     std::shared_ptr<MeasurementEngine> analysed;
+    std::shared_ptr<MeasurementEngine> analysedB;
+    std::shared_ptr<GatePassages> passages;
     {
+        // Gate A's lock first, as everywhere: it also guards the passages.
         auto lock = engine.Lock();
         analysed = std::make_shared<MeasurementEngine>(engine);
+        if (sound.twoGates) {
+            auto lockB = gateBEngine.Lock();
+            analysedB = std::make_shared<MeasurementEngine>(gateBEngine);
+            passages = std::make_shared<GatePassages>(gatePassages);
+        }
     }
-    const ShownSound& sound = reanalyser->Shown();
-    // The settings that gave the tables; the rate is the sound's own.
-    RunSettings analysedWith = RunSettings::From(settings, engine);
+    // The settings that gave the tables; the rate and the number of gates are the sound's own
+    // (a change of the number of gates waits for the next start).
+    RunSettings analysedWith = RunSettings::From(settings, engine, &gateBEngine);
     analysedWith.sampleRate = sound.sampleRate;
+    analysedWith.twoGates = sound.twoGates;
+    const auto keepAnalysis = [&](KeptRun& run) {
+        run.run.settings = analysedWith;
+        // Every passage the analysis found; the engines hold only the newest of a long run.
+        run.run.tables = reanalyser->AnalysedTables();
+        run.run.tablesB = sound.twoGates ? reanalyser->AnalysedTablesB() : CrossingTables{};
+        run.engine = std::move(analysed);
+        run.engineB = std::move(analysedB);
+        run.passages = std::move(passages);
+    };
     switch (what) {
         case RunAnalysis::Opened: {
             // The recording becomes a run; its file stays the user's, read and never written.
             KeptRun run;
             run.run.number = runs->NextNumber();
-            run.run.settings = analysedWith;
             run.run.startTime = RecordingStart(sound);
             run.run.lengthFrames = sound.frames;
             run.run.sound.file = sound.file;
             run.run.sound.frames = sound.frames;
-            run.run.tables = reanalyser->AnalysedTables();
-            run.engine = std::move(analysed);
+            keepAnalysis(run);
             shownRun = runs->Add(std::move(run)).run.number;
             reanalyser->SetShownRun(shownRun);
             break;
@@ -571,14 +607,14 @@ void SonotimeView::OnRunAnalysed(int number, RunAnalysis what) {
             // The run is as it was measured: nothing in the document changes.
             if (KeptRun* kept = runs->Find(number)) {
                 kept->engine = std::move(analysed);
+                kept->engineB = std::move(analysedB);
+                kept->passages = std::move(passages);
             }
             return;
         case RunAnalysis::Again:
             if (const KeptRun* kept = runs->Find(number)) {
                 KeptRun changed = *kept;
-                changed.run.settings = analysedWith;
-                changed.run.tables = reanalyser->AnalysedTables();
-                changed.engine = std::move(analysed);
+                keepAnalysis(changed);
                 runs->Replace(std::move(changed));
             }
             break;

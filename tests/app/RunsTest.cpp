@@ -29,6 +29,7 @@
 #include "CommandIds.h"
 #include "CrossingTables.h"
 #include "DocumentFile.h"
+#include "GatePairing.h"
 #include "GateRecording.h"
 #include "MainWindow.h"
 #include "MeasurementSession.h"
@@ -172,6 +173,38 @@ QString AnalyzeTable(const QString& sound, const RunSettings& settings) {
         return QStringLiteral("analyze failed: ") + cli.readAllStandardError();
     }
     return QString::fromUtf8(cli.readAllStandardOutput());
+}
+
+// The gates table `sonotime-cli analyze --gates 2` prints for `sound` with `settings`.
+QString AnalyzeGatesTable(const QString& sound, const RunSettings& settings) {
+    QProcess cli;
+    cli.start(QStringLiteral(SONOTIME_CLI),
+              {"analyze", sound, "--gates", "2", "--table", "gates", "--threshold",
+               QString::number(settings.threshold, 'g', 17), "--hysteresis",
+               QString::number(settings.hysteresis, 'g', 17), "--threshold-b",
+               QString::number(settings.thresholdB, 'g', 17), "--hysteresis-b",
+               QString::number(settings.hysteresisB, 'g', 17), "--flag-length",
+               QString::number(settings.flagLength, 'g', 17), "--gate-distance",
+               QString::number(settings.gateDistance, 'g', 17)});
+    if (!cli.waitForFinished(30000) || cli.exitCode() != 0) {
+        return QStringLiteral("analyze failed: ") + cli.readAllStandardError();
+    }
+    return QString::fromUtf8(cli.readAllStandardOutput());
+}
+
+// The gates table the window shows.
+QString ShownGatesTable(SonotimeView& view, MeasurementEngine& engine,
+                        const AcquisitionSettings& settings) {
+    const auto lock = engine.Lock();
+    const GatePassages& passages = view.Passages();
+    if (!passages.InUse()) {
+        return QStringLiteral("one gate");
+    }
+    return QString::fromStdString(BuildGatesTableText(
+        GatePairing::From({passages.Entries(GatePassages::A), passages.Exits(GatePassages::A)},
+                          {passages.Entries(GatePassages::B), passages.Exits(GatePassages::B)},
+                          engine.distance, settings.gateDistance),
+        TableFormat::Tsv));
 }
 
 QString ShownTable(MeasurementEngine& engine) {
@@ -698,6 +731,68 @@ class RunsTest : public QObject {
         const std::vector<Run> read = DocumentFile::Open(fileToSave.toStdString()).runs;
         CompareTables(read[0].tables, program.Runs().Find(1)->run.tables);
         QCOMPARE(read[0].settings.threshold, 0.3);
+    }
+
+    // A run with two gates keeps both: shown again after a run with one gate, saved and opened,
+    // it shows both gates' passages, and a change of gate B's detector analyses both gates
+    // again, giving the gates table `sonotime-cli analyze --gates 2` prints.
+    void ATwoGateRunKeepsBothGates() {
+        QTemporaryDir folder;
+        const QString document = folder.filePath("ramp.sonotime");
+        QString measured;
+        {
+            Program program;
+            MainWindow& window = program.Window();
+            program.settings.twoGates = true;
+            program.Trigger(Start);
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    auto lock = window.View().GateB().Lock();
+                    return window.View().GateB().fallingCount >= 1;
+                },
+                10000));
+            program.Trigger(Stop);
+            measured = ShownGatesTable(window.View(), program.engine, program.settings);
+            QVERIFY2(measured.count('\n') >= 2, qPrintable(measured));  // a title and a pair
+            program.settings.twoGates = false;
+            QVERIFY(program.MeasureRun());
+            QCOMPARE(ShownGatesTable(window.View(), program.engine, program.settings),
+                     QStringLiteral("one gate"));
+
+            window.RunPanel().List().setCurrentRow(0);
+            QVERIFY(program.settings.twoGates);
+            const Run& ramp = program.Runs().Find(1)->run;
+            QVERIFY(ramp.settings.twoGates);
+            QVERIFY(!ramp.tablesB.entryTimes.empty());
+            QCOMPARE(ShownGatesTable(window.View(), program.engine, program.settings), measured);
+            QCOMPARE(measured, AnalyzeGatesTable(QString::fromStdString(ramp.sound.file.string()),
+                                                 ramp.settings));
+            fileToSave = document;
+            program.Trigger(FileSave);
+            QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+        }
+
+        Program reopened(document);
+        MainWindow& window = reopened.Window();
+        RunReanalyser& reanalyser = window.View().Reanalyser();
+        QTRY_VERIFY_WITH_TIMEOUT(!reanalyser.Busy(), 10000);
+        window.RunPanel().List().setCurrentRow(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!reanalyser.Busy(), 10000);
+        QCOMPARE(ShownGatesTable(window.View(), reopened.engine, reopened.settings), measured);
+        {
+            // As the options dialog's OK does.
+            auto& gateB = const_cast<MeasurementEngine&>(window.View().GateB());
+            const auto lock = gateB.Lock();
+            gateB.threshold = 0.3;
+        }
+        reanalyser.SettingsChanged();
+        QTRY_VERIFY_WITH_TIMEOUT(!reanalyser.Busy(), 10000);
+        const Run& ramp = reopened.Runs().Find(1)->run;
+        QCOMPARE(ramp.settings.thresholdB, 0.3);
+        const QString moved = ShownGatesTable(window.View(), reopened.engine, reopened.settings);
+        QVERIFY(moved != measured);
+        QCOMPARE(moved, AnalyzeGatesTable(QString::fromStdString(ramp.sound.file.string()),
+                                          ramp.settings));
     }
 
     // A disk that fills during a run ends the keeping of its sound, not the run: the status bar
