@@ -124,10 +124,16 @@ void RunReanalyser::Detect(const ShownSound& sound, const MeasuredTables* asMeas
             if (asMeasured != nullptr) {
                 PutTables(asMeasured->gateB, *gateB);
             }
-            // Every passage the engines hold, from the start; a gate that dropped some ends
-            // the log, so that no entry is paired with the wrong partner.
-            gatePassages->Start();
-            gatePassages->Take(engine, *gateB);
+            if (asMeasured != nullptr) {
+                // The tables as measured, which the engines hold; a gate that dropped some
+                // ends the log, so that no entry is paired with the wrong partner.
+                gatePassages->Start();
+                gatePassages->Take(engine, *gateB);
+            } else {
+                // Every passage the analysis found, from the run's start.
+                gatePassages->Fill(analysedTables.entryTimes, analysedTables.exitTimes,
+                                   analysedTablesB.entryTimes, analysedTablesB.exitTimes);
+            }
         } else {
             // A sound with one gate: a second gate's data is not its own.
             gateB->Reset();

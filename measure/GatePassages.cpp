@@ -1,5 +1,7 @@
 #include "GatePassages.h"
 
+#include <algorithm>
+
 namespace sonotime {
 
 void GatePassages::Start() {
@@ -59,6 +61,24 @@ void GatePassages::Take(const MeasurementEngine& gateA, const MeasurementEngine&
         logs[gate].exitCount = exitsBefore[gate];
     }
     complete = false;
+    ++version;
+}
+
+void GatePassages::Fill(std::span<const double> entriesA, std::span<const double> exitsA,
+                        std::span<const double> entriesB, std::span<const double> exitsB) {
+    Start();
+    const std::array<std::span<const double>, 2> entries{entriesA, entriesB};
+    const std::array<std::span<const double>, 2> exits{exitsA, exitsB};
+    for (int gate : {A, B}) {
+        Log& log = logs[gate];
+        const auto capacity = log.entries.size();
+        log.entryCount = static_cast<int>(std::min(entries[gate].size(), capacity));
+        log.exitCount =
+            static_cast<int>(std::min({exits[gate].size(), entries[gate].size(), capacity}));
+        std::copy_n(entries[gate].begin(), log.entryCount, log.entries.begin());
+        std::copy_n(exits[gate].begin(), log.exitCount, log.exits.begin());
+        complete = complete && entries[gate].size() <= capacity;
+    }
     ++version;
 }
 

@@ -39,6 +39,11 @@ class GatePassages {
     // yet copied (more than MaxCrossings in one buffer), or a full log, ends the log: later
     // passages are not kept, so that no entry is ever paired with the wrong partner.
     void Take(const MeasurementEngine& gateA, const MeasurementEngine& gateB);
+    // Starts the log and fills it at once with every passage of both gates from the run's start
+    // (a run analysed again from its sound, every passage kept). Beyond MaxPassages the log ends,
+    // as it does live.
+    void Fill(std::span<const double> entriesA, std::span<const double> exitsA,
+              std::span<const double> entriesB, std::span<const double> exitsB);
 
     // Entry k and exit k belong to passage k; a passage still in the beam has no exit yet,
     // and an exit the engine could not time is NaN.

@@ -32,8 +32,9 @@ void Replay(MeasurementSession& session, std::span<const std::int16_t> frames) {
 
 // One channel measured on its own, as a one-gate analysis of the recording does.
 CrossingTables OneGate(std::span<const std::int16_t> frames, InputChannel channel,
-                       double threshold) {
+                       double threshold, bool everyPassage = false) {
     MeasurementEngine engine{1000};
+    engine.KeepEveryPassage(everyPassage);
     AcquisitionSettings settings;
     settings.channel = channel;
     engine.threshold = threshold;
@@ -141,6 +142,24 @@ TEST(TwoGateSessionTest, PassagesBeyondTheEnginesTablesAreAllKeptAndPaired) {
         EXPECT_NEAR(*row.timeAB, 0.004, 2.0 / 44100);
         EXPECT_NEAR(*row.speedA, FlagLength / 0.002, 1.0);
     }
+}
+
+// A run analysed again one channel at a time, every passage kept, fills the log at once: the
+// pairs are those of the live run, also past the engines' tables.
+TEST(TwoGateSessionTest, ALogFilledFromEveryPassageOfEachChannelPairsAsTheLiveRun) {
+    const int passages = MeasurementEngine::MaxCrossings + 100;
+    const std::vector<std::int16_t> frames = PulseTrain(passages, 44100);
+    TwoGateRun live(0.3, 0.25);
+    Replay(live.session, frames);
+
+    const CrossingTables left = OneGate(frames, InputChannel::Left, 0.3, true);
+    const CrossingTables right = OneGate(frames, InputChannel::Right, 0.25, true);
+    TwoGateRun filled(0.3, 0.25);
+    filled.passages.Fill(left.entryTimes, left.exitTimes, right.entryTimes, right.exitTimes);
+    EXPECT_TRUE(filled.passages.InUse());
+    EXPECT_TRUE(filled.passages.Complete());
+    ASSERT_EQ(filled.Pairs().rows.size(), static_cast<std::size_t>(passages));
+    ExpectSameRows(filled.Pairs(), live.Pairs());
 }
 
 TEST(TwoGateSessionTest, MorePassagesInOneBufferThanTheTablesHoldEndTheLogBeforeThatBuffer) {
