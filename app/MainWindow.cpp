@@ -482,8 +482,9 @@ void MainWindow::OnSaveRecording() {
     if (path.isEmpty()) {
         return;
     }
-    const std::string error = WriteSoundChannel(shown->run.sound.file.string(),
-                                                shown->run.settings.channel, path.toStdString());
+    const std::string error =
+        WriteSoundChannel(shown->run.sound.file.string(), shown->run.settings.channel,
+                          path.toStdString(), shown->run.settings.twoGates);
     if (!error.empty()) {
         UserPrompts::Current().showMessage(
             this, QStringLiteral("Cannot save %1: %2.")

@@ -224,6 +224,10 @@ MeasurementOptions OptionsForRun(const CliRequest& request, const RunSettings& s
     if (!given("--gates")) {
         options.gates = saved.twoGates ? 2 : 1;
     }
+    // Two gates print their pairs unless another table is asked for.
+    if (options.TwoGates() && !given("--table")) {
+        options.results = ResultTable::Gates;
+    }
     if (saved.twoGates) {
         if (!given("--gate-distance")) {
             options.gateDistance = saved.gateDistance;
@@ -274,8 +278,14 @@ int AnalyseDocumentRun(const CliRequest& request, std::FILE* out, std::FILE* err
     if (run->sound.file.empty()) {
         return ReportFileError(err, name, "the run kept no sound, so it cannot be analysed");
     }
-    return AnalyseRecording(run->sound.file.string(), name, OptionsForRun(request, run->settings),
-                            request.picture, out, err, run->sound.gaps);
+    const MeasurementOptions options = OptionsForRun(request, run->settings);
+    if (const std::string problem = CheckResultOptions(options); !problem.empty()) {
+        std::fprintf(err, "%s: %s (run %d has %s)\n", CliName, problem.c_str(), request.run,
+                     run->settings.twoGates ? "two gates" : "one gate");
+        return 2;
+    }
+    return AnalyseRecording(run->sound.file.string(), name, options, request.picture, out, err,
+                            run->sound.gaps);
 }
 
 }  // namespace

@@ -529,7 +529,9 @@ std::string CommandLineProblem(const Declaration& declaration, const CliRequest&
         !KeptRecording::FileFormatFor(request.options.keepPath)) {
         return "--keep must name a .wav or .flac file, not '" + request.options.keepPath + "'";
     }
-    return CheckResultOptions(request.options);
+    // A document's run brings its own gates and settings: the options are checked once they
+    // are merged with them.
+    return request.run > 0 ? std::string() : CheckResultOptions(request.options);
 }
 
 }  // namespace

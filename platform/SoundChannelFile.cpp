@@ -14,7 +14,7 @@
 namespace sonotime {
 
 std::string WriteSoundChannel(const std::string& source, InputChannel channel,
-                              const std::string& target) {
+                              const std::string& target, bool bothChannels) {
     const std::optional<int> format = KeptRecording::FileFormatFor(target);
     if (!format) {
         return "its name ends in neither .wav nor .flac";
@@ -26,7 +26,7 @@ std::string WriteSoundChannel(const std::string& source, InputChannel channel,
     const std::string partial = target + ".part";
     SF_INFO info{};
     info.samplerate = reader.SampleRate();
-    info.channels = 1;
+    info.channels = bothChannels ? 2 : 1;
     info.format = *format;
     errno = 0;
     SNDFILE* out = sf_open(partial.c_str(), SFM_WRITE, &info);
@@ -41,11 +41,12 @@ std::string WriteSoundChannel(const std::string& source, InputChannel channel,
     std::string failure;
     for (;;) {
         const int frames = reader.ReadFrames(stereo);
-        for (int i = 0; i < frames; ++i) {
+        for (int i = 0; i < frames && !bothChannels; ++i) {
             mono[static_cast<std::size_t>(i)] = stereo[2 * static_cast<std::size_t>(i) + pick];
         }
         errno = 0;
-        if (frames > 0 && sf_writef_short(out, mono.data(), frames) != frames) {
+        if (frames > 0 &&
+            sf_writef_short(out, bothChannels ? stereo.data() : mono.data(), frames) != frames) {
             const int systemError = errno;
             failure = systemError != 0 ? std::strerror(systemError) : sf_strerror(out);
             break;

@@ -770,6 +770,18 @@ class RunsTest : public QObject {
             fileToSave = document;
             program.Trigger(FileSave);
             QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+            // Its sound written out keeps both gates.
+            soundToSave = folder.filePath("ramp.flac");
+            program.Trigger(SaveRecording);
+            QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+            QCOMPARE(AnalyzeGatesTable(soundToSave, ramp.settings), measured);
+        }
+        {
+            // The command line reads both gates from the document.
+            QProcess cli;
+            cli.start(QStringLiteral(SONOTIME_CLI), {"analyze", document, "--run", "1"});
+            QVERIFY(cli.waitForFinished(30000));
+            QCOMPARE(QString::fromUtf8(cli.readAllStandardOutput()), measured);
         }
 
         Program reopened(document);
