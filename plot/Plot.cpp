@@ -211,13 +211,22 @@ void Plot::ApplyAutomaticRanges() {
             // Plain doubles are read directly: the same values without the indirect calls.
             const bool plainDoubles = s.yReader == &ReadDouble && s.yStride == 1 &&
                                       s.yTransform == &IdentityTransform && s.yData;
-            const auto* values = static_cast<const double*>(s.yData);
-            for (std::int32_t k = 0; k < s.count; ++k) {
-                double y = plainDoubles ? values[k] : PointY(i, k);
-                if (y < yMin) {
-                    yMin = y;
-                } else if (y > yMax) {
-                    yMax = y;
+            if (plainDoubles) {
+                // A live chart's tens of thousands of values: a loop without branches.
+                const auto* values = static_cast<const double*>(s.yData);
+                for (std::int32_t k = 0; k < s.count; ++k) {
+                    const double y = values[k];
+                    yMin = y < yMin ? y : yMin;
+                    yMax = y > yMax ? y : yMax;
+                }
+            } else {
+                for (std::int32_t k = 0; k < s.count; ++k) {
+                    double y = PointY(i, k);
+                    if (y < yMin) {
+                        yMin = y;
+                    } else if (y > yMax) {
+                        yMax = y;
+                    }
                 }
             }
         } else {

@@ -1,4 +1,5 @@
 // Render: annotations, series lines, symbols, bars, edge marks and the clipping of lines.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,6 +12,65 @@ constexpr double SamePointLimit = 1e-200;
 
 bool Between(double v, double a, double b) {
     return (a <= v && v <= b) || (b <= v && v <= a);
+}
+
+// The first point after `start` whose column differs from `x`, the column of `start`, where
+// `column` never falls as the index grows. A column holds about `guess` points: the search tries
+// the last of them first, then steps on by doubling strides, then halves back, so that a column
+// costs a few conversions whatever it holds.
+template <class Column>
+std::int32_t NextColumn(std::int32_t start, std::int32_t x, std::int32_t count, std::int32_t guess,
+                        const Column& column) {
+    std::int32_t inside = start;
+    std::int32_t beyond = start + std::clamp(guess - 1, 1, count - start);
+    std::int32_t stride = 1;
+    while (beyond < count && column(beyond) == x) {
+        inside = beyond;
+        beyond = count - inside > stride ? inside + stride : count;
+        stride = stride < count / 2 ? 2 * stride : stride;
+    }
+    while (beyond - inside > 1) {
+        const std::int32_t middle = inside + (beyond - inside) / 2;
+        (column(middle) == x ? inside : beyond) = middle;
+    }
+    return beyond;
+}
+
+// The points of evenly spaced values as a one-unit line draws them, where dozens share a column
+// of pixels: the lines inside a column cover just the cells between its lowest and its highest
+// point, and the lines to its neighbours start at its first point and end at its last, so those
+// four points draw the very cells of all of them. Converting a value to a row keeps the order of
+// values (or turns it round), so the column's extremes are its smallest and largest values,
+// converted once. A column holding a value that is not a number keeps every point, and so does the
+// final column, whose last point the line leaves undrawn.
+template <class Column, class Row>
+void ColumnExtremes(const double* values, std::int32_t count, std::int32_t guess,
+                    const Column& column, const Row& row, std::vector<Point>& points) {
+    points.clear();
+    std::int32_t k = 0;
+    while (k < count) {
+        const std::int32_t x = column(k);
+        const std::int32_t end = NextColumn(k, x, count, guess, column);
+        bool everyPoint = end == count || end - k <= 4;
+        double low = values[k];
+        double high = low;
+        for (std::int32_t j = k; j < end && !everyPoint; ++j) {
+            const double v = values[j];
+            everyPoint = v != v;
+            low = v < low ? v : low;
+            high = v > high ? v : high;
+        }
+        if (everyPoint) {
+            for (std::int32_t j = k; j < end; ++j) {
+                points.push_back({x, row(values[j])});
+            }
+        } else {
+            points.insert(
+                points.end(),
+                {{x, row(values[k])}, {x, row(low)}, {x, row(high)}, {x, row(values[end - 1])}});
+        }
+        k = end;
+    }
 }
 
 }  // namespace
@@ -203,28 +263,29 @@ void Plot::DrawSeriesPolyline(std::int32_t i) {
     if (s.count < 1) {
         return;
     }
-    // Kept between renders: a live chart renders its 44100 points ten times a second, and a
-    // fresh array of that size is fresh memory from the system every time.
+    // Kept between renders: a live chart renders ten times a second, and a fresh array each
+    // time is fresh memory from the system.
     static thread_local std::vector<Point> points;
-    points.resize(static_cast<std::size_t>(s.count));
     const bool plainDoubles =
         s.yReader == &ReadDouble && s.yStride == 1 && s.yTransform == &IdentityTransform && s.yData;
     const bool evenX = s.xReader == &ReadIndex;
     const auto* y = static_cast<const double*>(s.yData);
-    Point* out = points.data();
-    if (evenX && plainDoubles) {
-        // The live chart's case: evenly spaced values in a plain array, in a loop of its own
-        // that the compiler keeps free of the general case's calls.
-        const double step = s.xStride * s.dx;
-        for (std::int32_t k = 0; k < s.count; ++k) {
-            out[k] = {DataToDeviceX(step * k + s.x0), DataToDeviceY(y[k])};
-        }
-    } else {
-        for (std::int32_t k = 0; k < s.count; ++k) {
-            const double xValue = evenX ? s.xStride * s.dx * k + s.x0 : PointX(i, k);
-            const double yValue = plainDoubles ? y[k] : PointY(i, k);
-            out[k] = {DataToDeviceX(xValue), DataToDeviceY(yValue)};
-        }
+    const double step = s.xStride * s.dx;
+    if (evenX && plainDoubles && s.penWidth <= 1 && step * xScale > 0) {
+        // The live chart's case: tens of thousands of evenly spaced values in a plain array,
+        // hundreds of columns of pixels.
+        const auto column = [&](std::int32_t k) { return DataToDeviceX(step * k + s.x0); };
+        const auto row = [&](double value) { return DataToDeviceY(value); };
+        const double perColumn = std::min(1 / (step * xScale), static_cast<double>(s.count));
+        ColumnExtremes(y, s.count, static_cast<std::int32_t>(perColumn), column, row, points);
+        surface->Polyline(points);
+        return;
+    }
+    points.resize(static_cast<std::size_t>(s.count));
+    for (std::int32_t k = 0; k < s.count; ++k) {
+        const double xValue = evenX ? step * k + s.x0 : PointX(i, k);
+        const double yValue = plainDoubles ? y[k] : PointY(i, k);
+        points[static_cast<std::size_t>(k)] = {DataToDeviceX(xValue), DataToDeviceY(yValue)};
     }
     surface->Polyline(points);
 }

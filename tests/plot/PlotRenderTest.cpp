@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ColumnSpans.h"
 #include "Plot.h"
 #include "RecordingSurface.h"
 
@@ -87,6 +90,38 @@ TEST_F(PlotRenderTest, LinesOnlyInFreeModeAreOnePolyline) {
     for (const std::string& call : calls) {
         EXPECT_FALSE(call.starts_with("LineTo")) << call;
     }
+}
+
+// A long signal's polyline keeps a few points a column of pixels, which draw the cells of all of
+// them: a one-unit line's columns and joins are those of the whole signal, with its noise, steps,
+// spikes and a value that is not a number.
+TEST_F(PlotRenderTest, LongEvenSeriesKeepsTheCellsOfEveryPointWithFewPointsAColumn) {
+    std::vector<double> y(20000);
+    for (std::size_t k = 0; k < y.size(); ++k) {
+        y[k] = (k / 700) % 2 + 0.01 * std::sin(k * 0.7) + (k % 1234 == 0 ? 0.5 : 0);
+    }
+    y[5000] = std::nan("");
+    plot.AddSeriesEven(static_cast<std::int32_t>(y.size()), 2.5, 1e-4, y.data(), StyleLines,
+                       SeriesColor);
+    ASSERT_EQ(plot.Render(), 1);
+    const std::vector<std::string> polylines = surface.CallsStartingWith("Polyline");
+    ASSERT_EQ(polylines.size(), 1u);
+    std::vector<Point> drawn;
+    std::istringstream text(polylines[0].substr(std::string("Polyline").size()));
+    Point p;
+    char open = 0, comma = 0, close = 0;
+    while (text >> open >> p.x >> comma >> p.y >> close) {
+        drawn.push_back(p);
+    }
+    std::vector<Point> every;
+    for (std::size_t k = 0; k < y.size(); ++k) {
+        every.push_back(Device(2.5 + 1e-4 * static_cast<double>(k), y[k]));
+    }
+    std::vector<CellLine> drawnLines, everyLine;
+    ColumnSpans(drawn, drawnLines);
+    ColumnSpans(every, everyLine);
+    EXPECT_EQ(drawnLines, everyLine);
+    EXPECT_LT(drawn.size(), 5 * 500u);
 }
 
 TEST_F(PlotRenderTest, EmptySeriesDrawNothing) {
