@@ -202,13 +202,16 @@ TEST_F(DisplayOutputTest, IdleViewWithoutValuesShowsHowToBeginInItsMiddle) {
     widget.cover.reset();
     widget.repaint();
     EXPECT_FALSE(HasColor(widget.shown, qRgb(255, 0, 255)));
+    // The backing store has the screen's pixels: twice as many each way on a high-density one.
+    const int ratio = qRound(widget.devicePixelRatioF());
+    ASSERT_EQ(widget.shown.size(), QSize(1000, 400) * ratio);
     const QRect text = DarkBounds(widget.shown);
     ASSERT_FALSE(text.isEmpty());
-    EXPECT_NEAR(text.center().x(), 500, 20);
-    EXPECT_NEAR(text.center().y(), 200, 20);
+    EXPECT_NEAR(text.center().x(), 500 * ratio, 20 * ratio);
+    EXPECT_NEAR(text.center().y(), 200 * ratio, 20 * ratio);
     // Three lines of text, well inside the window.
-    EXPECT_GT(text.height(), 3 * 12);
-    EXPECT_LT(text.height(), 200);
+    EXPECT_GT(text.height(), 3 * 12 * ratio);
+    EXPECT_LT(text.height(), 200 * ratio);
 }
 
 TEST_F(DisplayOutputTest, PrintedPageShowsTheDisplayCentredInItsBox) {
