@@ -4,6 +4,7 @@ add_library(sonotime_platform_qt STATIC
     ${CMAKE_CURRENT_LIST_DIR}/QtDrawingTools.cpp
     ${CMAKE_CURRENT_LIST_DIR}/QtDrawingSurface.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShapeStamp.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextPictures.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DrawingFiles.cpp
 )
 target_include_directories(sonotime_platform_qt PUBLIC ${CMAKE_CURRENT_LIST_DIR})

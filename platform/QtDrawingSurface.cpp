@@ -69,8 +69,7 @@ Font QtDrawingSurface::SelectFont(const Font& newFont) {
     }
     Font previous = std::exchange(font, newFont);
     metrics.reset();
-    pictureKey.clear();
-    lastText.clear();
+    pictures.Forget();
     qfont = ToQFont(font);
     painter.setFont(qfont);
     return previous;
@@ -84,8 +83,7 @@ Color QtDrawingSurface::SetBkColor(Color color) {
 
 Color QtDrawingSurface::SetTextColor(Color color) {
     if (color != textColor) {
-        pictureKey.clear();
-        lastText.clear();
+        pictures.Forget();
     }
     return std::exchange(textColor, color);
 }
@@ -254,10 +252,10 @@ const QFontMetrics& QtDrawingSurface::Metrics() {
 Size QtDrawingSurface::TextExtent(const QString& text) {
     // On pixels the width comes with the picture: Qt lays a text out anew at each measurement.
     const QFontMetrics& m = Metrics();
-    const int width =
-        PixelDevice(painter)
-            ? TextPicture(text).deviceIndependentSize().toSize().width() - 2 * PictureMargin()
-            : m.horizontalAdvance(text);
+    const int width = PixelDevice(painter)
+                          ? Pictures().Transparent(text).deviceIndependentSize().toSize().width() -
+                                2 * pictures.Margin()
+                          : m.horizontalAdvance(text);
     return {width, m.ascent() + m.descent()};
 }
 
@@ -265,44 +263,11 @@ Size QtDrawingSurface::GetTextExtent(std::string_view text) {
     return TextExtent(ToQString(text));
 }
 
-int QtDrawingSurface::PictureMargin() const {
-    // Room for glyphs that reach beyond their advance or the font's ascent and descent.
-    return qfont.pixelSize() / 4 + 2;
-}
-
-QPixmap QtDrawingSurface::TextPicture(const QString& text) {
-    // A text is measured and drawn right after: the last picture saves looking it up again.
-    if (!pictureKey.isEmpty() && text == lastText) {
-        return lastPicture;
+TextPictures& QtDrawingSurface::Pictures() {
+    if (!pictures.Selected()) {
+        pictures.Select(qfont, Metrics(), textColor, painter.device()->devicePixelRatioF());
     }
-    const qreal ratio = painter.device()->devicePixelRatioF();
-    if (pictureKey.isEmpty()) {
-        pictureKey = QStringLiteral("sonotime-text|%1|%2|%3|%4|")
-                         .arg(qfont.key())
-                         .arg(qfont.pixelSize())
-                         .arg(ratio)
-                         .arg(textColor);
-    }
-    const QString key = pictureKey + text;
-    QPixmap& picture = lastPicture;
-    lastText = text;
-    if (QPixmapCache::find(key, &picture)) {
-        return picture;
-    }
-    const QFontMetrics& m = Metrics();
-    const int margin = PictureMargin();
-    const QSize size(m.horizontalAdvance(text) + 2 * margin, m.ascent() + m.descent() + 2 * margin);
-    picture = QPixmap(size * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    QPainter drawing(&picture);
-    drawing.setRenderHint(QPainter::TextAntialiasing, true);
-    drawing.setFont(qfont);
-    drawing.setPen(ToQColor(textColor));
-    drawing.drawText(QPoint(margin, margin + m.ascent()), text);
-    drawing.end();
-    QPixmapCache::insert(key, picture);
-    return picture;
+    return pictures;
 }
 
 void QtDrawingSurface::DrawTextCell(const QString& text, QPoint topLeft,
@@ -310,11 +275,14 @@ void QtDrawingSurface::DrawTextCell(const QString& text, QPoint topLeft,
     const Size extent = TextExtent(text);
     const QRect cell(topLeft, QSize(extent.cx, extent.cy));
     if (font.escapement == 0 && PixelDevice(painter)) {
-        if (bkMode == BackgroundMode::Opaque) {
+        // Over an opaque background the text's cell is one copy, where nothing reaches beyond it.
+        const QPixmap opaque =
+            bkMode == BackgroundMode::Opaque ? Pictures().Opaque(text, bkColor) : QPixmap();
+        if (bkMode == BackgroundMode::Opaque && opaque.isNull()) {
             painter.fillRect(bounds ? cell & *bounds : cell, ToQColor(bkColor));
         }
-        const QPixmap picture = TextPicture(text);
-        const int margin = PictureMargin();
+        const QPixmap picture = opaque.isNull() ? Pictures().Transparent(text) : opaque;
+        const int margin = opaque.isNull() ? pictures.Margin() : 0;
         const QRect whole(topLeft - QPoint(margin, margin),
                           picture.deviceIndependentSize().toSize());
         // A picture cut at the bounds is its part inside them: no clip needs setting.

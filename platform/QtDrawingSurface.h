@@ -12,6 +12,7 @@
 #include "DrawingSurface.h"
 #include "QtDrawingTools.h"
 #include "ShapeStamp.h"
+#include "TextPictures.h"
 
 namespace sonotime {
 
@@ -54,10 +55,8 @@ class QtDrawingSurface : public DrawingSurface {
   private:
     const QFontMetrics& Metrics();
     Size TextExtent(const QString& text);
-    // The picture of `text` in the selected font and text colour, kept in Qt's pixmap cache
-    // across paints; its top left lies PictureMargin() units up and left of the text cell's.
-    QPixmap TextPicture(const QString& text);
-    int PictureMargin() const;
+    // The pictures of texts in the selected font and text colour.
+    TextPictures& Pictures();
     // The text with its cell's top left at `topLeft`, along the font's escapement, over its
     // background when the background mode is opaque, cut at `bounds` where there is one.
     void DrawTextCell(const QString& text, QPoint topLeft, const std::optional<QRect>& bounds);
@@ -74,9 +73,7 @@ class QtDrawingSurface : public DrawingSurface {
     Font font;
     QFont qfont;
     std::optional<QFontMetrics> metrics;
-    QString pictureKey;  // the selected font and text colour on this device, for the picture cache
-    QString lastText;    // the text of the last picture, valid while the key is set
-    QPixmap lastPicture;
+    TextPictures pictures;
     Color bkColor = 0xFFFFFF;
     Color textColor = 0;
     BackgroundMode bkMode = BackgroundMode::Opaque;

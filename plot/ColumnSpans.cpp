@@ -136,13 +136,24 @@ void GatherBands(std::span<const Rect> rects, std::int32_t minRows, std::int32_t
     bands.pieces.clear();
     bands.bandBottoms.clear();
     bands.rest.clear();
+    // Only a rectangle at least a band high can cross one: the lower ones stay as they are and
+    // cut no band short, and without enough high ones there is no band to look for.
+    std::vector<Rect>& high = bands.high;
+    high.clear();
+    for (const Rect& r : rects) {
+        if (r.left < r.right && r.top < r.bottom) {
+            (r.Height() >= minRows ? high : bands.rest).push_back(r);
+        }
+    }
+    if (high.size() < static_cast<std::size_t>(std::max(minPieces, 1))) {
+        bands.rest.insert(bands.rest.end(), high.begin(), high.end());
+        return;
+    }
     std::vector<std::int32_t>& rows = bands.rows;
     rows.clear();
-    for (const Rect& r : rects) {
-        if (r.top < r.bottom && r.left < r.right) {
-            rows.push_back(r.top);
-            rows.push_back(r.bottom);
-        }
+    for (const Rect& r : high) {
+        rows.push_back(r.top);
+        rows.push_back(r.bottom);
     }
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -153,21 +164,16 @@ void GatherBands(std::span<const Rect> rects, std::int32_t minRows, std::int32_t
     // How many rectangles cross each band, from the starts and ends of the rectangles.
     std::vector<std::int32_t>& counts = bands.counts;
     counts.assign(rows.size(), 0);
-    for (const Rect& r : rects) {
-        if (r.top < r.bottom && r.left < r.right) {
-            ++counts[indexOf(r.top)];
-            --counts[indexOf(r.bottom)];
-        }
+    for (const Rect& r : high) {
+        ++counts[indexOf(r.top)];
+        --counts[indexOf(r.bottom)];
     }
     std::int32_t crossing = 0;
     for (std::size_t b = 0; b + 1 < rows.size(); ++b) {
         crossing += counts[b];
         counts[b] = rows[b + 1] - rows[b] >= minRows && crossing >= minPieces;
     }
-    for (const Rect& r : rects) {
-        if (r.top >= r.bottom || r.left >= r.right) {
-            continue;
-        }
+    for (const Rect& r : high) {
         std::int32_t restTop = r.top;
         for (std::size_t b = indexOf(r.top); rows[b] < r.bottom; ++b) {
             if (counts[b] != 0) {

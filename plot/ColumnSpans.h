@@ -34,16 +34,18 @@ void ColumnSpans(std::span<const Point> points, std::vector<CellLine>& lines);
 void GatherColumns(std::span<const CellLine> lines, std::vector<Rect>& rects,
                    std::vector<CellLine>& others);
 
-// The rectangles of a long signal cut at every row where one of them starts or ends, so that
-// between two such rows each row has the same cells. Bands at least `minRows` high and crossed
-// by at least `minPieces` rectangles go to `pieces`, one row high at the band's top, sorted by
-// band and then from left to right: a screen can repeat that one row down the band at a small
-// cost a pixel, where it fills each narrow rectangle a row at a time at a cost a row. The parts
-// of the rectangles outside such bands stay rectangles in `rest`. Both outputs are cleared first.
+// The rectangles of a long signal that are at least `minRows` high cut at every row where one
+// of them starts or ends, so that between two such rows each row has the same cells of theirs.
+// Bands at least `minRows` high and crossed by at least `minPieces` rectangles go to `pieces`,
+// one row high at the band's top, sorted by band and then from left to right: a screen can
+// repeat that one row down the band at a small cost a pixel, where it fills each narrow
+// rectangle a row at a time at a cost a row. The lower rectangles and the parts of the others
+// outside such bands stay rectangles in `rest`. Both outputs are cleared first.
 struct ColumnBands {
     std::vector<Rect> pieces;
     std::vector<std::int32_t> bandBottoms;  // for each band's first piece, the band's bottom
     std::vector<Rect> rest;
+    std::vector<Rect> high;            // room kept between calls
     std::vector<std::int32_t> rows;    // room kept between calls
     std::vector<std::int32_t> counts;  // room kept between calls
 };

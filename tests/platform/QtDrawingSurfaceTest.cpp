@@ -20,6 +20,7 @@
 #include "Plot.h"
 #include "QtDrawingSurface.h"
 #include "SamplePlot.h"
+#include "TextPictures.h"
 
 namespace sonotime {
 namespace {
@@ -438,6 +439,44 @@ TEST_F(QtDrawingSurfaceTest, TextFromItsPictureLooksAsQtWritesIt) {
     qt.drawText(QPoint(20, 60 + ascent), "12.3456");
     qt.end();
     EXPECT_EQ(DifferingCells(pictures, written), 0);
+}
+
+// Over an opaque background, as a table's digits are, a text that stays inside its cell is one
+// opaque picture of the cell, and one whose glyphs reach beyond it is the background and the
+// transparent picture: either way the cells of Qt's filling the cell and writing the text, also
+// where a rectangle cuts them.
+TEST_F(QtDrawingSurfaceTest, TextOverAnOpaqueBackgroundLooksAsQtWritesIt) {
+    const Font font{40, 0, FontWeightNormal, "Arial"};
+    const QColor background(0xFF, 0xFF, 0x00);
+    for (const char* text : {"0.4627", "_j_"}) {
+        const Rect box{20, 60, 100, 90};
+        const QImage pictures = Drawn([&](QtDrawingSurface& s) {
+            s.SelectFont(font);
+            s.SetBkColor(0x00FFFF);
+            s.TextOut(10, 10, text);
+            s.DrawText(text, box, TextRight);
+        });
+        QImage written(200, 120, QImage::Format_RGB32);
+        written.fill(White);
+        QPainter qt(&written);
+        qt.setFont(ToQFont(font));
+        const QFontMetrics metrics(qt.font(), &written);
+        const QSize cell(metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent());
+        qt.fillRect(QRect(QPoint(10, 10), cell), background);
+        qt.drawText(QPoint(10, 10 + metrics.ascent()), text);
+        const QPoint right(box.right - cell.width(), box.top);
+        qt.setClipRect(QRect(20, 60, 80, 30));
+        qt.fillRect(QRect(right, cell), background);
+        qt.drawText(right + QPoint(0, metrics.ascent()), text);
+        qt.end();
+        EXPECT_EQ(DifferingCells(pictures, written), 0) << text;
+    }
+    TextPictures pictures;
+    QImage device(10, 10, QImage::Format_RGB32);
+    const QFont qfont = ToQFont(font);
+    pictures.Select(qfont, QFontMetrics(qfont, &device), 0, 1);
+    EXPECT_FALSE(pictures.Opaque("0.4627", 0x00FFFF).isNull());
+    EXPECT_TRUE(pictures.Opaque("_j_", 0x00FFFF).isNull());
 }
 
 // A page shown small, as print preview shows it, keeps the rules of the table and the edges of

@@ -112,9 +112,9 @@ TEST(ColumnSpansTest, BandsKeepEveryCellOnce) {
             ASSERT_EQ(covered[y * 14 + x], inside ? 1 : 0) << x << ',' << y;
         }
     }
-    // Rows 5 to 20 are crossed by four rectangles and rows 30 to 38 by three; rows 23 to 30
-    // are too few, and rows 0 to 2 are crossed by one alone.
-    EXPECT_EQ(bands.bandBottoms, (std::vector<std::int32_t>{20, 38}));
+    // Rows 5 to 30 are crossed by four rectangles and rows 30 to 38 by three; the rectangles
+    // of 3 and 2 rows cut no band, and rows 0 to 2 are crossed by one alone.
+    EXPECT_EQ(bands.bandBottoms, (std::vector<std::int32_t>{30, 38}));
     GatherBands(rects, 1 << 30, 3, bands);
     EXPECT_TRUE(bands.pieces.empty());
     EXPECT_EQ(bands.rest, rects);

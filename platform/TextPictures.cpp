@@ -1,0 +1,84 @@
+#include "TextPictures.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPixmapCache>
+
+#include "QtDrawingTools.h"
+
+namespace sonotime {
+
+void TextPictures::Select(const QFont& newFont, const QFontMetrics& newMetrics, Color color,
+                          qreal newRatio) {
+    font = newFont;
+    metrics = newMetrics;
+    textColor = color;
+    ratio = newRatio;
+    key = QStringLiteral("sonotime-text|%1|%2|%3|%4|")
+              .arg(font.key())
+              .arg(font.pixelSize())
+              .arg(ratio)
+              .arg(textColor);
+    lastText.clear();
+}
+
+int TextPictures::Margin() const {
+    return font.pixelSize() / 4 + 2;
+}
+
+QPixmap TextPictures::Drawn(const QString& text, const QColor& background) const {
+    const int margin = background.alpha() == 0 ? Margin() : 0;
+    const QSize size(metrics.horizontalAdvance(text) + 2 * margin,
+                     metrics.ascent() + metrics.descent() + 2 * margin);
+    QPixmap picture(size * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(background);
+    QPainter drawing(&picture);
+    drawing.setRenderHint(QPainter::TextAntialiasing, true);
+    drawing.setFont(font);
+    drawing.setPen(ToQColor(textColor));
+    drawing.drawText(QPoint(margin, margin + metrics.ascent()), text);
+    return picture;
+}
+
+QPixmap TextPictures::Transparent(const QString& text) {
+    if (text == lastText) {
+        return lastPicture;
+    }
+    lastText = text;
+    if (!QPixmapCache::find(key + text, &lastPicture)) {
+        lastPicture = Drawn(text, Qt::transparent);
+        QPixmapCache::insert(key + text, lastPicture);
+    }
+    return lastPicture;
+}
+
+bool TextPictures::InkBeyondCell(const QPixmap& clear) const {
+    const QImage image = clear.toImage();
+    const int margin = qRound(Margin() * ratio);
+    const QRect cell = image.rect().adjusted(margin, margin, -margin, -margin);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (!cell.contains(x, y) && qAlpha(image.pixel(x, y)) != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QPixmap TextPictures::Opaque(const QString& text, Color background) {
+    // A text whose glyphs reach beyond its cell keeps the transparent picture in the place of
+    // an opaque one, told apart by its alpha channel.
+    const QString opaqueKey =
+        key + QChar(1) + QString::number(background) + QLatin1Char('|') + text;
+    QPixmap picture;
+    if (!QPixmapCache::find(opaqueKey, &picture)) {
+        const QPixmap clear = Transparent(text);
+        picture = InkBeyondCell(clear) ? clear : Drawn(text, ToQColor(background));
+        QPixmapCache::insert(opaqueKey, picture);
+    }
+    return picture.hasAlphaChannel() ? QPixmap() : picture;
+}
+
+}  // namespace sonotime
