@@ -209,7 +209,13 @@ void ColumnFiller::Fill(QPainter& painter, std::span<const Rect> rects, const QC
         rowPainter.setBrush(color);
         rowPainter.drawRects(qrects.data(), static_cast<int>(qrects.size()));
         rowPainter.end();
-        painter.drawTiledPixmap(QRect(left, top, right - left, bottom - top), row);
+        // Qt hands a tiled fill of a hundred rows or more to its thread pool, whose waking
+        // costs more than such a band, and on a busy machine the paint waits for the threads.
+        constexpr std::int32_t RowsAtOnce = 64;
+        for (std::int32_t y = top; y < bottom; y += RowsAtOnce) {
+            painter.drawTiledPixmap(QRect(left, y, right - left, std::min(RowsAtOnce, bottom - y)),
+                                    row);
+        }
         first = end;
     }
     painter.restore();
