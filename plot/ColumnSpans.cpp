@@ -168,21 +168,28 @@ void GatherBands(std::span<const Rect> rects, std::int32_t minRows, std::int32_t
         ++counts[indexOf(r.top)];
         --counts[indexOf(r.bottom)];
     }
+    // The bands: their top and bottom rows, from top to bottom.
+    std::vector<std::int32_t>& tops = bands.tops;
+    tops.clear();
+    bands.bandBottoms.clear();
     std::int32_t crossing = 0;
     for (std::size_t b = 0; b + 1 < rows.size(); ++b) {
         crossing += counts[b];
-        counts[b] = rows[b + 1] - rows[b] >= minRows && crossing >= minPieces;
+        if (rows[b + 1] - rows[b] >= minRows && crossing >= minPieces) {
+            tops.push_back(rows[b]);
+            bands.bandBottoms.push_back(rows[b + 1]);
+        }
     }
+    // Every rectangle starts and ends at a cut, so a band that starts inside one lies inside it.
     for (const Rect& r : high) {
         std::int32_t restTop = r.top;
-        for (std::size_t b = indexOf(r.top); rows[b] < r.bottom; ++b) {
-            if (counts[b] != 0) {
-                if (restTop < rows[b]) {
-                    bands.rest.push_back({r.left, restTop, r.right, rows[b]});
-                }
-                bands.pieces.push_back({r.left, rows[b], r.right, rows[b] + 1});
-                restTop = rows[b + 1];
+        auto band = std::lower_bound(tops.begin(), tops.end(), r.top);
+        for (; band != tops.end() && *band < r.bottom; ++band) {
+            if (restTop < *band) {
+                bands.rest.push_back({r.left, restTop, r.right, *band});
             }
+            bands.pieces.push_back({r.left, *band, r.right, *band + 1});
+            restTop = bands.bandBottoms[static_cast<std::size_t>(band - tops.begin())];
         }
         if (restTop < r.bottom) {
             bands.rest.push_back({r.left, restTop, r.right, r.bottom});
@@ -191,11 +198,7 @@ void GatherBands(std::span<const Rect> rects, std::int32_t minRows, std::int32_t
     std::sort(bands.pieces.begin(), bands.pieces.end(), [](const Rect& a, const Rect& b) {
         return a.top != b.top ? a.top < b.top : a.left < b.left;
     });
-    for (std::size_t k = 0; k < bands.pieces.size(); ++k) {
-        if (k == 0 || bands.pieces[k].top != bands.pieces[k - 1].top) {
-            bands.bandBottoms.push_back(rows[indexOf(bands.pieces[k].top) + 1]);
-        }
-    }
+    // Rectangles cross every band, so each band has pieces, sorted as the bands' bottoms are.
 }
 
 namespace {

@@ -46,6 +46,7 @@ struct ColumnBands {
     std::vector<std::int32_t> bandBottoms;  // for each band's first piece, the band's bottom
     std::vector<Rect> rest;
     std::vector<Rect> high;            // room kept between calls
+    std::vector<std::int32_t> tops;    // room kept between calls
     std::vector<std::int32_t> rows;    // room kept between calls
     std::vector<std::int32_t> counts;  // room kept between calls
 };
