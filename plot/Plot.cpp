@@ -212,13 +212,7 @@ void Plot::ApplyAutomaticRanges() {
             const bool plainDoubles = s.yReader == &ReadDouble && s.yStride == 1 &&
                                       s.yTransform == &IdentityTransform && s.yData;
             if (plainDoubles) {
-                // A live chart's tens of thousands of values: a loop without branches.
-                const auto* values = static_cast<const double*>(s.yData);
-                for (std::int32_t k = 0; k < s.count; ++k) {
-                    const double y = values[k];
-                    yMin = y < yMin ? y : yMin;
-                    yMax = y > yMax ? y : yMax;
-                }
+                WidenToValues(static_cast<const double*>(s.yData), s.count, yMin, yMax);
             } else {
                 for (std::int32_t k = 0; k < s.count; ++k) {
                     double y = PointY(i, k);

@@ -32,6 +32,37 @@ inline std::int32_t TruncateToDevice(double value) {
     return value < 0 ? -MaxDeviceCoordinate : MaxDeviceCoordinate;
 }
 
+// Widens [low, high] to take in `count` values, leaving out those that are not numbers, and
+// tells whether all of them are numbers. Tens of thousands of values a paint: four at a time, in
+// as many running pairs that the processor works on side by side.
+inline bool WidenToValues(const double* values, std::int32_t count, double& low, double& high) {
+    double lows[4] = {low, low, low, low};
+    double highs[4] = {high, high, high, high};
+    bool numbers = true;
+    std::int32_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        for (int i = 0; i < 4; ++i) {
+            const double v = values[k + i];
+            numbers &= v == v;
+            lows[i] = v < lows[i] ? v : lows[i];
+            highs[i] = v > highs[i] ? v : highs[i];
+        }
+    }
+    for (; k < count; ++k) {
+        const double v = values[k];
+        numbers &= v == v;
+        lows[0] = v < lows[0] ? v : lows[0];
+        highs[0] = v > highs[0] ? v : highs[0];
+    }
+    for (int i = 1; i < 4; ++i) {
+        lows[0] = lows[i] < lows[0] ? lows[i] : lows[0];
+        highs[0] = highs[i] > highs[0] ? highs[i] : highs[0];
+    }
+    low = lows[0];
+    high = highs[0];
+    return numbers;
+}
+
 // The ticks of one axis: first, first + step, ... while below last + step / 3.
 struct TickSet {
     double first = 0.0;

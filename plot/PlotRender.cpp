@@ -51,15 +51,10 @@ void ColumnExtremes(const double* values, std::int32_t count, std::int32_t guess
     while (k < count) {
         const std::int32_t x = column(k);
         const std::int32_t end = NextColumn(k, x, count, guess, column);
-        bool everyPoint = end == count || end - k <= 4;
         double low = values[k];
         double high = low;
-        for (std::int32_t j = k; j < end && !everyPoint; ++j) {
-            const double v = values[j];
-            everyPoint = v != v;
-            low = v < low ? v : low;
-            high = v > high ? v : high;
-        }
+        const bool everyPoint =
+            end == count || end - k <= 4 || !WidenToValues(values + k, end - k, low, high);
         if (everyPoint) {
             for (std::int32_t j = k; j < end; ++j) {
                 points.push_back({x, row(values[j])});
