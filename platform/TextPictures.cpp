@@ -54,12 +54,15 @@ QPixmap TextPictures::Transparent(const QString& text) {
 }
 
 bool TextPictures::InkBeyondCell(const QPixmap& clear) const {
-    const QImage image = clear.toImage();
+    // The margins alone are read: the rows above and below the cell, and left and right of it.
+    const QImage image = clear.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int margin = qRound(Margin() * ratio);
-    const QRect cell = image.rect().adjusted(margin, margin, -margin, -margin);
+    const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (!cell.contains(x, y) && qAlpha(image.pixel(x, y)) != 0) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const bool beside = y >= margin && y < image.height() - margin;
+        for (int x = 0; x < width; x = beside && x == margin - 1 ? width - margin : x + 1) {
+            if (qAlpha(line[x]) != 0) {
                 return true;
             }
         }
