@@ -18,7 +18,7 @@ CrossingTables CrossingTables::From(const CrossingSnapshot& snapshot) {
 }
 
 CrossingTables CrossingTables::ReadFrom(const MeasurementEngine& engine) {
-    return From(CrossingSnapshot::Of(engine));
+    return From(CrossingSnapshot::EveryPassageOf(engine));
 }
 
 }  // namespace sonotime

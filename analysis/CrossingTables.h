@@ -19,7 +19,7 @@ struct CrossingTables {
     bool pendulumMode = false;
 
     static CrossingTables From(const CrossingSnapshot& snapshot);
-    // Takes the engine's lock for the copy.
+    // Every passage the engine kept, shown or not. Takes the engine's lock for the copy.
     static CrossingTables ReadFrom(const MeasurementEngine& engine);
 };
 

@@ -23,7 +23,16 @@ void PutTables(const CrossingTables& tables, MeasurementEngine& engine) {
     engine.risingCount = static_cast<int>(rows);
     engine.fallingCount = static_cast<int>(ended);
     engine.droppedPassages = static_cast<std::int64_t>(first);
+    // The rows before them stay with the engine for the run's tables, where it keeps them.
     engine.earlierPassages.Clear();
+    if (engine.KeepsEveryPassage()) {
+        for (std::size_t k = 0; k < first; ++k) {
+            const bool exited = k < exits;
+            engine.earlierPassages.Add(tables.entryTimes[k], tables.intervals[k],
+                                       exited ? tables.exitTimes[k] : MeasurementEngine::NoValue,
+                                       exited ? tables.speeds[k] : MeasurementEngine::NoValue);
+        }
+    }
 }
 
 }  // namespace sonotime

@@ -80,6 +80,12 @@ SonotimeView::SonotimeView(MeasurementEngine& engine, AcquisitionSettings& setti
         gate->distance = DetectorSettings::DefaultFlagLength;
         gate->triggeredMode = false;
     }
+    for (MeasurementEngine* gate : {&engine, &gateBEngine}) {
+        // A run keeps every passage it measures; the displays show the newest, as ever.
+        auto lock = gate->Lock();
+        gate->KeepEveryPassage(true);
+        gate->ShowEarlierPassages(false);
+    }
     painter.SetSecondGate(&gateBEngine, &gatePassages);
     live.SetSecondGate(&gateBEngine, &gatePassages);
 
@@ -268,6 +274,12 @@ bool SonotimeView::StartMeasurement(bool triggered) {
     const int number = runs != nullptr ? runs->NextNumber() : 0;
     startNote.clear();
     BeginKeeping(number);
+    for (MeasurementEngine* gate : {&engine, &gateBEngine}) {
+        // Every passage the run measures is kept (an analysis shown before may have switched it
+        // off), in room made here, before the capture thread adds them.
+        auto lock = gate->Lock();
+        gate->KeepEveryPassage(true);
+    }
     LiveMeasurement::Callbacks callbacks;
     // Both run on the capture thread: they only raise a flag for this thread.
     callbacks.repaint = [signal = repaintRequest] { signal->Raise(); };

@@ -30,9 +30,18 @@ CrossingSnapshot CrossingSnapshot::Of(const MeasurementEngine& engine) {
     return snapshot;
 }
 
-void CrossingSnapshot::CopyFrom(const MeasurementEngine& engine) {
+CrossingSnapshot CrossingSnapshot::EveryPassageOf(const MeasurementEngine& engine) {
+    CrossingSnapshot snapshot;
+    const auto lock = engine.Lock();
+    snapshot.CopyFrom(engine, true);
+    return snapshot;
+}
+
+void CrossingSnapshot::CopyFrom(const MeasurementEngine& engine, bool everyPassage) {
     // Every earlier passage has ended and has its interval.
-    const EarlierPassages& earlier = engine.earlierPassages;
+    static const EarlierPassages none;
+    const EarlierPassages& earlier =
+        everyPassage || engine.ShowsEarlierPassages() ? engine.earlierPassages : none;
     const int tableRows = std::clamp(engine.risingCount, 0, MeasurementEngine::MaxCrossings);
     const int tableEndedRows = std::clamp(engine.fallingCount, 0, tableRows);
     rows = earlier.Rows() + tableRows;

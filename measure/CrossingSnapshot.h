@@ -9,11 +9,11 @@ namespace sonotime {
 
 // The engine's crossing tables as every reader shows them, copied in one go so that the rows agree
 // with each other while the capture path goes on adding crossings. Row k is passage k: first the
-// engine's earlier passages when it keeps every one, then the passages its tables hold. The newest
-// row has no interval yet, and a passage whose object is still in the beam has no exit time and
-// no speed: such a cell holds NoValue, as does one the engine could not determine. The columns
-// have room for the engine's tables from the start, so that a paint takes a snapshot without
-// allocating; only the earlier passages of an engine that keeps every one make them grow.
+// engine's earlier passages when it keeps and shows every one, then the passages its tables hold.
+// The newest row has no interval yet, and a passage whose object is still in the beam has no exit
+// time and no speed: such a cell holds NoValue, as does one the engine could not determine. The
+// columns have room for the engine's tables from the start, so that a paint takes a snapshot
+// without allocating; only the earlier passages of an engine that keeps every one make them grow.
 struct CrossingSnapshot {
     std::vector<double> entryTimes;
     std::vector<double> intervals;
@@ -27,8 +27,11 @@ struct CrossingSnapshot {
 
     // Takes the engine's lock for the copy.
     static CrossingSnapshot Of(const MeasurementEngine& engine);
-    // The caller holds the engine's lock. Each column then holds `rows` cells.
-    void CopyFrom(const MeasurementEngine& engine);
+    // The caller holds the engine's lock. Each column then holds `rows` cells. The earlier
+    // passages are in it where the engine shows them, or with `everyPassage`.
+    void CopyFrom(const MeasurementEngine& engine, bool everyPassage = false);
+    // Every passage the engine kept, shown or not: a run's own tables. Takes the lock.
+    static CrossingSnapshot EveryPassageOf(const MeasurementEngine& engine);
 
     // The cells a table shows: every entry time, an interval for every row but the newest (periods
     // in pendulum mode), an exit time and a speed for every ended passage.

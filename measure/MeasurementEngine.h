@@ -82,6 +82,11 @@ class MeasurementEngine {
     // without allocating (beyond that the columns grow as they must).
     void KeepEveryPassage(bool on);
     bool KeepsEveryPassage() const { return keepEveryPassage; }
+    // Whether what is shown of the tables (CrossingSnapshot) begins with the earlier passages
+    // kept; without, it holds the newest passages as a live display does, while a run's own
+    // tables (CrossingTables) still get every one. On unless switched off; outlasts a reset.
+    void ShowEarlierPassages(bool on) { showEarlierPassages = on; }
+    bool ShowsEarlierPassages() const { return showEarlierPassages; }
 
     // Queries for the displays and the export.
     double RecentMean(int n) const;
@@ -162,6 +167,7 @@ class MeasurementEngine {
 
     bool pendulumMode = false;
     bool keepEveryPassage = false;
+    bool showEarlierPassages = true;
     bool isHigh = false;
     bool firstSample = true;
     bool skipPassage = false;

@@ -27,6 +27,7 @@
 
 #include "AppTestSuites.h"
 #include "CommandIds.h"
+#include "CrossingSnapshot.h"
 #include "CrossingTables.h"
 #include "DocumentFile.h"
 #include "GatePairing.h"
@@ -52,9 +53,9 @@ struct Program {
     AcquisitionSettings settings;
     SonotimeApp app{engine, settings};
 
-    explicit Program(const QString& document = {}) {
+    explicit Program(const QString& document = {}, const std::string& source = "demo") {
         CommandLine commandLine;
-        commandLine.source = "demo";
+        commandLine.source = source;
         commandLine.document = document;
         QString error;
         if (!app.InitInstance(commandLine, error)) {
@@ -210,6 +211,30 @@ QString ShownGatesTable(SonotimeView& view, MeasurementEngine& engine,
 QString ShownTable(MeasurementEngine& engine) {
     return QString::fromStdString(
         BuildTableText(engine, ExportLayout::CrossingTable, TableFormat::Tsv));
+}
+
+// A recording at 11025 Hz of `passages` passages, one every 160 frames (14.5 ms), each blocking
+// the beam for half of it; the signal is as far above the band when blocked as below when free.
+QString WritePulses(const QString& path, int passages) {
+    constexpr int Period = 160;
+    SF_INFO info{};
+    info.samplerate = 11025;  // a rate the window measures at, so that it can be replayed
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
+    if (file == nullptr) {
+        return QString::fromUtf8(sf_strerror(nullptr));
+    }
+    std::vector<short> samples;
+    for (int i = 0; i < (passages + 1) * Period; ++i) {
+        const bool blocked = i >= Period && i % Period >= Period / 2;
+        samples.push_back(blocked ? 11000 : -11000);
+        samples.push_back(samples.back());
+    }
+    const auto frames = static_cast<sf_count_t>(samples.size() / 2);
+    const bool whole = sf_writef_short(file, samples.data(), frames) == frames;
+    sf_close(file);
+    return whole ? QString() : QStringLiteral("short write");
 }
 
 class RunsTest : public QObject {
@@ -453,23 +478,7 @@ class RunsTest : public QObject {
         QTemporaryDir folder;
         const QString take = folder.filePath("pulses.wav");
         constexpr int Passages = 450;
-        constexpr int Period = 160;  // frames at 8000 Hz: a passage every 20 ms
-        {
-            SF_INFO info{};
-            info.samplerate = 8000;
-            info.channels = 2;
-            info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-            SNDFILE* file = sf_open(take.toLocal8Bit().constData(), SFM_WRITE, &info);
-            QVERIFY(file != nullptr);
-            std::vector<short> samples;
-            for (int i = 0; i < (Passages + 1) * Period; ++i) {
-                const bool blocked = i >= Period && i % Period >= Period / 2;
-                samples.push_back(blocked ? 11000 : -11000);
-                samples.push_back(samples.back());
-            }
-            sf_writef_short(file, samples.data(), static_cast<sf_count_t>(samples.size() / 2));
-            sf_close(file);
-        }
+        QCOMPARE(WritePulses(take, Passages), QString());
         Program program;
         fileToOpen = take;
         program.Trigger(FileOpen);
@@ -496,6 +505,35 @@ class RunsTest : public QObject {
         program.Trigger(InvertAmplitude);
         QTRY_VERIFY_WITH_TIMEOUT(!program.Window().View().Reanalyser().Busy(), 10000);
         CompareTables(program.Runs().Runs()[0].run.tables, opened);
+    }
+
+    // A live run of more passages than the window's tables hold keeps every one of them, while
+    // the window shows the newest, as it always has.
+    void ALongLiveRunKeepsEveryPassage() {
+        QTemporaryDir folder;
+        const QString take = folder.filePath("pulses.wav");
+        QCOMPARE(WritePulses(take, 400), QString());  // replayed in real time: 6 s
+        Program program({}, take.toStdString());
+        program.Trigger(Start);
+        const bool passed = QTest::qWaitFor(
+            [&] {
+                auto lock = program.engine.Lock();
+                return program.engine.droppedPassages + program.engine.risingCount >= 320;
+            },
+            20000);
+        QVERIFY(passed);
+        program.Trigger(Stop);
+        const CrossingTables& kept = program.Runs().Runs()[0].run.tables;
+        const int shownRows = CrossingSnapshot::Of(program.engine).rows;
+        auto lock = program.engine.Lock();
+        const auto dropped = static_cast<std::size_t>(program.engine.droppedPassages);
+        QVERIFY(dropped > 0);
+        QCOMPARE(kept.entryTimes.size(), dropped + program.engine.risingCount);
+        QCOMPARE(kept.entryTimes[dropped], program.engine.risingTimes[0]);
+        QCOMPARE(shownRows, program.engine.risingCount);
+        for (std::size_t k = 1; k < kept.entryTimes.size(); ++k) {
+            QVERIFY(std::abs(kept.entryTimes[k] - kept.entryTimes[k - 1] - 160 / 11025.0) < 1e-3);
+        }
     }
 
     // A run that lost sound on the way in keeps its gaps through open and save; its sound is not

@@ -209,6 +209,13 @@ TEST_F(EngineQueriesTest, AnEngineKeepingEveryPassageShowsTheDroppedOnesBeforeIt
     EXPECT_TRUE(sameNewest(all.ExitTimes(), bounded.ExitTimes()));
     EXPECT_TRUE(sameNewest(all.Speeds(), bounded.Speeds()));
 
+    // Kept but not shown (the window): what is shown is the bounded tables, every passage is
+    // still there for the run.
+    everyPassage.ShowEarlierPassages(false);
+    EXPECT_TRUE(CrossingSnapshot::Of(everyPassage).SameRows(bounded));
+    EXPECT_TRUE(CrossingSnapshot::EveryPassageOf(everyPassage).SameRows(all));
+    everyPassage.ShowEarlierPassages(true);
+
     everyPassage.Reset();
     EXPECT_EQ(CrossingSnapshot::Of(everyPassage).rows, 0);
     EXPECT_EQ(everyPassage.droppedPassages, 0);
