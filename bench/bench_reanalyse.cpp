@@ -78,10 +78,11 @@ const std::string& RunSoundFile() {
     return sound.path;
 }
 
-void Reduce(RunReanalysis& reanalysis, const AcquisitionSettings& settings) {
+void Reduce(RunReanalysis& reanalysis, const AcquisitionSettings& settings,
+            std::span<const SoundGap> gaps = {}) {
     SoundFileReader reader;
     if (!reader.Open(RunSoundFile()) ||
-        reanalysis.Reduce(settings, RunReanalysis::FramesOf(reader), {}, reader.Frames()) !=
+        reanalysis.Reduce(settings, RunReanalysis::FramesOf(reader), {}, reader.Frames(), gaps) !=
             RunReanalysis::Outcome::Done) {
         std::abort();
     }
@@ -109,6 +110,24 @@ void BM_BandChange(benchmark::State& state) {
     state.counters["passages"] = engine.risingCount;
 }
 BENCHMARK(BM_BandChange)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A run that lost sound once, in its middle: its values go through the detector one by one.
+void BM_BandChangeWithGap(benchmark::State& state) {
+    AcquisitionSettings settings;
+    MeasurementEngine engine(1000);
+    RunReanalysis reanalysis;
+    const SoundGap gap{std::int64_t{SampleRate} * 300, SampleRate / 10};
+    Reduce(reanalysis, settings, {&gap, 1});
+    int change = 0;
+    for (auto _ : state) {
+        ++change;
+        SetDetector(engine, change % 2 == 0 ? 0.25 : 0.3, change % 3 == 0 ? 0.01 : 0.02);
+        reanalysis.Detect(settings, engine);
+        benchmark::DoNotOptimize(engine.risingCount);
+    }
+    state.counters["passages"] = engine.risingCount;
+}
+BENCHMARK(BM_BandChangeWithGap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Reduction(benchmark::State& state) {
     AcquisitionSettings settings;
