@@ -13,8 +13,8 @@ constexpr std::array<std::string_view, 3> Lines = {
     "Help > Sonotime Help (F1) shows how to connect a gate and set up a measurement.",
 };
 
-constexpr std::int32_t FontHeight = 17;  // pixels: the size of the menus' text
-constexpr Color TextColour = 0x505050;   // dark grey: a note, not a result
+constexpr std::int32_t FontHeight = 17;        // pixels: the size of the menus' text
+constexpr Color TextColour = Rgb(80, 80, 80);  // dark grey: a note, not a result
 constexpr std::int32_t LineSpacingPercent = 160;
 
 }  // namespace
