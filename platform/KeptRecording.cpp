@@ -17,9 +17,10 @@ namespace sonotime {
 namespace {
 
 constexpr int ChunkFrames = 8192;
-// The writer looks for new frames this often; the capture delivers about ten
-// buffers a second, so it keeps up with room to spare.
-constexpr std::chrono::milliseconds WriterPoll{10};
+// The writer looks for new frames this often. The capture delivers about ten buffers a
+// second and the ring holds seconds of sound, so the writer keeps up with room to spare
+// while waking no more often than the capture does (each wake costs the machine).
+constexpr std::chrono::milliseconds WriterPoll{100};
 
 }  // namespace
 
