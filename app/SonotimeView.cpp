@@ -469,21 +469,11 @@ void SonotimeView::FinishRun() {
         finished.run.soundComplete = false;
         finished.soundWarning = QStringLiteral("the run's sound was not kept");
     }
-    std::shared_ptr<MeasurementEngine> kept;
-    {
-        // Gate A's lock first, as everywhere: it also guards the passages.
-        auto lock = engine.Lock();
-        kept = std::make_shared<MeasurementEngine>(engine);
-        if (finished.run.settings.twoGates) {
-            auto lockB = gateBEngine.Lock();
-            auto keptB = std::make_shared<MeasurementEngine>(gateBEngine);
-            finished.run.tablesB = CrossingTables::ReadFrom(*keptB);
-            finished.engineB = std::move(keptB);
-            finished.passages = std::make_shared<GatePassages>(gatePassages);
-        }
+    CopyGatesInto(finished, finished.run.settings.twoGates);
+    finished.run.tables = CrossingTables::ReadFrom(*finished.engine);
+    if (finished.engineB != nullptr) {
+        finished.run.tablesB = CrossingTables::ReadFrom(*finished.engineB);
     }
-    finished.run.tables = CrossingTables::ReadFrom(*kept);
-    finished.engine = std::move(kept);
     const ShownSound sound = SoundOf(finished.run);
     runs->Replace(std::move(finished));
     shownRun = number;
@@ -574,19 +564,6 @@ void SonotimeView::OnRunAnalysed(int number, RunAnalysis what) {
         return;
     }
     const ShownSound& sound = reanalyser->Shown();
-    std::shared_ptr<MeasurementEngine> analysed;
-    std::shared_ptr<MeasurementEngine> analysedB;
-    std::shared_ptr<GatePassages> passages;
-    {
-        // Gate A's lock first, as everywhere: it also guards the passages.
-        auto lock = engine.Lock();
-        analysed = std::make_shared<MeasurementEngine>(engine);
-        if (sound.twoGates) {
-            auto lockB = gateBEngine.Lock();
-            analysedB = std::make_shared<MeasurementEngine>(gateBEngine);
-            passages = std::make_shared<GatePassages>(gatePassages);
-        }
-    }
     // The settings that gave the tables; the rate and the number of gates are the sound's own
     // (a change of the number of gates waits for the next start).
     RunSettings analysedWith = RunSettings::From(settings, engine, &gateBEngine);
@@ -597,9 +574,7 @@ void SonotimeView::OnRunAnalysed(int number, RunAnalysis what) {
         // Every passage the analysis found; the engines hold only the newest of a long run.
         run.run.tables = reanalyser->AnalysedTables();
         run.run.tablesB = sound.twoGates ? reanalyser->AnalysedTablesB() : CrossingTables{};
-        run.engine = std::move(analysed);
-        run.engineB = std::move(analysedB);
-        run.passages = std::move(passages);
+        CopyGatesInto(run, sound.twoGates);
     };
     switch (what) {
         case RunAnalysis::Opened: {
@@ -618,9 +593,7 @@ void SonotimeView::OnRunAnalysed(int number, RunAnalysis what) {
         case RunAnalysis::Shown:
             // The run is as it was measured: nothing in the document changes.
             if (KeptRun* kept = runs->Find(number)) {
-                kept->engine = std::move(analysed);
-                kept->engineB = std::move(analysedB);
-                kept->passages = std::move(passages);
+                CopyGatesInto(*kept, sound.twoGates);
             }
             return;
         case RunAnalysis::Again:
@@ -632,6 +605,19 @@ void SonotimeView::OnRunAnalysed(int number, RunAnalysis what) {
             break;
     }
     Q_EMIT runsChanged();
+}
+
+void SonotimeView::CopyGatesInto(KeptRun& run, bool twoGates) {
+    // Gate A's lock first, as everywhere: it also guards the passages.
+    auto lock = engine.Lock();
+    run.engine = std::make_shared<MeasurementEngine>(engine);
+    run.engineB = nullptr;
+    run.passages = nullptr;
+    if (twoGates) {
+        auto lockB = gateBEngine.Lock();
+        run.engineB = std::make_shared<MeasurementEngine>(gateBEngine);
+        run.passages = std::make_shared<GatePassages>(gatePassages);
+    }
 }
 
 void SonotimeView::ShowNoRun() {

@@ -124,6 +124,9 @@ class SonotimeView : public QWidget {
     void BeginKeeping(int number);
     // Ends the running run: its sound, length, tables and engine as they are now.
     void FinishRun();
+    // Puts copies of the engines as they are now into `run`: gate A's, and with two gates gate
+    // B's and the passages of both.
+    void CopyGatesInto(KeptRun& run, bool twoGates);
     // Tells the window once when the run's sound is no longer kept (a full disk).
     void NoteKeepingEnded();
     // Puts the start note and the notes of the run so far in the status bar.

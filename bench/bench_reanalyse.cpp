@@ -95,11 +95,12 @@ void SetDetector(MeasurementEngine& engine, double threshold, double hysteresis)
     engine.distance = 0.022;
 }
 
-void BM_BandChange(benchmark::State& state) {
+// Threshold and hysteresis changes on one run, reduced once: only detection runs again.
+void BandChanges(benchmark::State& state, std::span<const SoundGap> gaps) {
     AcquisitionSettings settings;
     MeasurementEngine engine(1000);
     RunReanalysis reanalysis;
-    Reduce(reanalysis, settings);
+    Reduce(reanalysis, settings, gaps);
     int change = 0;
     for (auto _ : state) {
         ++change;
@@ -109,23 +110,16 @@ void BM_BandChange(benchmark::State& state) {
     }
     state.counters["passages"] = engine.risingCount;
 }
+
+void BM_BandChange(benchmark::State& state) {
+    BandChanges(state, {});
+}
 BENCHMARK(BM_BandChange)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A run that lost sound once, in its middle: its values go through the detector one by one.
 void BM_BandChangeWithGap(benchmark::State& state) {
-    AcquisitionSettings settings;
-    MeasurementEngine engine(1000);
-    RunReanalysis reanalysis;
     const SoundGap gap{std::int64_t{SampleRate} * 300, SampleRate / 10};
-    Reduce(reanalysis, settings, {&gap, 1});
-    int change = 0;
-    for (auto _ : state) {
-        ++change;
-        SetDetector(engine, change % 2 == 0 ? 0.25 : 0.3, change % 3 == 0 ? 0.01 : 0.02);
-        reanalysis.Detect(settings, engine);
-        benchmark::DoNotOptimize(engine.risingCount);
-    }
-    state.counters["passages"] = engine.risingCount;
+    BandChanges(state, {&gap, 1});
 }
 BENCHMARK(BM_BandChangeWithGap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
