@@ -123,8 +123,6 @@ void RunReanalyser::Detect(const ShownSound& sound, const MeasuredTables* asMeas
         if (twoGates) {
             if (asMeasured != nullptr) {
                 PutTables(asMeasured->gateB, *gateB);
-            }
-            if (asMeasured != nullptr) {
                 // The tables as measured, which the engines hold; a gate that dropped some
                 // ends the log, so that no entry is paired with the wrong partner.
                 gatePassages->Start();

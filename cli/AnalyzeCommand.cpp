@@ -194,36 +194,21 @@ class TemporaryFolder {
 MeasurementOptions OptionsForRun(const CliRequest& request, const RunSettings& saved) {
     MeasurementOptions options = request.options;
     const auto given = [&request](const char* name) { return request.givenOptions.contains(name); };
-    if (!given("--mode")) {
-        options.mode = saved.processingMode;
-    }
-    if (!given("--decimation")) {
-        options.decimation = saved.decimation;
-    }
-    if (!given("--averages")) {
-        options.averages = saved.averages;
-    }
-    if (!given("--threshold")) {
-        options.threshold = saved.threshold;
-    }
-    if (!given("--hysteresis")) {
-        options.hysteresis = saved.hysteresis;
-    }
-    if (!given("--flag-length")) {
-        options.flagLength = saved.flagLength;
-    }
-    if (!given("--pendulum")) {
-        options.pendulum = saved.pendulum;
-    }
-    if (!given("--triggered")) {
-        options.triggered = saved.triggered;
-    }
-    if (!given("--invert")) {
-        options.invert = saved.invert;
-    }
-    if (!given("--gates")) {
-        options.gates = saved.twoGates ? 2 : 1;
-    }
+    const auto savedUnlessGiven = [&given](const char* name, auto& option, const auto& value) {
+        if (!given(name)) {
+            option = value;
+        }
+    };
+    savedUnlessGiven("--mode", options.mode, saved.processingMode);
+    savedUnlessGiven("--decimation", options.decimation, saved.decimation);
+    savedUnlessGiven("--averages", options.averages, saved.averages);
+    savedUnlessGiven("--threshold", options.threshold, saved.threshold);
+    savedUnlessGiven("--hysteresis", options.hysteresis, saved.hysteresis);
+    savedUnlessGiven("--flag-length", options.flagLength, saved.flagLength);
+    savedUnlessGiven("--pendulum", options.pendulum, saved.pendulum);
+    savedUnlessGiven("--triggered", options.triggered, saved.triggered);
+    savedUnlessGiven("--invert", options.invert, saved.invert);
+    savedUnlessGiven("--gates", options.gates, saved.twoGates ? 2 : 1);
     // Two gates print their pairs unless another table is asked for.
     if (options.TwoGates() && !given("--table")) {
         options.results = ResultTable::Gates;
