@@ -605,16 +605,14 @@ std::vector<Run> ReadRuns(Database& db, const fs::path& soundFolder,
 
     // Formats 1 and 2 knew one gate only.
     const bool gateColumns = format >= FormatWithTwoGates;
-    Statement select(db, gateColumns
-                             ? "SELECT number, start_time_ms, sample_rate, length_frames, "
-                               "sound_frames, sound_complete, processing_mode, decimation, "
-                               "averages, threshold, hysteresis, flag_length, invert, pendulum, "
-                               "triggered, exit_count, channel, gates, gate_distance, "
-                               "threshold_b, hysteresis_b, exit_count_b FROM run ORDER BY number"
-                             : "SELECT number, start_time_ms, sample_rate, length_frames, "
-                               "sound_frames, sound_complete, processing_mode, decimation, "
-                               "averages, threshold, hysteresis, flag_length, invert, pendulum, "
-                               "triggered, exit_count, channel FROM run ORDER BY number");
+    const std::string query =
+        std::string(
+            "SELECT number, start_time_ms, sample_rate, length_frames, sound_frames, "
+            "sound_complete, processing_mode, decimation, averages, threshold, "
+            "hysteresis, flag_length, invert, pendulum, triggered, exit_count, channel") +
+        (gateColumns ? ", gates, gate_distance, threshold_b, hysteresis_b, exit_count_b" : "") +
+        " FROM run ORDER BY number";
+    Statement select(db, query.c_str());
     std::vector<Run> runs;
     std::vector<std::int64_t> exitCounts;
     std::vector<std::int64_t> exitCountsB;
