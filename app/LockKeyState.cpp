@@ -12,17 +12,15 @@ namespace sonotime {
 #ifdef SONOTIME_LOCK_KEYS_FROM_X11
 namespace {
 
-// The keyboard indicator `atom` names ("Caps Lock", ...), as X11's keyboard extension reports it;
-// false when the server has no such indicator.
-bool IndicatorOn(Display* display, Atom atom) {
-    if (atom == 0) {
-        return false;
+// The bit of the keyboard indicator `atom` names ("Caps Lock", ...) in the server's indicator
+// state, or 0 when the server has no such indicator.
+unsigned IndicatorBit(Display* display, Atom atom) {
+    int index = -1;
+    if (atom == 0 || !XkbGetNamedIndicator(display, atom, &index, nullptr, nullptr, nullptr) ||
+        index < 0 || index >= 32) {
+        return 0;
     }
-    Bool on = False;
-    if (!XkbGetNamedIndicator(display, atom, nullptr, &on, nullptr, nullptr)) {
-        return false;
-    }
-    return on != False;
+    return 1u << index;
 }
 
 }  // namespace
@@ -38,18 +36,20 @@ std::optional<LockKeyState> LockKeyState::Query() {
     if (display == nullptr) {
         return std::nullopt;
     }
-    // The names are looked up once: each lookup is a round trip to the server.
+    // The indicators' places are looked up once, and then all of them come in one round trip
+    // to the server.
     static Display* const namesDisplay = display;
-    static const Atom caps = XInternAtom(display, "Caps Lock", True);
-    static const Atom num = XInternAtom(display, "Num Lock", True);
-    static const Atom scroll = XInternAtom(display, "Scroll Lock", True);
-    if (display != namesDisplay) {
+    static const unsigned caps = IndicatorBit(display, XInternAtom(display, "Caps Lock", True));
+    static const unsigned num = IndicatorBit(display, XInternAtom(display, "Num Lock", True));
+    static const unsigned scroll = IndicatorBit(display, XInternAtom(display, "Scroll Lock", True));
+    unsigned on = 0;
+    if (display != namesDisplay || XkbGetIndicatorState(display, XkbUseCoreKbd, &on) != Success) {
         return std::nullopt;
     }
     LockKeyState state;
-    state.capsLock = IndicatorOn(display, caps);
-    state.numLock = IndicatorOn(display, num);
-    state.scrollLock = IndicatorOn(display, scroll);
+    state.capsLock = (on & caps) != 0;
+    state.numLock = (on & num) != 0;
+    state.scrollLock = (on & scroll) != 0;
     return state;
 #else
     return std::nullopt;

@@ -1,7 +1,9 @@
 // One full paint of the level-crossing display as the screen does it during a live run: a
 // second of signal at 44100 values per second, 300 crossings in the tables, all three columns,
 // by a full-HD window into its backing store; and the paint of the chart alone that a capture
-// buffer between two crossings asks for.
+// buffer between two crossings asks for. The gate of the first benchmarks passes every 100
+// values, hundreds of crossings in the chart; the simulated pendulum of `--source demo`, measured
+// past 300 crossings, gives the paints of a live demo run, a crossing or two in the chart.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -9,8 +11,12 @@
 #include <QWidget>
 #include <cmath>
 
+#include "DetectorSettings.h"
+#include "DiscardingSink.h"
 #include "DisplayOutput.h"
 #include "DisplayPainter.h"
+#include "MeasurementSession.h"
+#include "SimulatedGateDevice.h"
 
 namespace {
 
@@ -94,6 +100,81 @@ struct FullMeasurement {
         return engine.risingCount == MeasurementEngine::MaxCrossings && engine.fillCount == 44100;
     }
 };
+
+// The live demo's measurement: the simulated pendulum gate with the window's first settings,
+// raw values at 44100 a second, measured for longer than 300 crossings take.
+struct SimulatedGateMeasurement {
+    MeasurementEngine engine{1000};
+    AcquisitionSettings settings;
+    DisplayPainter painter{engine, settings};
+
+    SimulatedGateMeasurement() {
+        engine.threshold = DetectorSettings::DefaultThreshold;
+        engine.hysteresis = DetectorSettings::DefaultHysteresis;
+        engine.distance = DetectorSettings::DefaultFlagLength;
+        {
+            MeasurementSession session(engine, settings);
+            session.Start();
+            const int framesPerBuffer = session.Run().framesPerBuffer;
+            SimulatedGateDevice source(settings);
+            DiscardingSink sink;
+            source.OpenCapture(AudioFormat{settings.sampleRate}, framesPerBuffer, sink);
+            std::vector<std::int16_t> buffer(static_cast<std::size_t>(framesPerBuffer) *
+                                             AudioFormat::Channels);
+            constexpr double Seconds = 250;
+            for (std::int64_t done = 0; done < Seconds * settings.sampleRate;
+                 done += framesPerBuffer) {
+                source.ProduceUnpaced(buffer);
+                session.ProcessBuffer(buffer);
+            }
+            source.CloseCapture();
+        }
+        // Running, as during the live run (the session stopped the run when it ended): the chart
+        // alone is repainted between crossings.
+        settings.running = true;
+    }
+};
+
+// A capture buffer of the live demo between two crossings: the chart alone, as the window asks.
+void PaintChartOfSimulatedGate(benchmark::State& state) {
+    SimulatedGateMeasurement measurement;
+    const ViewState view = ViewOf(0);
+    ViewWidget window(measurement.painter, view);
+    ShowFullHd(window);
+    const Rect client{0, 0, 1920, 1080};
+    const Rect chart = measurement.painter.AreaChangedByNewValues(view, client);
+    if (window.paints == 0 || chart == client ||
+        // The tables hold 299 instants right after dropping their oldest one.
+        measurement.engine.risingCount < MeasurementEngine::MaxCrossings - 1) {
+        state.SkipWithError("the simulated gate's run did not fill the display");
+        return;
+    }
+    for (auto _ : state) {
+        window.repaint(QRect(chart.left, chart.top, chart.Width(), chart.Height()));
+    }
+}
+BENCHMARK(PaintChartOfSimulatedGate)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+
+// A capture buffer of the live demo that brought a crossing: the whole display.
+void PaintDisplayOfSimulatedGate(benchmark::State& state) {
+    SimulatedGateMeasurement measurement;
+    ViewWidget window(measurement.painter, ViewOf(0));
+    ShowFullHd(window);
+    if (window.paints == 0) {
+        state.SkipWithError("the window did not paint");
+        return;
+    }
+    for (auto _ : state) {
+        window.repaint();
+    }
+}
+BENCHMARK(PaintDisplayOfSimulatedGate)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 void PaintDisplay(benchmark::State& state) {
     FullMeasurement measurement;

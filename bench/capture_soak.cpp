@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "DiscardingSink.h"
 #include "LiveMeasurement.h"
 #include "RealtimeScheduling.h"
 #include "SimulatedGate.h"
@@ -74,14 +75,6 @@ class EntryCollector {
 
     const MeasurementEngine& engine;
     double lastSeen = -1.0;
-};
-
-class DiscardingSink final : public CaptureSink {
-  public:
-    void DeliverFrames(std::span<const std::int16_t>) override {}
-    void DeviceFailed(std::string_view) override {}
-    void InputEnded() override {}
-    void InputOverflowed() override {}
 };
 
 // The same simulated signal, `frames` of it, reduced buffer by buffer straight into

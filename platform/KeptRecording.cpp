@@ -17,10 +17,11 @@ namespace sonotime {
 namespace {
 
 constexpr int ChunkFrames = 8192;
-// The writer looks for new frames this often. The capture delivers about ten buffers a
-// second and the ring holds seconds of sound, so the writer keeps up with room to spare
-// while waking no more often than the capture does (each wake costs the machine).
-constexpr std::chrono::milliseconds WriterPoll{100};
+// The writer looks for new frames this often, and at once when it is asked to finish. The
+// ring holds seconds of sound, so the writer keeps up with room to spare while waking a fifth
+// as often as the capture delivers buffers (each wake costs the machine, and each write brings
+// the file's header up to date).
+constexpr std::chrono::milliseconds WriterPoll{500};
 
 }  // namespace
 
@@ -140,7 +141,8 @@ void KeptRecording::WriterMain() {
             if (stopping) {
                 return;
             }
-            std::this_thread::sleep_for(WriterPoll);
+            std::unique_lock lock(wakeMutex);
+            wake.wait_for(lock, WriterPoll, [this] { return stopRequested.load(); });
             continue;
         }
         const auto frames = static_cast<sf_count_t>(samples / AudioFormat::Channels);
@@ -160,7 +162,11 @@ void KeptRecording::WriterMain() {
 
 void KeptRecording::Finish() {
     if (writer.joinable()) {
-        stopRequested = true;
+        {
+            const std::lock_guard lock(wakeMutex);
+            stopRequested = true;
+        }
+        wake.notify_one();
         writer.join();
     }
     if (file != nullptr) {

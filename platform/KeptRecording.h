@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -85,6 +87,8 @@ class KeptRecording final : public FrameSink {
     std::vector<std::int16_t> chunk;  // the writer's own buffer
     std::thread writer;
     std::atomic<bool> stopRequested{false};
+    std::mutex wakeMutex;  // with `wake`, brings a waiting writer to a stop at once
+    std::condition_variable wake;
     std::atomic<Ending> ending{Ending::None};
     std::atomic<std::int64_t> framesWritten{0};
     Gaps gapHandling = Gaps::EndTheKeeping;

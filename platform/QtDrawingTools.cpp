@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace sonotime {
 namespace {
@@ -59,13 +60,30 @@ QColor ToQColor(Color color) {
 
 QFont ToQFont(const Font& request) {
     // Fonts are asked for by their cell height (ascent plus descent) while Qt sizes them by the
-    // em; the ratio of the two is a property of the typeface.
-    constexpr int reference = 200;
+    // em; the ratio of the two is a property of the typeface, measured once for each face and
+    // weight: a paint selects a font a dozen times, and measuring one lays out its metrics anew.
+    struct Typeface {
+        std::string face;
+        std::int32_t weight;
+        double cellPerPixel;
+    };
+    thread_local std::vector<Typeface> measured;
     QFont q = BaseFont(request);
-    q.setPixelSize(reference);
-    const QFontMetricsF reach(q);
-    const double cellPerPixel =
-        reach.ascent() + reach.descent() > 0 ? (reach.ascent() + reach.descent()) / reference : 1;
+    const auto known = std::find_if(measured.begin(), measured.end(), [&](const Typeface& t) {
+        return t.weight == request.weight && t.face == request.face;
+    });
+    double cellPerPixel = 1;
+    if (known != measured.end()) {
+        cellPerPixel = known->cellPerPixel;
+    } else {
+        constexpr int reference = 200;
+        q.setPixelSize(reference);
+        const QFontMetricsF reach(q);
+        if (reach.ascent() + reach.descent() > 0) {
+            cellPerPixel = (reach.ascent() + reach.descent()) / reference;
+        }
+        measured.push_back({request.face, request.weight, cellPerPixel});
+    }
     const int height = std::max(request.height, 1);
     q.setPixelSize(std::max(1, static_cast<int>(height / cellPerPixel + 0.5)));
     return q;

@@ -14,11 +14,14 @@ void TextPictures::Select(const QFont& newFont, const QFontMetrics& newMetrics, 
     metrics = newMetrics;
     textColor = color;
     ratio = newRatio;
-    key = QStringLiteral("sonotime-text|%1|%2|%3|%4|")
-              .arg(font.key())
-              .arg(font.pixelSize())
-              .arg(ratio)
-              .arg(textColor);
+    // The fonts come from font requests (face, weight, cell height), which these name; the
+    // font's own key spells out every one of its attributes and costs more than a picture's copy.
+    key = QStringLiteral("sonotime-text|%1|%2|%3|%4|%5|%6|")
+              .arg(font.families().join(QLatin1Char(',')),
+                   QString::number(font.weight()) + QLatin1Char('.') +
+                       QString::number(font.styleHint()),
+                   QString::number(font.pixelSize()), QString::number(ratio),
+                   QString::number(textColor), QString::number(font.italic()));
     lastText.clear();
 }
 
