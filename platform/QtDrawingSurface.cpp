@@ -135,7 +135,7 @@ void QtDrawingSurface::Polyline(std::span<const Point> points) {
         if (pen.width == 2 && pen.style != PenNull && UnitIsPixel(painter)) {
             WidePolylineColumns(points, pen.width, wide);
             GatherColumns(wide.columns, spanRects, otherLines);
-            columnFiller.Fill(painter, spanRects, ToQColor(pen.color), false);
+            columnFiller.Fill(painter, spanRects, ToQColor(pen.color));
             return;
         }
         lines.clear();

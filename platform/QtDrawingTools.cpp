@@ -180,6 +180,36 @@ void DrawEdgeRing(QPainter& painter, const QRect& cells, const QColor& topLeft,
     }
 }
 
+namespace {
+
+// What Qt's raster engine takes for the two ways of filling a band, in nanoseconds as measured
+// on x86-64: a rectangle costs a little and each of its rows more, whatever its width, while a
+// row repeated down the band costs a picture of the row, made once, and a little a pixel.
+constexpr double RectangleCost = 14;
+constexpr double RectangleRowCost = 2.3;
+constexpr double RepeatedRowCost = 2000;
+constexpr double RepeatedPieceCost = 7;
+constexpr double RepeatedPixelCost = 0.25;
+
+// Whether the rectangles cover at least half of the rectangle around them, as the columns of a
+// loud signal or of a dense zigzag do, standing side by side across the same rows: only there
+// do bands pay for the search and for the rectangles they cut.
+bool Crowded(std::span<const Rect> rects) {
+    if (rects.empty()) {
+        return false;
+    }
+    Rect around = rects.front();
+    double cells = 0;
+    for (const Rect& r : rects) {
+        around = {std::min(around.left, r.left), std::min(around.top, r.top),
+                  std::max(around.right, r.right), std::max(around.bottom, r.bottom)};
+        cells += static_cast<double>(r.Width()) * r.Height();
+    }
+    return 2 * cells >= static_cast<double>(around.Width()) * around.Height();
+}
+
+}  // namespace
+
 void ColumnFiller::Fill(QPainter& painter, std::span<const Rect> rects, const QColor& color,
                         bool repeatRows) {
     // A row repeated gives the very cells of its rectangles only where a device unit is a pixel
@@ -188,9 +218,9 @@ void ColumnFiller::Fill(QPainter& painter, std::span<const Rect> rects, const QC
                             painter.deviceTransform().type() <= QTransform::TxTranslate &&
                             painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
                             painter.opacity() == 1 && color.alpha() == 255;
-    constexpr std::int32_t MinBandRows = 8;
+    constexpr std::int32_t MinBandRows = 16;
     constexpr std::int32_t MinBandPieces = 16;
-    if (repeatable) {
+    if (repeatable && Crowded(rects)) {
         GatherBands(rects, MinBandRows, MinBandPieces, bands);
     } else {
         bands.pieces.clear();
@@ -204,39 +234,63 @@ void ColumnFiller::Fill(QPainter& painter, std::span<const Rect> rects, const QC
     for (const Rect& r : bands.rest) {
         qrects.emplace_back(r.left, r.top, r.Width(), r.Height());
     }
-    painter.drawRects(qrects.data(), static_cast<int>(qrects.size()));
+    // Each band's pieces, those that touch made one: as rectangles down the band where that
+    // costs less, as one row repeated where that does.
     std::size_t first = 0;
     for (const std::int32_t bottom : bands.bandBottoms) {
         const std::int32_t top = bands.pieces[first].top;
+        runs.clear();
         std::size_t end = first;
-        std::int32_t left = bands.pieces[first].left;
-        std::int32_t right = bands.pieces[first].right;
-        qrects.clear();
-        while (end < bands.pieces.size() && bands.pieces[end].top == top) {
-            right = std::max(right, bands.pieces[end].right);
-            ++end;
-        }
-        for (std::size_t k = first; k < end; ++k) {
-            const Rect& r = bands.pieces[k];
-            qrects.emplace_back(r.left - left, 0, r.Width(), 1);
-        }
-        QPixmap row(right - left, 1);
-        row.fill(Qt::transparent);
-        QPainter rowPainter(&row);
-        rowPainter.setPen(Qt::NoPen);
-        rowPainter.setBrush(color);
-        rowPainter.drawRects(qrects.data(), static_cast<int>(qrects.size()));
-        rowPainter.end();
-        // Qt hands a tiled fill of a hundred rows or more to its thread pool, whose waking
-        // costs more than such a band, and on a busy machine the paint waits for the threads.
-        constexpr std::int32_t RowsAtOnce = 64;
-        for (std::int32_t y = top; y < bottom; y += RowsAtOnce) {
-            painter.drawTiledPixmap(QRect(left, y, right - left, std::min(RowsAtOnce, bottom - y)),
-                                    row);
+        for (; end < bands.pieces.size() && bands.pieces[end].top == top; ++end) {
+            const Rect& piece = bands.pieces[end];
+            if (!runs.empty() && piece.left <= runs.back().right) {
+                runs.back().right = std::max(runs.back().right, piece.right);
+            } else {
+                runs.push_back(piece);
+            }
         }
         first = end;
+        const double rows = bottom - top;
+        const double left = runs.front().left;
+        const double width = runs.back().right - left;
+        const double asRectangles =
+            static_cast<double>(runs.size()) * (RectangleCost + rows * RectangleRowCost);
+        const double asRepeatedRow =
+            RepeatedRowCost + RepeatedPieceCost * runs.size() + RepeatedPixelCost * rows * width;
+        if (asRectangles <= asRepeatedRow) {
+            for (const Rect& run : runs) {
+                qrects.emplace_back(run.left, top, run.Width(), bottom - top);
+            }
+        } else {
+            DrawRepeatedRow(painter, top, bottom, color);
+        }
     }
+    painter.drawRects(qrects.data(), static_cast<int>(qrects.size()));
     painter.restore();
+}
+
+void ColumnFiller::DrawRepeatedRow(QPainter& painter, std::int32_t top, std::int32_t bottom,
+                                   const QColor& color) {
+    const std::int32_t left = runs.front().left;
+    const std::int32_t right = runs.back().right;
+    rowRects.clear();
+    for (const Rect& run : runs) {
+        rowRects.emplace_back(run.left - left, 0, run.Width(), 1);
+    }
+    QPixmap row(right - left, 1);
+    row.fill(Qt::transparent);
+    QPainter rowPainter(&row);
+    rowPainter.setPen(Qt::NoPen);
+    rowPainter.setBrush(color);
+    rowPainter.drawRects(rowRects.data(), static_cast<int>(rowRects.size()));
+    rowPainter.end();
+    // Qt hands a tiled fill of a hundred rows or more to its thread pool, whose waking
+    // costs more than such a band, and on a busy machine the paint waits for the threads.
+    constexpr std::int32_t RowsAtOnce = 64;
+    for (std::int32_t y = top; y < bottom; y += RowsAtOnce) {
+        painter.drawTiledPixmap(QRect(left, y, right - left, std::min(RowsAtOnce, bottom - y)),
+                                row);
+    }
 }
 
 }  // namespace sonotime

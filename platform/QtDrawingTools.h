@@ -62,20 +62,26 @@ QRect ThinStraightCells(QPoint from, QPoint to);
 void DrawEdgeRing(QPainter& painter, const QRect& cells, const QColor& topLeft,
                   const QColor& bottomRight, bool fill);
 
-// Fills the rectangles of a long signal's columns in one colour, keeping its room between calls.
-// Where hundreds of narrow rectangles cross the same rows, as a loud signal's do, those rows are
-// one row of them repeated down the band: Qt fills a rectangle a row at a time, and a row of one
-// cell costs about as much as a row across the whole chart.
+// Fills the rectangles of a long signal's or a zigzag's columns in one colour, keeping its room
+// between calls. Where hundreds of narrow rectangles cross the same rows, as a loud signal's or a
+// pendulum's alternating times do, those rows are one row of them repeated down the band, or
+// their touching parts wider rectangles, whichever costs Qt less: Qt fills a rectangle a row at a
+// time, and a row of one cell costs about as much as a row across the whole chart.
 class ColumnFiller {
   public:
-    // repeatRows: whether to look for rows to repeat, which pays where a loud signal's
-    // hundreds of columns cross the same rows and costs more than it gives elsewhere.
+    // repeatRows: whether to look for bands at all, which costs a little where there are none.
     void Fill(QPainter& painter, std::span<const Rect> rects, const QColor& color,
               bool repeatRows = true);
 
   private:
+    // The band from `top` to `bottom` as the row of `runs` repeated.
+    void DrawRepeatedRow(QPainter& painter, std::int32_t top, std::int32_t bottom,
+                         const QColor& color);
+
     ColumnBands bands;
+    std::vector<Rect> runs;  // a band's pieces, those that touch made one
     std::vector<QRect> qrects;
+    std::vector<QRect> rowRects;
 };
 
 }  // namespace sonotime

@@ -253,6 +253,50 @@ TEST_F(QtDrawingSurfaceTest, SquareWaveIsTheLinesOfItsColumns) {
     }
 }
 
+// The filler gives the cells of its rectangles, each band of rows repeated, made of wider
+// rectangles or left as it is: a pendulum's alternating times (columns in threes, two of them
+// tall), a loud signal (most columns from top to bottom), a noisy zigzag (columns of any height)
+// and touching rectangles, on an image and through a moved painter.
+TEST_F(QtDrawingSurfaceTest, ColumnFillerGivesTheCellsOfItsRectanglesHoweverItFillsABand) {
+    struct FillCase {
+        const char* name;
+        std::vector<Rect> rects;
+    };
+    std::vector<FillCase> cases = {{"alternating times", {}},
+                                   {"loud signal", {}},
+                                   {"noisy zigzag", {}},
+                                   {"touching rectangles", {{10, 20, 60, 90}, {60, 20, 90, 90}}}};
+    for (int x = 5; x < 195; ++x) {
+        cases[0].rects.push_back(x % 3 == 2 ? Rect{x, 50, x + 1, 80} : Rect{x, 8, x + 1, 112});
+        cases[1].rects.push_back(x % 7 == 0 ? Rect{x, 30, x + 1, 40} : Rect{x, 5, x + 1, 115});
+        const int top = 10 + (x * 7919) % 90;
+        cases[2].rects.push_back({x, top, x + 1, top + 5 + (x * 104729) % 20});
+    }
+    for (const FillCase& c : cases) {
+        for (const QPoint shift : {QPoint(0, 0), QPoint(3, -4)}) {
+            QImage byFiller(200, 120, QImage::Format_RGB32);
+            QImage byRects = byFiller;
+            byFiller.fill(White);
+            byRects.fill(White);
+            QPainter fillerPainter(&byFiller);
+            fillerPainter.translate(shift);
+            ColumnFiller filler;
+            for (int paint = 0; paint < 2; ++paint) {
+                filler.Fill(fillerPainter, c.rects, QColor(0, 0, 255));
+            }
+            fillerPainter.end();
+            QPainter rectsPainter(&byRects);
+            rectsPainter.translate(shift);
+            for (const Rect& r : c.rects) {
+                rectsPainter.fillRect(QRect(r.left, r.top, r.Width(), r.Height()),
+                                      QColor(0, 0, 255));
+            }
+            rectsPainter.end();
+            EXPECT_EQ(byFiller, byRects) << c.name << " by " << shift.x();
+        }
+    }
+}
+
 // Upright and level lines of a two-unit pen are filled, not stroked: the cells are those that
 // Qt strokes, whichever way the line runs, on a moved painter too.
 TEST_F(QtDrawingSurfaceTest, LevelAndUprightTwoUnitLinesCoverTheCellsQtStrokes) {
