@@ -12,11 +12,10 @@
 #include <cmath>
 
 #include "DetectorSettings.h"
-#include "DiscardingSink.h"
 #include "DisplayOutput.h"
 #include "DisplayPainter.h"
 #include "MeasurementSession.h"
-#include "SimulatedGateDevice.h"
+#include "SimulatedGateFrames.h"
 
 namespace {
 
@@ -115,19 +114,10 @@ struct SimulatedGateMeasurement {
         {
             MeasurementSession session(engine, settings);
             session.Start();
-            const int framesPerBuffer = session.Run().framesPerBuffer;
-            SimulatedGateDevice source(settings);
-            DiscardingSink sink;
-            source.OpenCapture(AudioFormat{settings.sampleRate}, framesPerBuffer, sink);
-            std::vector<std::int16_t> buffer(static_cast<std::size_t>(framesPerBuffer) *
-                                             AudioFormat::Channels);
-            constexpr double Seconds = 250;
-            for (std::int64_t done = 0; done < Seconds * settings.sampleRate;
-                 done += framesPerBuffer) {
-                source.ProduceUnpaced(buffer);
-                session.ProcessBuffer(buffer);
-            }
-            source.CloseCapture();
+            constexpr std::int64_t Seconds = 250;
+            ProduceSimulatedGate(
+                settings, session.Run().framesPerBuffer, Seconds * settings.sampleRate,
+                [&](std::span<const std::int16_t> buffer) { session.ProcessBuffer(buffer); });
         }
         // Running, as during the live run (the session stopped the run when it ended): the chart
         // alone is repainted between crossings.

@@ -23,11 +23,11 @@
 #include <thread>
 #include <vector>
 
-#include "DiscardingSink.h"
 #include "LiveMeasurement.h"
 #include "RealtimeScheduling.h"
 #include "SimulatedGate.h"
 #include "SimulatedGateDevice.h"
+#include "SimulatedGateFrames.h"
 
 namespace {
 
@@ -92,18 +92,12 @@ std::vector<double> ReferenceEntries(const AcquisitionSettings& liveSettings,
     session.Start();
     const int framesPerBuffer = session.Run().framesPerBuffer;
 
-    SimulatedGateDevice source(settings);
-    DiscardingSink sink;
-    source.OpenCapture(AudioFormat{settings.sampleRate}, framesPerBuffer, sink);
-    std::vector<std::int16_t> buffer(static_cast<std::size_t>(framesPerBuffer) *
-                                     AudioFormat::Channels);
     EntryCollector collector(engine);
-    for (std::int64_t done = 0; done < frames; done += framesPerBuffer) {
-        source.ProduceUnpaced(buffer);
-        session.ProcessBuffer(buffer);
-        collector.AfterBuffer();
-    }
-    source.CloseCapture();
+    ProduceSimulatedGate(settings, framesPerBuffer, frames,
+                         [&](std::span<const std::int16_t> buffer) {
+                             session.ProcessBuffer(buffer);
+                             collector.AfterBuffer();
+                         });
     return collector.entries;
 }
 
