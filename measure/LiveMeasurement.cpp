@@ -128,14 +128,10 @@ void LiveMeasurement::CaptureCallback(const CaptureNotification& notification) {
 }
 
 bool LiveMeasurement::WaitUntilEnded(std::chrono::milliseconds timeout) const {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (endReason.load() == EndReason::None) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    // Woken by the end itself: a caller waiting minutes for a run costs no wake-ups meanwhile.
+    std::unique_lock lock(endMutex);
+    return endSignal.wait_for(lock, timeout,
+                              [this] { return endReason.load() != EndReason::None; });
 }
 
 CaptureLoss LiveMeasurement::Loss() const {
@@ -207,7 +203,12 @@ void LiveMeasurement::EndRun(EndReason reason) {
         return;
     }
     session.Stop();
-    endReason = reason;
+    {
+        // Under the lock, so that a caller between its look at the reason and its wait is woken.
+        const std::lock_guard lock(endMutex);
+        endReason = reason;
+    }
+    endSignal.notify_all();
     if (callbacks.runEnded) {
         callbacks.runEnded();
     }

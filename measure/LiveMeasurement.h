@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,6 +125,9 @@ class LiveMeasurement {
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> runActive{false};
     std::atomic<EndReason> endReason{EndReason::None};
+    // Wake a caller waiting for the run to end, once it has.
+    mutable std::mutex endMutex;
+    mutable std::condition_variable endSignal;
     std::atomic<std::int64_t> framesReduced{0};
     std::atomic<std::int64_t> framesCovered{0};
 };
