@@ -125,59 +125,12 @@ struct SimulatedGateMeasurement {
     }
 };
 
-// A capture buffer of the live demo between two crossings: the chart alone, as the window asks.
-void PaintChartOfSimulatedGate(benchmark::State& state) {
-    SimulatedGateMeasurement measurement;
-    const ViewState view = ViewOf(0);
-    ViewWidget window(measurement.painter, view);
-    ShowFullHd(window);
-    const Rect client{0, 0, 1920, 1080};
-    const Rect chart = measurement.painter.AreaChangedByNewValues(view, client);
-    if (window.paints == 0 || chart == client ||
-        // The tables hold 299 instants right after dropping their oldest one.
-        measurement.engine.risingCount < MeasurementEngine::MaxCrossings - 1) {
-        state.SkipWithError("the simulated gate's run did not fill the display");
-        return;
-    }
-    for (auto _ : state) {
-        window.repaint(QRect(chart.left, chart.top, chart.Width(), chart.Height()));
-    }
-}
-BENCHMARK(PaintChartOfSimulatedGate)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly();
-
-// A capture buffer of the live demo that brought a crossing: the whole display.
-void PaintDisplayOfSimulatedGate(benchmark::State& state) {
-    SimulatedGateMeasurement measurement;
-    ViewWidget window(measurement.painter, ViewOf(0));
-    ShowFullHd(window);
-    if (window.paints == 0) {
-        state.SkipWithError("the window did not paint");
-        return;
-    }
-    for (auto _ : state) {
-        window.repaint();
-    }
-}
-BENCHMARK(PaintDisplayOfSimulatedGate)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly();
-
-void PaintDisplay(benchmark::State& state) {
-    FullMeasurement measurement;
-    if (!measurement.Full()) {
-        state.SkipWithError("the engine is not full");
-        return;
-    }
-    DisplayPainter& painter = measurement.painter;
-    ViewWidget window(painter, ViewOf(state.range(0)));
+// Paints the whole window again and again, as after a capture buffer that brought a crossing.
+void PaintWhole(benchmark::State& state, DisplayPainter& painter, const ViewState& view) {
+    ViewWidget window(painter, view);
     ShowFullHd(window);
     const int paintsBefore = window.paints;
     for (auto _ : state) {
-        // The whole window at once, as after a capture buffer that brought a crossing.
         window.repaint();
     }
     if (paintsBefore == 0 || window.paints == paintsBefore) {
@@ -185,11 +138,10 @@ void PaintDisplay(benchmark::State& state) {
     }
 }
 
-// A capture buffer between two crossings: the level-crossing display with all columns repaints
-// the signal's chart alone, as the window asks for it.
-void PaintChartBetweenCrossings(benchmark::State& state) {
-    FullMeasurement measurement;
-    DisplayPainter& painter = measurement.painter;
+// Paints the signal's chart alone again and again, as the window asks for it after a capture
+// buffer between two crossings, once it has painted the whole level-crossing display with all
+// columns.
+void PaintChartAlone(benchmark::State& state, DisplayPainter& painter) {
     const ViewState view = ViewOf(0);
     ViewWidget window(painter, view);
     ShowFullHd(window);
@@ -202,6 +154,46 @@ void PaintChartBetweenCrossings(benchmark::State& state) {
     for (auto _ : state) {
         window.repaint(QRect(chart.left, chart.top, chart.Width(), chart.Height()));
     }
+}
+
+// A capture buffer of the live demo between two crossings.
+void PaintChartOfSimulatedGate(benchmark::State& state) {
+    SimulatedGateMeasurement measurement;
+    // The tables hold 299 instants right after dropping their oldest one.
+    if (measurement.engine.risingCount < MeasurementEngine::MaxCrossings - 1) {
+        state.SkipWithError("the simulated gate's run did not fill the tables");
+        return;
+    }
+    PaintChartAlone(state, measurement.painter);
+}
+BENCHMARK(PaintChartOfSimulatedGate)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+
+// A capture buffer of the live demo that brought a crossing.
+void PaintDisplayOfSimulatedGate(benchmark::State& state) {
+    SimulatedGateMeasurement measurement;
+    PaintWhole(state, measurement.painter, ViewOf(0));
+}
+BENCHMARK(PaintDisplayOfSimulatedGate)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+
+void PaintDisplay(benchmark::State& state) {
+    FullMeasurement measurement;
+    if (!measurement.Full()) {
+        state.SkipWithError("the engine is not full");
+        return;
+    }
+    PaintWhole(state, measurement.painter, ViewOf(state.range(0)));
+}
+
+// A capture buffer between two crossings.
+void PaintChartBetweenCrossings(benchmark::State& state) {
+    FullMeasurement measurement;
+    PaintChartAlone(state, measurement.painter);
 }
 BENCHMARK(PaintChartBetweenCrossings)
     ->Unit(benchmark::kMillisecond)

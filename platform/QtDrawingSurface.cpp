@@ -114,7 +114,7 @@ void QtDrawingSurface::LineTo(std::int32_t x, std::int32_t y) {
     if (pen.width == 2 && pen.style != PenNull &&
         (straight ? PixelDevice(painter) : UnitIsPixel(painter))) {
         WideLineRuns(start, position, pen.width, spanRects);
-        columnFiller.Fill(painter, spanRects, ToQColor(pen.color), false);
+        columnFiller.Fill(painter, spanRects, ToQColor(pen.color));
         return;
     }
     if (straight && pen.width <= 1 && pen.style == PenSolid && UnitIsPixel(painter)) {

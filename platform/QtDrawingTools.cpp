@@ -210,12 +210,10 @@ bool Crowded(std::span<const Rect> rects) {
 
 }  // namespace
 
-void ColumnFiller::Fill(QPainter& painter, std::span<const Rect> rects, const QColor& color,
-                        bool repeatRows) {
+void ColumnFiller::Fill(QPainter& painter, std::span<const Rect> rects, const QColor& color) {
     // A row repeated gives the very cells of its rectangles only where a device unit is a pixel
     // and an opaque cell covers what lies below it, and a transparent one leaves it.
-    const bool repeatable = repeatRows &&
-                            painter.deviceTransform().type() <= QTransform::TxTranslate &&
+    const bool repeatable = painter.deviceTransform().type() <= QTransform::TxTranslate &&
                             painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
                             painter.opacity() == 1 && color.alpha() == 255;
     constexpr std::int32_t MinBandRows = 16;

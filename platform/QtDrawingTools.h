@@ -69,9 +69,7 @@ void DrawEdgeRing(QPainter& painter, const QRect& cells, const QColor& topLeft,
 // time, and a row of one cell costs about as much as a row across the whole chart.
 class ColumnFiller {
   public:
-    // repeatRows: whether to look for bands at all, which costs a little where there are none.
-    void Fill(QPainter& painter, std::span<const Rect> rects, const QColor& color,
-              bool repeatRows = true);
+    void Fill(QPainter& painter, std::span<const Rect> rects, const QColor& color);
 
   private:
     // The band from `top` to `bottom` as the row of `runs` repeated.

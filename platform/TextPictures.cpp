@@ -16,12 +16,11 @@ void TextPictures::Select(const QFont& newFont, const QFontMetrics& newMetrics, 
     ratio = newRatio;
     // The fonts come from font requests (face, weight, cell height), which these name; the
     // font's own key spells out every one of its attributes and costs more than a picture's copy.
-    key = QStringLiteral("sonotime-text|%1|%2|%3|%4|%5|%6|")
-              .arg(font.families().join(QLatin1Char(',')),
-                   QString::number(font.weight()) + QLatin1Char('.') +
-                       QString::number(font.styleHint()),
+    key = QStringLiteral("sonotime-text|%1|%2|%3|%4|%5|%6|%7|")
+              .arg(font.families().join(QLatin1Char(',')), QString::number(font.weight()),
+                   QString::number(font.styleHint()), QString::number(font.italic()),
                    QString::number(font.pixelSize()), QString::number(ratio),
-                   QString::number(textColor), QString::number(font.italic()));
+                   QString::number(textColor));
     lastText.clear();
 }
 
