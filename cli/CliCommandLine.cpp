@@ -1,6 +1,7 @@
 #include "CliCommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <cctype>
 #include <filesystem>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "KeptRecording.h"
 #include "OptionChecks.h"
 #include "ResultOutput.h"
+#include "SettingNames.h"
 
 namespace sonotime {
 namespace {
@@ -21,10 +23,17 @@ constexpr double MaxSeconds = 86400.0;
 template <class T>
 using Choices = std::vector<std::pair<std::string, T>>;
 
-const Choices<ProcessingMode> Modes = {{"raw", ProcessingMode::Raw},
-                                       {"average", ProcessingMode::Average},
-                                       {"fourier", ProcessingMode::FourierAmplitude},
-                                       {"fm", ProcessingMode::FmDemodulation}};
+// The names a document stores too, in the order of the help.
+template <class T, std::size_t N>
+Choices<T> ChoicesOf(const std::array<std::pair<T, std::string_view>, N>& names) {
+    Choices<T> choices;
+    for (const auto& [value, name] : names) {
+        choices.emplace_back(std::string(name), value);
+    }
+    return choices;
+}
+
+const Choices<ProcessingMode> Modes = ChoicesOf(ProcessingModeNames);
 const Choices<TableFormat> Formats = {{"tsv", TableFormat::Tsv},
                                       {"csv", TableFormat::Csv},
                                       {"csv-semicolon", TableFormat::CsvSemicolon}};
@@ -36,8 +45,7 @@ const Choices<ExportLayout> Layouts = {{"crossings", ExportLayout::CrossingTable
 const Choices<ResultTable> Results = {{"stats", ResultTable::Statistics},
                                       {"picket", ResultTable::PicketFence},
                                       {"gates", ResultTable::Gates}};
-const Choices<InputChannel> Channels = {{"left", InputChannel::Left},
-                                        {"right", InputChannel::Right}};
+const Choices<InputChannel> Channels = ChoicesOf(InputChannelNames);
 
 template <class T>
 std::vector<std::string> NamesOf(const Choices<T>& choices) {
@@ -84,10 +92,8 @@ const char* const PictureGroup = "Picture of the display";
 const char* const SourceGroup = "Sound source";
 const char* const TwoGatesGroup = "Two gates (gate A on the left channel, gate B on the right)";
 
-// The options both commands take: how the sound is reduced and detected, what is printed and
-// what is drawn.
-void AddMeasurementOptions(CLI::App& command, CliRequest& request) {
-    MeasurementOptions& options = request.options;
+// How the sound is reduced and detected.
+void AddDetectorOptions(CLI::App& command, MeasurementOptions& options) {
     command
         .add_option_function<std::string>(
             "--mode",
@@ -158,7 +164,10 @@ void AddMeasurementOptions(CLI::App& command, CliRequest& request) {
     command.add_flag("--invert", options.invert, "amplitude sign -1")
         ->disable_flag_override()
         ->group(MeasurementGroup);
+}
 
+// What is printed.
+void AddTableOptions(CLI::App& command, MeasurementOptions& options) {
     command
         .add_option_function<std::string>(
             "--table",
@@ -216,7 +225,10 @@ void AddMeasurementOptions(CLI::App& command, CliRequest& request) {
                       std::to_string(MeasurementEngine::MaxCrossings) + ", as the window shows)")
         ->disable_flag_override()
         ->group(TableGroup);
+}
 
+// The second gate's settings.
+void AddTwoGateOptions(CLI::App& command, MeasurementOptions& options) {
     command
         .add_option("--gates", options.gates, "1, or 2 for two gates on a stereo input (default 1)")
         ->type_name("1|2")
@@ -245,8 +257,10 @@ void AddMeasurementOptions(CLI::App& command, CliRequest& request) {
         ->type_name("X")
         ->check(NumberFrom(DetectorSettings::MinHysteresis, DetectorSettings::MaxHysteresis))
         ->group(TwoGatesGroup);
+}
 
-    PictureOptions& picture = request.picture;
+// What is drawn.
+void AddPictureOptions(CLI::App& command, PictureOptions& picture) {
     CLI::Option* pictureOption =
         command
             .add_option_function<std::string>(
@@ -313,6 +327,15 @@ void AddMeasurementOptions(CLI::App& command, CliRequest& request) {
             },
             ""))
         ->group(PictureGroup);
+}
+
+// The options both commands take: how the sound is reduced and detected, what is printed and
+// what is drawn.
+void AddMeasurementOptions(CLI::App& command, CliRequest& request) {
+    AddDetectorOptions(command, request.options);
+    AddTableOptions(command, request.options);
+    AddTwoGateOptions(command, request.options);
+    AddPictureOptions(command, request.picture);
 }
 
 void AddAnalysisOptions(CLI::App& analyze, CliRequest& request) {

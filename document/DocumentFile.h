@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FileKind.h"
 #include "Run.h"
 
 namespace sonotime {
@@ -40,12 +41,6 @@ struct Opened {
 // sound, run.sound.file stays empty.
 // On an error no run and no sound file is left.
 Opened Open(const std::filesystem::path& file, const std::filesystem::path& soundFolder = {});
-
-// What a file holds, told by its content and not by its name, so that a program
-// can open a recording as well as a document. `Document` is an SQLite file, which
-// Open may still refuse.
-enum class FileKind { Unreadable, Folder, EmptyDocument, Document, Recording, Other };
-FileKind Classify(const std::filesystem::path& file);
 
 }  // namespace DocumentFile
 

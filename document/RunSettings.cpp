@@ -1,22 +1,8 @@
 #include "RunSettings.h"
 
-#include <array>
-#include <utility>
-
 #include "MeasurementEngine.h"
 
 namespace sonotime {
-
-namespace {
-
-constexpr std::array<std::pair<ProcessingMode, std::string_view>, 4> modeNames{{
-    {ProcessingMode::Raw, "raw"},
-    {ProcessingMode::Average, "average"},
-    {ProcessingMode::FourierAmplitude, "fourier"},
-    {ProcessingMode::FmDemodulation, "fm"},
-}};
-
-}  // namespace
 
 RunSettings RunSettings::From(const AcquisitionSettings& settings, const MeasurementEngine& engine,
                               const MeasurementEngine* gateB) {
@@ -65,38 +51,6 @@ void RunSettings::ApplyTo(AcquisitionSettings& settings, MeasurementEngine& engi
     if (gateB != nullptr && twoGates) {
         apply(*gateB, thresholdB, hysteresisB);
     }
-}
-
-std::string_view ProcessingModeName(ProcessingMode mode) {
-    for (const auto& [each, name] : modeNames) {
-        if (each == mode) {
-            return name;
-        }
-    }
-    return "raw";
-}
-
-std::optional<ProcessingMode> ProcessingModeNamed(std::string_view name) {
-    for (const auto& [mode, each] : modeNames) {
-        if (each == name) {
-            return mode;
-        }
-    }
-    return std::nullopt;
-}
-
-std::string_view InputChannelName(InputChannel channel) {
-    return channel == InputChannel::Right ? "right" : "left";
-}
-
-std::optional<InputChannel> InputChannelNamed(std::string_view name) {
-    if (name == "left") {
-        return InputChannel::Left;
-    }
-    if (name == "right") {
-        return InputChannel::Right;
-    }
-    return std::nullopt;
 }
 
 }  // namespace sonotime

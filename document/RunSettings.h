@@ -1,12 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string_view>
 
 #include "AcquisitionSettings.h"
 #include "InputChannel.h"
 #include "ProcessingMode.h"
+#include "SettingNames.h"
 
 namespace sonotime {
 
@@ -45,13 +44,5 @@ struct RunSettings {
 
     bool operator==(const RunSettings&) const = default;
 };
-
-// The processing mode's name in a document: "raw", "average", "fourier", "fm" (the
-// command line's names), and back.
-std::string_view ProcessingModeName(ProcessingMode mode);
-std::optional<ProcessingMode> ProcessingModeNamed(std::string_view name);
-// The input channel's name in a document: "left" or "right", and back.
-std::string_view InputChannelName(InputChannel channel);
-std::optional<InputChannel> InputChannelNamed(std::string_view name);
 
 }  // namespace sonotime
