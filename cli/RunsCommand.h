@@ -10,9 +10,7 @@ namespace sonotime {
 
 struct Run;
 
-// The table `sonotime-cli runs` prints: one row a run with its number, start
-// (local time), length, rate, passages, whether its sound is complete and every
-// setting it was measured with.
+// The table `sonotime-cli runs` prints (WriteRunsTable's).
 std::string BuildRunsTable(const std::vector<Run>& runs, TableFormat format);
 
 // `sonotime-cli runs [--format F] DOCUMENT`: lists a document's runs. Returns the

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "DocumentFailure.h"
+#include "FileReplacement.h"
 #include "FlacSound.h"
 #include "MeasurementEngine.h"
 #include "RunColumns.h"
@@ -76,29 +77,6 @@ class SoundBlob : public SqliteBlob {
     SoundBlob(SqliteDatabase& database, std::int64_t run, bool write)
         : SqliteBlob(database, "sound", "flac", run, write) {}
 };
-
-void SyncFile(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        const int systemError = errno;
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        throw DocumentFailure{"the new file cannot be written to the disk (" +
-                              SystemError(systemError) + ")"};
-    }
-    ::close(fd);
-}
-
-// After a rename the folder's entry has to reach the disk too; a folder that
-// cannot be synced (some file systems refuse) leaves the file saved all the same.
-void SyncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 std::string RunName(std::int64_t number) {
     return "run " + std::to_string(number);
@@ -409,30 +387,19 @@ std::string Save(const fs::path& file, std::span<const Run> runs) {
     const auto failed = [&](const std::string& reason) {
         return "Cannot save " + Quoted(file) + ": " + reason;
     };
-    std::error_code error;
-    if (fs::is_directory(file, error)) {
-        return failed("it is a folder");
-    }
-    try {
-        const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-        SideFile temp(folder, "." + file.filename().string() + ".saving-", "", 0666);
-        temp.CloseFd();
-        if (!runs.empty()) {
-            WriteRuns(temp.Path(), runs);
+    const std::string error = ReplaceFile(file, 0666, [&](const fs::path& temp) -> std::string {
+        try {
+            if (!runs.empty()) {
+                WriteRuns(temp, runs);
+            }
+        } catch (const DocumentFailure& failure) {
+            return failure.reason;
+        } catch (const std::exception& exception) {
+            return exception.what();
         }
-        SyncFile(temp.Path());
-        if (::rename(temp.Path().c_str(), file.c_str()) != 0) {
-            throw DocumentFailure{"the new file cannot take its place (" + SystemError(errno) +
-                                  ")"};
-        }
-        temp.Keep();
-        SyncFolder(folder);
-    } catch (const DocumentFailure& failure) {
-        return failed(failure.reason);
-    } catch (const std::exception& exception) {
-        return failed(exception.what());
-    }
-    return {};
+        return {};
+    });
+    return error.empty() ? error : failed(error);
 }
 
 Opened Open(const fs::path& file, const fs::path& soundFolder) {

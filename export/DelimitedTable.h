@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "TableCells.h"
 #include "TableFormat.h"
 
 namespace sonotime {
@@ -12,19 +13,18 @@ namespace sonotime {
 // they hold a separator, a quote or a line break (RFC 4180), and a number that is
 // NaN or infinite becomes an empty cell. An empty cell is one space in the
 // tab-separated forms and nothing in the CSV forms. The one writer of every table.
-class DelimitedTable {
+class DelimitedTable : public TableCells {
   public:
     // `clipboardDecimalSeparator`: the user's, used by the clipboard's form only.
     explicit DelimitedTable(TableFormat format, char clipboardDecimalSeparator = '.');
 
-    DelimitedTable& Text(std::string_view text);
-    // "%.Nf" and "%.Ng" of printf, independent of the process's locale.
-    DelimitedTable& Fixed(double value, int decimals);
-    DelimitedTable& General(double value, int significantDigits = 6);
-    DelimitedTable& Integer(long long value);
-    DelimitedTable& Empty();
-    // Ends the row; a row without cells is an empty line.
-    DelimitedTable& EndRow();
+    DelimitedTable& Text(std::string_view text) override;
+    DelimitedTable& Fixed(double value, int decimals) override;
+    DelimitedTable& General(double value, int significantDigits) override;
+    DelimitedTable& General(double value) { return General(value, 6); }
+    DelimitedTable& Integer(long long value) override;
+    DelimitedTable& Empty() override;
+    DelimitedTable& EndRow() override;
 
     // The whole text; the clipboard's form ends in its two spaces.
     std::string Take();

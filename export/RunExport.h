@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "TableCells.h"
+#include "TableFormat.h"
+
+namespace sonotime {
+
+struct Run;
+
+// The files runs are exported to: the CLI's three text tables, or a workbook.
+enum class ExportFormat { Tsv, Csv, CsvSemicolon, Xlsx };
+
+// ".tsv", ".csv", ".csv", ".xlsx".
+std::string_view ExportFormatExtension(ExportFormat format);
+
+// A run's own table: the crossing table of a run with one gate, the gates table of one with two,
+// with units in the header and times to the microsecond.
+void WriteRunTable(const Run& run, TableCells& table);
+
+// The runs' tables as text in `format` (not the clipboard's): one run's table alone; several, each
+// headed by a row that names the run and followed by an empty row.
+std::string BuildRunsText(std::span<const Run> runs, TableFormat format);
+
+// Writes `runs` to `file`: as text, or as a workbook with a sheet of the runs and a sheet per run.
+// The file is written beside `file` and takes its place only when complete, so a failure leaves
+// whatever was there before. Returns an empty string, or "Cannot export to "file": reason".
+std::string ExportRuns(const std::filesystem::path& file, std::span<const Run> runs,
+                       ExportFormat format);
+
+}  // namespace sonotime
