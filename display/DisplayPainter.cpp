@@ -38,10 +38,11 @@ bool DisplayPainter::DrawDisplay(DrawingSurface& surface, const ViewState& view,
     surface.FillSolidRect(drawnArea, surface.GetBkColor());
     Rect chartArea;
     if (view.displayMode == DisplayMode::LevelCrossing) {
+        TableRows* rows = style.printing ? nullptr : &tableRows;
         rect = snapshot.gateB.shown
                    ? DrawGatesTable(surface, rect, style.edge, view, snapshot.gateB.pairing,
-                                    snapshot.gateB.pairingComplete)
-                   : DrawCrossingTable(surface, rect, style.edge, view, snapshot.crossings);
+                                    snapshot.gateB.pairingComplete, rows)
+                   : DrawCrossingTable(surface, rect, style.edge, view, snapshot.crossings, rows);
     }
     if (view.displayMode == DisplayMode::Meter) {
         DrawMeter(surface, rect, style.edge, snapshot.recentMean);

@@ -7,6 +7,7 @@
 #include "DrawingSurface.h"
 #include "Geometry.h"
 #include "MeasurementEngine.h"
+#include "TableRows.h"
 #include "ViewState.h"
 
 namespace sonotime {
@@ -47,6 +48,10 @@ class DisplayPainter {
     // show yet: the whole client area must then be painted.
     bool RestOfScreenIsStale() const { return restOfScreenStale; }
 
+    // The rows the level-crossing display's table showed on the screen's last paint: how many
+    // there are, how many fit, which came first. The view scrolls the table by them.
+    const TableRows& TableRowsShown() const { return tableRows; }
+
   private:
     // Notes what the screen shows outside the chart after a paint of `drawnArea`.
     void NoteScreenPaint(const ViewState& view, bool running, const Rect& clientRect,
@@ -76,6 +81,7 @@ class DisplayPainter {
     };
     ScreenOutsideChart shown;
     bool restOfScreenStale = false;
+    TableRows tableRows;
     CrossingSnapshot latestCrossings;  // room for the engine's tables when they are compared
 };
 

@@ -41,12 +41,13 @@ void DrawValueCell(DrawingSurface& surface, const Cell& cell, EdgeForm edge, dou
     surface.DrawEdge(cell.Area(), edge);
 }
 
-// The widest of the texts in rows [first, rows) that have more characters than the width probe
+// The widest of the texts in rows [first, end) that have more characters than the width probe
 // (a time of 100 s and more, a speed of 1000 m/s and more), or an empty text when there is none.
 // Texts no longer than the probe fit their cell by the layout's own measure and are not measured,
 // so that a table of ordinary values costs no extra measuring.
 std::string WidestLongText(DrawingSurface& surface, const ViewState& view,
-                           const CrossingSnapshot& tables, int first, std::int32_t& widestWidth) {
+                           const CrossingSnapshot& tables, int first, int end,
+                           std::int32_t& widestWidth) {
     const std::size_t probeLength = std::char_traits<char>::length(ProbeText);
     std::string widest;
     widestWidth = 0;
@@ -61,7 +62,7 @@ std::string WidestLongText(DrawingSurface& surface, const ViewState& view,
             widest = text;
         }
     };
-    for (int i = first; i < tables.rows; ++i) {
+    for (int i = first; i < end; ++i) {
         if (view.showTimeInstants) {
             consider(tables.entryTimes[i], TimeDecimals);
         }
@@ -78,7 +79,7 @@ std::string WidestLongText(DrawingSurface& surface, const ViewState& view,
 }  // namespace
 
 Rect DrawCrossingTable(DrawingSurface& surface, Rect rect, EdgeForm edge, const ViewState& view,
-                       const CrossingSnapshot& tables) {
+                       const CrossingSnapshot& tables, TableRows* shown) {
     const std::int32_t width = rect.Width();
     const std::int32_t height = rect.Height();
     const int columns =
@@ -96,6 +97,12 @@ Rect DrawCrossingTable(DrawingSurface& surface, Rect rect, EdgeForm edge, const 
     const std::int32_t rowHeight = height / rows;
 
     const Rect chartSide{rect.left, rect.top, x0 - GapToChart, rect.bottom};
+    const TableRows window = TableRows::Shown(tables.rows, rows - 1, view.tableFirstRow);
+    const int first = window.first;
+    const int end = window.first + window.count;
+    if (shown != nullptr) {
+        *shown = window;
+    }
     // A repaint of the chart alone, between two crossings, leaves the table as it is (the
     // title row reaches one unit further left).
     if (!surface.GetClipBox().Meets(Rect{x0 - 1, rect.top, rect.right, rect.bottom})) {
@@ -106,9 +113,8 @@ Rect DrawCrossingTable(DrawingSurface& surface, Rect rect, EdgeForm edge, const 
     // A value wider than its cell would lose its leading digits and read as another number, so
     // the whole table is then drawn in a font small enough for the widest value; the cells keep
     // the layout of the normal font.
-    const int first = std::max(0, tables.rows - rows + 1);
     std::int32_t widestWidth = 0;
-    const std::string widest = WidestLongText(surface, view, tables, first, widestWidth);
+    const std::string widest = WidestLongText(surface, view, tables, first, end, widestWidth);
     for (std::int32_t height = fontHeight - 1; widestWidth > cellWidth && height > 0; --height) {
         surface.SelectFont(Font{height, 0, 0, "Arial"});
         widestWidth = surface.GetTextExtent(widest).cx;
@@ -119,19 +125,20 @@ Rect DrawCrossingTable(DrawingSurface& surface, Rect rect, EdgeForm edge, const 
 
     // The title row sits one unit left of the data cells and overlaps the top of the first row.
     Cell cell{x0 - 1, rect.top + 3, cellWidth, rowHeight};
-    const bool shown[] = {view.showTimeInstants, view.showTimeDifferences, view.showObjectSpeed};
+    const bool columnShown[] = {view.showTimeInstants, view.showTimeDifferences,
+                                view.showObjectSpeed};
     const char* const titles[] = {"t[s]", "dt[s]", "v[m/s]"};
     for (int column = 0; column < 3; ++column) {
-        if (shown[column]) {
+        if (columnShown[column]) {
             surface.DrawText(titles[column], cell.Area(), TextCenter);
             surface.DrawEdge(cell.Area(), edge);
             cell.x += cellWidth;
         }
     }
 
-    // The newest instants that fit, the newest at the bottom. The newest row has no interval
-    // yet, and no speed while the object is still in the beam: those cells stay blank.
-    for (int i = first; i < tables.rows; ++i) {
+    // The instants that fit, the newest at the bottom. The newest row has no interval yet, and
+    // no speed while the object is still in the beam: those cells stay blank.
+    for (int i = first; i < end; ++i) {
         cell.x = x0;
         cell.y = rect.top + (i - first + 1) * rowHeight;
         if (view.showTimeInstants) {

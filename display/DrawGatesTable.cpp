@@ -95,7 +95,7 @@ int ChooseColumns(const ViewState& view, Column (&columns)[8]) {
 }  // namespace
 
 Rect DrawGatesTable(DrawingSurface& surface, const Rect& rect, EdgeForm edge, const ViewState& view,
-                    const GatePairing& pairing, bool complete) {
+                    const GatePairing& pairing, bool complete, TableRows* shown) {
     Column columns[8];
     const int columnCount = ChooseColumns(view, columns);
     if (columnCount == 0) {
@@ -141,9 +141,13 @@ Rect DrawGatesTable(DrawingSurface& surface, const Rect& rect, EdgeForm edge, co
     }
     surface.SetTextColor(0);
 
-    const int rowCount = static_cast<int>(pairing.rows.size());
-    const int first = std::max(0, rowCount - rows);
-    for (int i = first; i < rowCount; ++i) {
+    const TableRows window =
+        TableRows::Shown(static_cast<int>(pairing.rows.size()), rows, view.tableFirstRow);
+    if (shown != nullptr) {
+        *shown = window;
+    }
+    const int first = window.first;
+    for (int i = first; i < first + window.count; ++i) {
         const std::int32_t top = table.top + (i - first + 1) * rowHeight;
         for (int c = 0; c < columnCount; ++c) {
             const Rect cell{x0 + c * cellWidth, top, x0 + (c + 1) * cellWidth, top + rowHeight};

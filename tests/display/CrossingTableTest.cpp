@@ -17,12 +17,12 @@ constexpr int TextHeight = 16;
 class CrossingTableTest : public DisplayFixture {
   protected:
     Rect Draw(const ViewState& view, Rect rect, EdgeForm edge = EdgeForm::Sunken,
-              bool widthFollowsFont = false) {
+              bool widthFollowsFont = false, TableRows* shown = nullptr) {
         surface = RecordingSurface(rect);
         surface.textWidthFollowsFont = widthFollowsFont;
         CrossingSnapshot tables;
         tables.CopyFrom(engine);
-        return DrawCrossingTable(surface, rect, edge, view, tables);
+        return DrawCrossingTable(surface, rect, edge, view, tables, shown);
     }
 };
 
@@ -63,6 +63,37 @@ TEST_F(CrossingTableTest, ShowsTheNewestRowsThatFitBelowTheTitles) {
     ASSERT_EQ(edges.size(), 6u);
     EXPECT_EQ(edges[0], "DrawEdge(744,0,800,100,Sunken)");
     EXPECT_EQ(edges[1], "DrawEdge(743,3,799,23,Sunken)");
+}
+
+// Scrolled, the table shows the rows from the view's first row on; a first row past the last page
+// shows the last page, and following shows the newest.
+TEST_F(CrossingTableTest, ScrolledTheTableShowsRowsFromItsFirstRow) {
+    SetCrossings(10, 10);
+    struct Case {
+        int firstRow;
+        int shownFirst;
+        const char* firstText;
+    };
+    const Case cases[] = {
+        {0, 0, "DrawText(\"0.5000\",744,20,800,40,2)"},
+        {3, 3, "DrawText(\"3.5000\",744,20,800,40,2)"},
+        {9, 6, "DrawText(\"6.5000\",744,20,800,40,2)"},
+        {TableRows::FollowNewest, 6, "DrawText(\"6.5000\",744,20,800,40,2)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstRow);
+        ViewState view = LevelCrossing(true, false, false);
+        view.tableFirstRow = c.firstRow;
+        TableRows shown;
+        Draw(view, Rect{0, 0, 800, 100}, EdgeForm::Sunken, false, &shown);
+        const auto texts = Calls("DrawText");
+        ASSERT_EQ(texts.size(), 5u);
+        EXPECT_EQ(texts[1], c.firstText);
+        EXPECT_EQ(shown.first, c.shownFirst);
+        EXPECT_EQ(shown.count, 4);
+        EXPECT_EQ(shown.total, 10);
+        EXPECT_EQ(shown.ShowsNewest(), c.shownFirst == 6);
+    }
 }
 
 TEST_F(CrossingTableTest, MissingValuesLeaveBlankCellsWithoutEdges) {
