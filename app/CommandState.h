@@ -10,6 +10,7 @@ struct CommandState {
     bool running = false;
     ProcessingMode processingMode = ProcessingMode::Raw;
     bool amplitudeInverted = false;
+    bool pendulum = false;  // the detectors' pendulum mode
     ViewState view;
     bool hasData = false;  // the engine holds at least one value
     int shownRun = 0;      // the number of the run the displays show, or 0

@@ -4,8 +4,9 @@
 #include <array>
 
 #include "CommandIds.h"
-#include "MainWindow.h"
-#include "SonotimeView.h"
+#include "CommandTarget.h"
+#include "SonotimeSession.h"
+#include "ViewState.h"
 
 namespace sonotime {
 namespace {
@@ -35,7 +36,7 @@ bool Inverted(const CommandState& s) {
     return s.amplitudeInverted;
 }
 bool Pendulum(const CommandState& s) {
-    return s.view.pendulumChecked;
+    return s.pendulum;
 }
 bool ModeRaw(const CommandState& s) {
     return s.processingMode == ProcessingMode::Raw;
@@ -77,89 +78,108 @@ bool StatusBarShown(const CommandState& s) {
 const CommandRow Rows[] = {
     // File
     {FileNew, "&New\tCtrl+N", "Create a new document", "New", "", "Ctrl+N", "",
-     [](MainWindow& w) { w.OnFileNew(); }},
+     [](CommandTarget& w) { w.OnFileNew(); }},
     {FileOpen, "&Open...\tCtrl+O", "Open an existing document", "Open", "", "Ctrl+O", "",
-     [](MainWindow& w) { w.OnFileOpen(); }},
+     [](CommandTarget& w) { w.OnFileOpen(); }},
     {FileSave, "&Save\tCtrl+S", "Save the active document", "Save", "save", "Ctrl+S", "",
-     [](MainWindow& w) { w.OnFileSave(); }},
+     [](CommandTarget& w) { w.OnFileSave(); }},
     {FileSaveAs, "Save &As...", "Save the active document with a new name", "Save As", "", "", "",
-     [](MainWindow& w) { w.OnFileSaveAs(); }},
+     [](CommandTarget& w) { w.OnFileSaveAs(); }},
     {SaveRecording, "Save &recording as...", "Save the shown run's sound as a WAV or FLAC file",
-     "Save recording as", "", "", "", [](MainWindow& w) { w.OnSaveRecording(); },
+     "Save recording as", "", "", "", [](CommandTarget& w) { w.OnSaveRecording(); },
      IdleWithShownSound},
     {FilePrint, "&Print...\tCtrl+P", "Print the active document", "Print", "print", "Ctrl+P", "",
-     [](MainWindow& w) { w.OnFilePrint(); }},
+     [](CommandTarget& w) { w.OnFilePrint(); }},
     {FilePrintPreview, "Print Pre&view", "Display full pages", "Print Preview", "", "", "",
-     [](MainWindow& w) { w.OnFilePrintPreview(); }},
+     [](CommandTarget& w) { w.OnFilePrintPreview(); }},
     {FilePrintSetup, "P&rint Setup...", "Change the printer and printing options", "Print Setup",
-     "", "", "", [](MainWindow& w) { w.OnFilePrintSetup(); }},
+     "", "", "", [](CommandTarget& w) { w.OnFilePrintSetup(); }},
     {RecentFile, "Recent File", "Open this document", "", "", "", "", nullptr, Never},
     {AppExit, "E&xit", "Quit the application; prompts to save documents", "Exit", "", "", "",
-     [](MainWindow& w) { w.OnAppExit(); }},
+     [](CommandTarget& w) { w.OnAppExit(); }},
 
     // Measuremet
     {Start, "Start", "Start measurement", "Start measurement", "start", "", "",
-     [](MainWindow& w) { w.View().OnStart(); }, Idle},
+     [](CommandTarget& w) { w.Session().StartMeasurement(false); }, Idle},
     {TriggeredStart, "Triggered start", "Start measurement in triggered mode", "Triggered mode",
-     "triggered-start", "", "", [](MainWindow& w) { w.View().OnTriggeredStart(); }, Idle},
+     "triggered-start", "", "", [](CommandTarget& w) { w.Session().StartMeasurement(true); }, Idle},
     {Stop, "Stop", "Stop measurement", "Stop measurement", "stop", "", "",
-     [](MainWindow& w) { w.View().OnStop(); }, Running},
+     [](CommandTarget& w) { w.Session().StopMeasurement(); }, Running},
     {Options, "Options", "Set options", "Options", "options", "", "",
-     [](MainWindow& w) { w.View().OnOptions(); }},
+     [](CommandTarget& w) { w.Session().EditOptions(); }},
     {InvertAmplitude, "Invert amplitude", "Invert amplitude", "Invert amplitude", "invert", "", "",
-     [](MainWindow& w) { w.View().OnInvertAmplitude(); }, nullptr, Inverted},
+     [](CommandTarget& w) { w.Session().InvertAmplitude(); }, nullptr, Inverted},
     {PendulumMode, "Pendulum mode", "Toggle pendulum mode", "Pendulum mode", "pendulum", "", "",
-     [](MainWindow& w) { w.View().OnPendulumMode(); }, nullptr, Pendulum},
+     [](CommandTarget& w) { w.Session().TogglePendulumMode(); }, nullptr, Pendulum},
     {RawData, "Raw data", "Measure raw data", "Raw data", "raw", "", "",
-     [](MainWindow& w) { w.View().SetProcessingMode(ProcessingMode::Raw); }, Idle, ModeRaw},
+     [](CommandTarget& w) { w.Session().SetProcessingMode(ProcessingMode::Raw); }, Idle, ModeRaw},
     {MeasureAverages, "Measure averages", "Measure average", "Average", "average", "", "",
-     [](MainWindow& w) { w.View().SetProcessingMode(ProcessingMode::Average); }, Idle, ModeAverage},
+     [](CommandTarget& w) { w.Session().SetProcessingMode(ProcessingMode::Average); }, Idle,
+     ModeAverage},
     {command::FourierAmplitude, "Fourier amplitude", "Measure Foirier amplitude",
      "Fourier amplitude", "fourier", "", "",
-     [](MainWindow& w) { w.View().SetProcessingMode(ProcessingMode::FourierAmplitude); }, Idle,
-     ModeFourier},
+     [](CommandTarget& w) { w.Session().SetProcessingMode(ProcessingMode::FourierAmplitude); },
+     Idle, ModeFourier},
     {command::FmDemodulation, "FM demodulation", "Frequency demodulation", "Frequency demodulation",
      "fm", "", "",
-     [](MainWindow& w) { w.View().SetProcessingMode(ProcessingMode::FmDemodulation); }, Idle,
+     [](CommandTarget& w) { w.Session().SetProcessingMode(ProcessingMode::FmDemodulation); }, Idle,
      ModeFm},
 
     // Edit
     {EditCopy, "&Copy\tCtrl+C", "Copy the selection and put it on the Clipboard", "Copy", "copy",
-     "Ctrl+C", "Ctrl+Ins", [](MainWindow& w) { w.View().CopyToClipboard(); }, HasData},
+     "Ctrl+C", "Ctrl+Ins", [](CommandTarget& w) { w.OnCopy(); }, HasData},
     {ClearData, "Clear data", "Clear data", "Clear data", "clear", "", "",
-     [](MainWindow& w) { w.View().OnClearData(); }},
+     [](CommandTarget& w) { w.Session().ClearData(); }},
     {DeleteRun, "Delete run", "Delete the shown run and its sound", "Delete run", "", "", "",
-     [](MainWindow& w) { w.OnDeleteRun(); }, IdleWithShownRun},
+     [](CommandTarget& w) { w.OnDeleteRun(); }, IdleWithShownRun},
     {command::AutoThreshold, "Auto adjust threshold", "Automtic threshold", "Auto threshold",
-     "auto-threshold", "", "", [](MainWindow& w) { w.View().OnAutoThreshold(); }},
+     "auto-threshold", "", "", [](CommandTarget& w) { w.Session().AutoThreshold(); }},
 
     // View
     {ViewChart, "Chart", "View chart", "Chart", "chart", "", "",
-     [](MainWindow& w) { w.View().SetDisplayMode(DisplayMode::Chart); }, nullptr, ShowsChart},
+     [](CommandTarget& w) {
+         w.ChangeView([](ViewState& v) { v.displayMode = DisplayMode::Chart; });
+     },
+     nullptr, ShowsChart},
     {ViewMeter, "Meter", "View numerical display", "Numerical display", "meter", "", "",
-     [](MainWindow& w) { w.View().SetDisplayMode(DisplayMode::Meter); }, nullptr, ShowsMeter},
+     [](CommandTarget& w) {
+         w.ChangeView([](ViewState& v) { v.displayMode = DisplayMode::Meter; });
+     },
+     nullptr, ShowsMeter},
     {ViewLevelCrossing, "Level crossing", "View level crossings", "Level crossings",
      "level-crossing", "", "",
-     [](MainWindow& w) { w.View().SetDisplayMode(DisplayMode::LevelCrossing); }, nullptr,
-     ShowsLevelCrossing},
+     [](CommandTarget& w) {
+         w.ChangeView([](ViewState& v) { v.displayMode = DisplayMode::LevelCrossing; });
+     },
+     nullptr, ShowsLevelCrossing},
     {TimeInstants, "Time instants", "Show crossing time instants", "Time instants", "time-instants",
-     "", "", [](MainWindow& w) { w.View().OnTimeInstants(); }, nullptr, TimeInstantsShown},
+     "", "",
+     [](CommandTarget& w) {
+         w.ChangeView([](ViewState& v) { v.showTimeInstants = !v.showTimeInstants; });
+     },
+     nullptr, TimeInstantsShown},
     {TimeDifferences, "Time differences", "Show time differences", "Time differences",
-     "time-differences", "", "", [](MainWindow& w) { w.View().OnTimeDifferences(); }, nullptr,
-     TimeDifferencesShown},
+     "time-differences", "", "",
+     [](CommandTarget& w) {
+         w.ChangeView([](ViewState& v) { v.showTimeDifferences = !v.showTimeDifferences; });
+     },
+     nullptr, TimeDifferencesShown},
     {ObjectSpeed, "Object speed", "Show object speed", "Object speed", "object-speed", "", "",
-     [](MainWindow& w) { w.View().OnObjectSpeed(); }, nullptr, ObjectSpeedShown},
+     [](CommandTarget& w) {
+         w.ChangeView([](ViewState& v) { v.showObjectSpeed = !v.showObjectSpeed; });
+     },
+     nullptr, ObjectSpeedShown},
     {ViewToolbar, "&Toolbar", "Show or hide the toolbar", "Toggle ToolBar", "", "", "",
-     [](MainWindow& w) { w.OnViewToolbar(); }, nullptr, ToolbarShown},
+     [](CommandTarget& w) { w.OnViewToolbar(); }, nullptr, ToolbarShown},
     {ViewStatusBar, "&Status Bar", "Show or hide the status bar", "Toggle StatusBar", "", "", "",
-     [](MainWindow& w) { w.OnViewStatusBar(); }, nullptr, StatusBarShown},
+     [](CommandTarget& w) { w.OnViewStatusBar(); }, nullptr, StatusBarShown},
 
     // Help
     {HelpGuide, "Sonotime &Help\tF1",
      "Show the user guide: connecting a light gate and setting up a measurement", "Sonotime Help",
-     "", "F1", "", [](MainWindow& w) { w.OnHelpGuide(); }},
+     "", "F1", "", [](CommandTarget& w) { w.OnHelpGuide(); }},
     {AppAbout, "&About Sonotime...", "Display program information, version number and copyright",
-     "About", "about", "", "", [](MainWindow& w) { w.OnAppAbout(); }},
+     "About", "about", "", "", [](CommandTarget& w) { w.OnAppAbout(); }},
 
     // Toolbar button 2: drawn, never enabled, handled by nothing.
     {SaveAsText, "", "", "", "txt-list", "", "", nullptr, Never},

@@ -6,14 +6,13 @@
 
 namespace sonotime {
 
-class MainWindow;
+class CommandTarget;
 
 // A rule of a command: computed from one state snapshot, so the whole table can be checked
 // without a window.
 using CommandRule = bool (*)(const CommandState&);
-// What a command does; it reaches the window, which passes it on to the view, the document or
-// the application.
-using CommandHandler = void (*)(MainWindow&);
+// What a command does: it calls the session, or the window for the window's own commands.
+using CommandHandler = void (*)(CommandTarget&);
 
 // One user command as the menus, the toolbar and the keyboard show it.
 struct CommandRow {

@@ -23,18 +23,16 @@
 
 #include "AboutDialog.h"
 #include "AudioSource.h"
-#include "CaptureLoss.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
 #include "DocumentFile.h"
+#include "ExportLayoutFor.h"
 #include "HelpWindow.h"
-#include "InputChannel.h"
 #include "LockKeyState.h"
-#include "RecordingRate.h"
 #include "RunListPanel.h"
+#include "SonotimeSession.h"
 #include "SonotimeView.h"
 #include "SoundChannelFile.h"
-#include "SoundFileReader.h"
 #include "ToolbarPictures.h"
 #include "UserPrompts.h"
 
@@ -94,31 +92,6 @@ QLabel* MakeIndicator(const char* text, QWidget* parent) {
     return label;
 }
 
-// Why a run's sound with gaps is not saved as a recording, or empty for one without. A WAV or
-// FLAC file cannot say where sound was lost: analysed, it would close each gap and give every
-// later time early, and held samples or silence in its place would make crossings of their own.
-QString GappedSoundRefusal(const Run& run) {
-    const std::vector<SoundGap>& gaps = run.sound.gaps;
-    if (gaps.empty()) {
-        return {};
-    }
-    std::int64_t lost = 0;
-    for (const SoundGap& gap : gaps) {
-        lost += gap.lostFrames;
-    }
-    const double seconds =
-        static_cast<double>(lost) / std::max<std::int32_t>(run.settings.sampleRate, 1);
-    return QStringLiteral(
-               "Run %1's sound is not saved as a recording: sound was lost on the way in %2 (%3 "
-               "in all), and a recording cannot hold the gaps, so every time after the first "
-               "would come out early. The document keeps the gaps: save it, and "
-               "'sonotime-cli analyze DOCUMENT --run %1' analyses the run with them.")
-        .arg(run.number)
-        .arg(gaps.size() == 1 ? QStringLiteral("once")
-                              : QStringLiteral("%1 times").arg(gaps.size()))
-        .arg(QString::fromStdString(FormatLostDuration(seconds)));
-}
-
 }  // namespace
 
 MainWindow::MainWindow(MeasurementEngine& engine, AcquisitionSettings& settings, std::string source,
@@ -132,19 +105,20 @@ MainWindow::MainWindow(MeasurementEngine& engine, AcquisitionSettings& settings,
     BuildToolbar();
     BuildStatusBar();
     setAcceptDrops(true);
-    // The view's construction gives the settings and the detector their defaults.
-    view = new SonotimeView(engine, settings, std::move(source), this);
+    // The session's construction gives the settings and the detectors their defaults.
+    session = std::make_unique<SonotimeSession>(engine, settings, std::move(source), this);
+    session->SetRuns(&document.Runs());
+    view = new SonotimeView(*session, this);
     setCentralWidget(view);
-    view->SetRuns(&document.Runs());
     runPanel = new RunListPanel(this);
     addDockWidget(Qt::RightDockWidgetArea, runPanel);
     connect(runPanel, &RunListPanel::runChosen, this, [this](int number) {
-        view->ShowRun(number);
+        session->ShowRun(number);
         OnRunsChanged();
     });
     connect(runPanel, &RunListPanel::deleteRequested, this, [this](int number) {
         if (!this->settings.running.load()) {
-            view->DeleteRun(number);
+            session->DeleteRun(number);
         }
     });
 
@@ -152,13 +126,14 @@ MainWindow::MainWindow(MeasurementEngine& engine, AcquisitionSettings& settings,
     UpdateTitle();
     UpdateCommandStates();
 
-    connect(view, &SonotimeView::runStateChanged, this, &MainWindow::UpdateCommandStates);
-    connect(view, &SonotimeView::runStateChanged, this, &MainWindow::UpdateRunText);
-    connect(view, &SonotimeView::runStateChanged, this, &MainWindow::OnRunsChanged);
-    connect(view, &SonotimeView::runsChanged, this, &MainWindow::OnRunsChanged);
-    connect(view, &SonotimeView::dataArrived, this, &MainWindow::UpdateCommandStates);
-    connect(view, &SonotimeView::lossChanged, this, &MainWindow::ShowLossStatus);
-    connect(view, &SonotimeView::statusNote, this, &MainWindow::ShowStatusNote);
+    SonotimeSession* measured = session.get();
+    connect(measured, &SonotimeSession::runStateChanged, this, &MainWindow::UpdateCommandStates);
+    connect(measured, &SonotimeSession::runStateChanged, this, &MainWindow::UpdateRunText);
+    connect(measured, &SonotimeSession::runStateChanged, this, &MainWindow::OnRunsChanged);
+    connect(measured, &SonotimeSession::runsChanged, this, &MainWindow::OnRunsChanged);
+    connect(measured, &SonotimeSession::valuesArrived, this, &MainWindow::UpdateCommandStates);
+    connect(measured, &SonotimeSession::lossChanged, this, &MainWindow::ShowLossStatus);
+    connect(measured, &SonotimeSession::statusNote, this, &MainWindow::ShowStatusNote);
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &MainWindow::OnSessionCloseRequest);
 
     auto* idleRefresh = new QTimer(this);
@@ -169,7 +144,10 @@ MainWindow::MainWindow(MeasurementEngine& engine, AcquisitionSettings& settings,
     idleRefresh->start(IdleRefreshMilliseconds);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The view paints the session's engines: it goes first.
+    delete view;
+}
 
 QAction* MainWindow::MakeAction(const CommandRow& row) {
     auto* action = new QAction(QString::fromLatin1(row.text), this);
@@ -281,8 +259,9 @@ CommandState MainWindow::Snapshot() const {
     state.processingMode = settings.processingMode;
     state.amplitudeInverted = settings.amplitudeSign.load() < 0;
     state.view = view->State();
-    state.hasData = view->HasData();
-    state.shownRun = view->ShownRun();
+    state.pendulum = session->PendulumMode();
+    state.hasData = session->HasData();
+    state.shownRun = session->ShownRun();
     const KeptRun* shown = document.Runs().Find(state.shownRun);
     state.shownRunHasSound = shown != nullptr && !shown->running && !shown->run.sound.file.empty();
     state.toolbarVisible = toolbar != nullptr && !toolbar->isHidden();
@@ -330,7 +309,12 @@ void MainWindow::OnSessionCloseRequest(QSessionManager& manager) {
 
 QString MainWindow::TryOpenDocument(const QString& path) {
     if (DocumentFile::Classify(path.toStdString()) == DocumentFile::FileKind::Recording) {
-        return OpenRecording(path);
+        const QString error = session->OpenRecording(path);
+        if (error.isEmpty()) {
+            recentFiles.Add(QFileInfo(path).absoluteFilePath());
+            RebuildRecentFileItems();
+        }
+        return error;
     }
     if (settings.running.load()) {
         return QStringLiteral("Please stop the measurement before opening a document.");
@@ -339,44 +323,10 @@ QString MainWindow::TryOpenDocument(const QString& path) {
     if (error.isEmpty()) {
         recentFiles.Add(document.PathName());
         RebuildRecentFileItems();
-        view->ShowLastRun();
+        session->ShowLastRun();
         OnRunsChanged();
     }
     return error;
-}
-
-QString MainWindow::OpenRecording(const QString& path) {
-    const QString name = QFileInfo(path).fileName();
-    if (settings.running.load()) {
-        return QStringLiteral("Please stop the measurement before opening the recording %1.")
-            .arg(name);
-    }
-    SoundFileReader reader;
-    if (!reader.Open(path.toStdString())) {
-        return QStringLiteral("Cannot open %1: %2.")
-            .arg(name, QString::fromStdString(reader.Error()));
-    }
-    if (const std::string problem = RecordingSampleRateProblem(reader.SampleRate());
-        !problem.empty()) {
-        return QStringLiteral("Cannot open %1: %2.").arg(name, QString::fromStdString(problem));
-    }
-    // The recording becomes a new run of the list once analysed, not the document: saving
-    // must never write over it, and the list never removes a file outside its cache folder.
-    if (settings.twoGates) {
-        if (const std::string problem = TwoGateInputProblem(reader.Channels(), path.toStdString());
-            !problem.empty()) {
-            return QStringLiteral("Cannot open %1: %2.").arg(name, QString::fromStdString(problem));
-        }
-    }
-    ShownSound sound;
-    sound.file = QFileInfo(path).absoluteFilePath().toStdString();
-    sound.sampleRate = reader.SampleRate();
-    sound.frames = reader.Frames();
-    sound.twoGates = settings.twoGates;
-    view->Reanalyser().Show(sound);
-    recentFiles.Add(QFileInfo(path).absoluteFilePath());
-    RebuildRecentFileItems();
-    return QString();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -430,7 +380,7 @@ void MainWindow::OnFileNew() {
     }
     document.OnNewDocument();
     if (!settings.running.load()) {
-        view->ShowNoRun();
+        session->ShowNoRun();
     }
     OnRunsChanged();
     view->RepaintErasing();
@@ -467,11 +417,12 @@ void MainWindow::OnFileSaveAs() {
 }
 
 void MainWindow::OnSaveRecording() {
-    const KeptRun* shown = document.Runs().Find(view->ShownRun());
+    const KeptRun* shown = document.Runs().Find(session->ShownRun());
     if (shown == nullptr || shown->running || shown->run.sound.file.empty()) {
         return;
     }
-    if (const QString refusal = GappedSoundRefusal(shown->run); !refusal.isEmpty()) {
+    if (const QString refusal = SonotimeSession::GappedSoundRefusal(shown->run);
+        !refusal.isEmpty()) {
         UserPrompts::Current().showMessage(this, refusal);
         return;
     }
@@ -493,11 +444,21 @@ void MainWindow::OnSaveRecording() {
 }
 
 void MainWindow::OnDeleteRun() {
-    view->DeleteRun(view->ShownRun());
+    session->DeleteRun(session->ShownRun());
+}
+
+void MainWindow::ChangeView(void (*change)(ViewState& state)) {
+    ViewState state = view->State();
+    change(state);
+    view->SetState(state);
+}
+
+void MainWindow::OnCopy() {
+    session->CopyToClipboard(ExportLayoutFor(view->State()));
 }
 
 void MainWindow::OnRunsChanged() {
-    runPanel->Refresh(document.Runs(), view->ShownRun(), settings.running.load());
+    runPanel->Refresh(document.Runs(), session->ShownRun(), settings.running.load());
     UpdateTitle();
     UpdateCommandStates();
 }
@@ -616,9 +577,9 @@ void MainWindow::UpdateRunText() {
     }
     // The passages are in use from the start of a two-gate run, set on this thread.
     const QString gates =
-        view->Passages().InUse() ? QStringLiteral(" \u00B7 two gates") : QString();
+        session->Passages().InUse() ? QStringLiteral(" \u00B7 two gates") : QString();
     runText->setText(QStringLiteral("%1 \u00B7 %2 Hz \u00B7 %3%4")
-                         .arg(SourceName(view->Source()))
+                         .arg(SourceName(session->Source()))
                          .arg(settings.sampleRate)
                          .arg(ModeName(settings.processingMode), gates));
     runText->show();

@@ -7,6 +7,7 @@
 
 #include "AcquisitionSettings.h"
 #include "CommandState.h"
+#include "CommandTarget.h"
 #include "MeasurementEngine.h"
 #include "RecentFileList.h"
 #include "SonotimeDocument.h"
@@ -23,12 +24,14 @@ namespace sonotime {
 struct CommandRow;
 class HelpWindow;
 class RunListPanel;
+class SonotimeSession;
 class SonotimeView;
+struct ViewState;
 
 // The main window: menus, toolbar and keys made from the command table, the status bar, the
-// document's file commands, printing and the close guard. It wires; the view does the
-// measurement.
-class MainWindow : public QMainWindow {
+// document's file commands, printing and the close guard. It wires: the session measures and
+// holds the runs shown, the view paints them.
+class MainWindow : public QMainWindow, public CommandTarget {
     Q_OBJECT
 
   public:
@@ -36,6 +39,7 @@ class MainWindow : public QMainWindow {
                QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    SonotimeSession& Session() override { return *session; }
     SonotimeView& View() { return *view; }
     SonotimeDocument& Document() { return document; }
     const RecentFileList& RecentFiles() const { return recentFiles; }
@@ -74,20 +78,22 @@ class MainWindow : public QMainWindow {
     QString LossNote() const;
 
     // Handlers of the window's own commands.
-    void OnFileNew();
-    void OnFileOpen();
-    void OnFileSave();
-    void OnFileSaveAs();
-    void OnSaveRecording();
-    void OnDeleteRun();
-    void OnFilePrint();
-    void OnFilePrintPreview();
-    void OnFilePrintSetup();
-    void OnAppExit();
-    void OnAppAbout();
-    void OnHelpGuide();
-    void OnViewToolbar();
-    void OnViewStatusBar();
+    void ChangeView(void (*change)(ViewState& state)) override;
+    void OnCopy() override;
+    void OnFileNew() override;
+    void OnFileOpen() override;
+    void OnFileSave() override;
+    void OnFileSaveAs() override;
+    void OnSaveRecording() override;
+    void OnDeleteRun() override;
+    void OnFilePrint() override;
+    void OnFilePrintPreview() override;
+    void OnFilePrintSetup() override;
+    void OnAppExit() override;
+    void OnAppAbout() override;
+    void OnHelpGuide() override;
+    void OnViewToolbar() override;
+    void OnViewStatusBar() override;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -108,9 +114,6 @@ class MainWindow : public QMainWindow {
     // The run list, the title and the commands follow the runs.
     void OnRunsChanged();
     void UpdateTitle();
-    // Checks `path` as a recording and has the view analyse it, show it and add it to the
-    // runs as a new run; why it cannot be opened, or empty.
-    QString OpenRecording(const QString& path);
     void UpdateLockKeyIndicators();
     void ShowStatusNote(const QString& text);
     // Shows the running measurement's source, rate and mode; hides the field while idle.
@@ -121,6 +124,8 @@ class MainWindow : public QMainWindow {
     AcquisitionSettings& settings;
     SonotimeDocument document;
     RecentFileList recentFiles;
+    // After the document, whose runs it adds to and finishes while it lives.
+    std::unique_ptr<SonotimeSession> session;
     SonotimeView* view = nullptr;
     QToolBar* toolbar = nullptr;
     RunListPanel* runPanel = nullptr;

@@ -25,8 +25,8 @@ QString SoundName(const ShownSound& sound) {
 }  // namespace
 
 RunReanalyser::RunReanalyser(MeasurementEngine& engine, AcquisitionSettings& settings,
-                             QWidget* window)
-    : QObject(window), engine(engine), settings(settings), window(window) {}
+                             QWidget* window, QObject* parent)
+    : QObject(parent), engine(engine), settings(settings), window(window) {}
 
 RunReanalyser::~RunReanalyser() {
     StopWorker();

@@ -64,7 +64,9 @@ class RunReanalyser : public QObject {
     Q_OBJECT
 
   public:
-    RunReanalyser(MeasurementEngine& engine, AcquisitionSettings& settings, QWidget* window);
+    // Its progress and its messages are shown over `window`, which may be null.
+    RunReanalyser(MeasurementEngine& engine, AcquisitionSettings& settings, QWidget* window,
+                  QObject* parent = nullptr);
     ~RunReanalyser() override;
     // Gate B's engine and the log of both gates' passages, which a sound with two gates fills
     // (gate B's detector settings are the engine's). Set once, before any sound is shown.

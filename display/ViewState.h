@@ -18,7 +18,6 @@ struct ViewState {
     bool showTimeInstants = false;     // crossing table column "t[s]"
     bool showTimeDifferences = false;  // column "dt[s]" and the time-difference plot
     bool showObjectSpeed = false;      // column "v[m/s]" and the speed plot
-    bool pendulumChecked = false;      // copied into the engine's pendulum mode at every toggle
     // The first passage the level-crossing display's table shows; TableRows::FollowNewest (-1):
     // the newest that fit, as they come.
     int tableFirstRow = -1;

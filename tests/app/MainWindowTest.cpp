@@ -27,6 +27,7 @@
 #include "HelpWindow.h"
 #include "MainWindow.h"
 #include "SonotimeApp.h"
+#include "SonotimeSession.h"
 #include "SonotimeView.h"
 #include "SoundFileReader.h"
 #include "TableText.h"
@@ -51,7 +52,7 @@ struct RunningProgram {
             qFatal("start-up failed: %s", qPrintable(error));
         }
     }
-    ~RunningProgram() { Window().View().StopMeasurement(); }
+    ~RunningProgram() { Window().Session().StopMeasurement(); }
 
     MainWindow& Window() { return *app.MainFrame(); }
     QAction& Action(int id) { return *Window().Action(id); }
@@ -264,7 +265,7 @@ class MainWindowTest : public QObject {
                 return program.engine.PendulumMode();
             }();
             QCOMPARE(program.Action(PendulumMode).isChecked(), engineMode);
-            QCOMPARE(program.Window().View().State().pendulumChecked, engineMode);
+            QCOMPARE(program.Window().Session().PendulumMode(), engineMode);
         }
 
         program.Trigger(ViewLevelCrossing);
@@ -414,7 +415,7 @@ class MainWindowTest : public QObject {
                  QString());
         RunningProgram program;
         MainWindow& window = program.Window();
-        RunReanalyser& reanalyser = window.View().Reanalyser();
+        RunReanalyser& reanalyser = window.Session().Reanalyser();
         const auto expectAnalyzed = [&] {
             QTRY_VERIFY_WITH_TIMEOUT(!reanalyser.Busy(), 10000);
             for (const ExportLayout layout : {ExportLayout::CrossingTable, ExportLayout::History}) {
@@ -451,7 +452,7 @@ class MainWindowTest : public QObject {
         // A start leaves the recording: the live run's data is shown, and changes wait for it.
         program.Trigger(Start);
         QVERIFY(!reanalyser.ShowsRun());
-        program.Window().View().StopMeasurement();
+        program.Window().Session().StopMeasurement();
     }
 
     // What cannot be opened as a recording says why and changes nothing.
@@ -462,13 +463,13 @@ class MainWindowTest : public QObject {
                  QString());
         RunningProgram program;
         QCOMPARE(program.Window().TryOpenDocument(slow).contains("500"), true);
-        QVERIFY(!program.Window().View().Reanalyser().ShowsRun());
+        QVERIFY(!program.Window().Session().Reanalyser().ShowsRun());
         program.Trigger(Start);
         const QString recording = folder.filePath("gate.wav");
         QCOMPARE(QString::fromStdString(WriteGateRecording(recording.toStdString(), 4410)),
                  QString());
         QVERIFY(program.Window().TryOpenDocument(recording).startsWith("Please stop"));
-        QVERIFY(!program.Window().View().Reanalyser().ShowsRun());
+        QVERIFY(!program.Window().Session().Reanalyser().ShowsRun());
     }
 
     void RecordingThatEndsReturnsToIdle() {

@@ -38,6 +38,7 @@
 #include "RunList.h"
 #include "RunListPanel.h"
 #include "SonotimeApp.h"
+#include "SonotimeSession.h"
 #include "SonotimeView.h"
 #include "SoundFileReader.h"
 #include "TableText.h"
@@ -62,7 +63,7 @@ struct Program {
             qFatal("start-up failed: %s", qPrintable(error));
         }
     }
-    ~Program() { Window().View().StopMeasurement(); }
+    ~Program() { Window().Session().StopMeasurement(); }
 
     MainWindow& Window() { return *app.MainFrame(); }
     void Trigger(int id) { Window().Action(id)->trigger(); }
@@ -194,10 +195,10 @@ QString AnalyzeGatesTable(const QString& sound, const RunSettings& settings) {
 }
 
 // The gates table the window shows.
-QString ShownGatesTable(SonotimeView& view, MeasurementEngine& engine,
+QString ShownGatesTable(const SonotimeSession& session, MeasurementEngine& engine,
                         const AcquisitionSettings& settings) {
     const auto lock = engine.Lock();
-    const GatePassages& passages = view.Passages();
+    const GatePassages& passages = session.Passages();
     if (!passages.InUse()) {
         return QStringLiteral("one gate");
     }
@@ -291,13 +292,13 @@ class RunsTest : public QObject {
                 QDir(qEnvironmentVariable("XDG_CACHE_HOME")).absolutePath()));
             CompareTables(AnalyseSound(sound, run.run.settings), run.run.tables);
         }
-        QCOMPARE(program.Window().View().ShownRun(), 3);
+        QCOMPARE(program.Window().Session().ShownRun(), 3);
         QCOMPARE(program.Window().RunPanel().List().currentRow(), 2);
 
         // Choosing run 1 shows it everywhere, with its settings; Copy copies it.
         const KeptRun& first = program.Runs().Runs()[0];
         program.Window().RunPanel().List().setCurrentRow(0);
-        QCOMPARE(program.Window().View().ShownRun(), 1);
+        QCOMPARE(program.Window().Session().ShownRun(), 1);
         CompareTables(CrossingTables::ReadFrom(program.engine), first.run.tables);
         QVERIFY(!program.Window().Action(PendulumMode)->isChecked());
         QVERIFY(!program.engine.triggeredMode);
@@ -320,12 +321,55 @@ class RunsTest : public QObject {
         QVERIFY(!QFile::exists(secondSound));
         QCOMPARE(program.Listed().size(), 2);
         QVERIFY(program.Listed()[1].startsWith("Run 3 "));
-        QCOMPARE(program.Window().View().ShownRun(), 3);
+        QCOMPARE(program.Window().Session().ShownRun(), 3);
         CompareTables(CrossingTables::ReadFrom(program.engine),
                       program.Runs().Runs()[1].run.tables);
         // A number is never given twice.
         QVERIFY(program.MeasureRun());
         QVERIFY(program.Listed()[2].startsWith("Run 4 "));
+    }
+
+    // The session measures, keeps and analyses runs again with no window at all, and says
+    // what happened through its signals.
+    void TheSessionRunsWithoutAWindow() {
+        MeasurementEngine engine(1000);
+        AcquisitionSettings settings;
+        RunList runs;
+        SonotimeSession session(engine, settings, "demo");
+        session.SetRuns(&runs);
+        QList<int> started;
+        QList<int> ended;
+        QList<int> reanalysed;
+        connect(&session, &SonotimeSession::runStarted, this, [&](int run) { started << run; });
+        connect(&session, &SonotimeSession::runEnded, this, [&](int run) { ended << run; });
+        connect(&session, &SonotimeSession::runReanalysed, this,
+                [&](int run) { reanalysed << run; });
+
+        QVERIFY(session.StartMeasurement(false));
+        QVERIFY(session.Running());
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                auto lock = engine.Lock();
+                return engine.risingCount >= 2;
+            },
+            10000));
+        session.StopMeasurement();
+        QCOMPARE(started, QList<int>{1});
+        QCOMPARE(ended, QList<int>{1});
+        QCOMPARE(session.ShownRun(), 1);
+        const KeptRun& run = *runs.Find(1);
+        QVERIFY(!run.running && run.run.soundComplete);
+        const QString sound = QString::fromStdString(run.run.sound.file.string());
+        CompareTables(AnalyseSound(sound, run.run.settings), run.run.tables);
+
+        // A change of the detector analyses the run again from its sound.
+        session.TogglePendulumMode();
+        QTRY_VERIFY_WITH_TIMEOUT(!session.Reanalyser().Busy(), 10000);
+        QCOMPARE(reanalysed, QList<int>{1});
+        const KeptRun& again = *runs.Find(1);
+        QVERIFY(again.run.settings.pendulum);
+        CompareTables(AnalyseSound(sound, again.run.settings), again.run.tables);
+        QVERIFY(messages.isEmpty());
     }
 
     void ClearDataWhileRunningStartsTheNextRun() {
@@ -385,11 +429,11 @@ class RunsTest : public QObject {
             QCOMPARE(read[i].lengthFrames, measured[i].lengthFrames);
             QCOMPARE(read[i].sound.frames, measured[i].sound.frames);
         }
-        QCOMPARE(reopened.Window().View().ShownRun(), measured.back().number);
+        QCOMPARE(reopened.Window().Session().ShownRun(), measured.back().number);
         // The tables are shown at once; the sound is read for the chart on a thread of its own.
         CompareTables(CrossingTables::ReadFrom(reopened.engine), measured.back().tables);
         QVERIFY(reopened.Window().Action(PendulumMode)->isChecked());
-        RunReanalyser& reanalyser = reopened.Window().View().Reanalyser();
+        RunReanalyser& reanalyser = reopened.Window().Session().Reanalyser();
         QVERIFY(reanalyser.Busy());
         QTRY_VERIFY_WITH_TIMEOUT(!reanalyser.Busy(), 10000);
         {
@@ -449,7 +493,7 @@ class RunsTest : public QObject {
         {
             Program program(document);
             QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
-            QCOMPARE(program.Window().View().ShownRun(), 4);
+            QCOMPARE(program.Window().Session().ShownRun(), 4);
             {
                 auto lock = program.engine.Lock();
                 QCOMPARE(program.engine.risingCount, MeasurementEngine::MaxCrossings);
@@ -482,7 +526,7 @@ class RunsTest : public QObject {
         Program program;
         fileToOpen = take;
         program.Trigger(FileOpen);
-        QTRY_VERIFY_WITH_TIMEOUT(!program.Window().View().Reanalyser().Busy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.Window().Session().Reanalyser().Busy(), 10000);
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
         const auto shownIsNewestOf = [&](const CrossingTables& tables) {
             const auto lock = program.engine.Lock();
@@ -496,14 +540,14 @@ class RunsTest : public QObject {
         QVERIFY(shownIsNewestOf(opened));
 
         program.Trigger(InvertAmplitude);  // the free stretches become the passages
-        QTRY_VERIFY_WITH_TIMEOUT(!program.Window().View().Reanalyser().Busy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.Window().Session().Reanalyser().Busy(), 10000);
         const CrossingTables inverted = program.Runs().Runs()[0].run.tables;
         QCOMPARE(static_cast<int>(inverted.entryTimes.size()), Passages - 1);
         QVERIFY(inverted.entryTimes != opened.entryTimes);
         QVERIFY(shownIsNewestOf(inverted));
 
         program.Trigger(InvertAmplitude);
-        QTRY_VERIFY_WITH_TIMEOUT(!program.Window().View().Reanalyser().Busy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.Window().Session().Reanalyser().Busy(), 10000);
         CompareTables(program.Runs().Runs()[0].run.tables, opened);
     }
 
@@ -555,7 +599,7 @@ class RunsTest : public QObject {
                  QString());
 
         Program program(document);
-        QCOMPARE(program.Window().View().ShownRun(), 2);
+        QCOMPARE(program.Window().Session().ShownRun(), 2);
         QVERIFY2(program.Window().LossNote().startsWith("Sound lost 2 times in this run (200 ms"),
                  qPrintable(program.Window().LossNote()));
         soundToSave = folder.filePath("run2.wav");
@@ -656,7 +700,7 @@ class RunsTest : public QObject {
         // The unsaved run stays with the recording: nothing to ask.
         fileToOpen = take;
         program.Trigger(FileOpen);
-        QTRY_VERIFY_WITH_TIMEOUT(!window.View().Reanalyser().Busy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Session().Reanalyser().Busy(), 10000);
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
         QCOMPARE(asked, QStringList());
         const QStringList listed = program.Listed();
@@ -667,7 +711,7 @@ class RunsTest : public QObject {
                      .match(listed[1])
                      .hasMatch(),
                  qPrintable(listed[1]));
-        QCOMPARE(window.View().ShownRun(), 2);
+        QCOMPARE(window.Session().ShownRun(), 2);
         QCOMPARE(window.RunPanel().List().currentRow(), 1);
         QCOMPARE(window.windowTitle(), QStringLiteral("Untitled* - Sonotime"));
         const Run opened = program.Runs().Runs()[1].run;
@@ -686,7 +730,7 @@ class RunsTest : public QObject {
         // Chosen again after another run: its tables, its settings, the sound card's rate.
         QVERIFY(program.MeasureRun());
         window.RunPanel().List().setCurrentRow(1);
-        QCOMPARE(window.View().ShownRun(), 2);
+        QCOMPARE(window.Session().ShownRun(), 2);
         CompareTables(CrossingTables::ReadFrom(program.engine), opened.tables);
         QCOMPARE(program.settings.sampleRate, AcquisitionSettings::DefaultSampleRate);
         program.Trigger(DeleteRun);
@@ -702,7 +746,7 @@ class RunsTest : public QObject {
         QTemporaryDir folder;
         Program program;
         MainWindow& window = program.Window();
-        RunReanalyser& reanalyser = window.View().Reanalyser();
+        RunReanalyser& reanalyser = window.Session().Reanalyser();
         QVERIFY(program.MeasureRun(Start, 3));
         QVERIFY(program.MeasureRun());
         fileToSave = folder.filePath("lesson.sonotime");
@@ -732,7 +776,7 @@ class RunsTest : public QObject {
         QCOMPARE(window.windowTitle(), QStringLiteral("lesson.sonotime* - Sonotime"));
 
         window.RunPanel().List().setCurrentRow(0);
-        QCOMPARE(window.View().ShownRun(), 1);
+        QCOMPARE(window.Session().ShownRun(), 1);
         expectAnalyzed(1);
         const QString measured = shown;
         {
@@ -785,16 +829,16 @@ class RunsTest : public QObject {
             program.Trigger(Start);
             QVERIFY(QTest::qWaitFor(
                 [&] {
-                    auto lock = window.View().GateB().Lock();
-                    return window.View().GateB().fallingCount >= 1;
+                    auto lock = window.Session().GateB().Lock();
+                    return window.Session().GateB().fallingCount >= 1;
                 },
                 10000));
             program.Trigger(Stop);
-            measured = ShownGatesTable(window.View(), program.engine, program.settings);
+            measured = ShownGatesTable(window.Session(), program.engine, program.settings);
             QVERIFY2(measured.count('\n') >= 2, qPrintable(measured));  // a title and a pair
             program.settings.twoGates = false;
             QVERIFY(program.MeasureRun());
-            QCOMPARE(ShownGatesTable(window.View(), program.engine, program.settings),
+            QCOMPARE(ShownGatesTable(window.Session(), program.engine, program.settings),
                      QStringLiteral("one gate"));
 
             window.RunPanel().List().setCurrentRow(0);
@@ -802,7 +846,7 @@ class RunsTest : public QObject {
             const Run& ramp = program.Runs().Find(1)->run;
             QVERIFY(ramp.settings.twoGates);
             QVERIFY(!ramp.tablesB.entryTimes.empty());
-            QCOMPARE(ShownGatesTable(window.View(), program.engine, program.settings), measured);
+            QCOMPARE(ShownGatesTable(window.Session(), program.engine, program.settings), measured);
             QCOMPARE(measured, AnalyzeGatesTable(QString::fromStdString(ramp.sound.file.string()),
                                                  ramp.settings));
             fileToSave = document;
@@ -824,14 +868,14 @@ class RunsTest : public QObject {
 
         Program reopened(document);
         MainWindow& window = reopened.Window();
-        RunReanalyser& reanalyser = window.View().Reanalyser();
+        RunReanalyser& reanalyser = window.Session().Reanalyser();
         QTRY_VERIFY_WITH_TIMEOUT(!reanalyser.Busy(), 10000);
         window.RunPanel().List().setCurrentRow(0);
         QTRY_VERIFY_WITH_TIMEOUT(!reanalyser.Busy(), 10000);
-        QCOMPARE(ShownGatesTable(window.View(), reopened.engine, reopened.settings), measured);
+        QCOMPARE(ShownGatesTable(window.Session(), reopened.engine, reopened.settings), measured);
         {
             // As the options dialog's OK does.
-            auto& gateB = const_cast<MeasurementEngine&>(window.View().GateB());
+            auto& gateB = const_cast<MeasurementEngine&>(window.Session().GateB());
             const auto lock = gateB.Lock();
             gateB.threshold = 0.3;
         }
@@ -839,7 +883,7 @@ class RunsTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!reanalyser.Busy(), 10000);
         const Run& ramp = reopened.Runs().Find(1)->run;
         QCOMPARE(ramp.settings.thresholdB, 0.3);
-        const QString moved = ShownGatesTable(window.View(), reopened.engine, reopened.settings);
+        const QString moved = ShownGatesTable(window.Session(), reopened.engine, reopened.settings);
         QVERIFY(moved != measured);
         QCOMPARE(moved, AnalyzeGatesTable(QString::fromStdString(ramp.sound.file.string()),
                                           ramp.settings));
@@ -964,7 +1008,7 @@ class RunsTest : public QObject {
                      qPrintable(QStringLiteral("%1: %2").arg(each.what, messages[0])));
             QCOMPARE(program.Listed(), listed);
             QCOMPARE(window.windowTitle(), QStringLiteral("good.sonotime - Sonotime"));
-            QCOMPARE(window.View().ShownRun(), 1);
+            QCOMPARE(window.Session().ShownRun(), 1);
         }
         QCOMPARE(FileBytes(good), goodBytes);
 

@@ -1,0 +1,704 @@
+#include "SonotimeSession.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+#include "AudioSource.h"
+#include "CaptureLoss.h"
+#include "CrossThreadSignal.h"
+#include "DetectorSettings.h"
+#include "DisplayOutput.h"
+#include "GatePairing.h"
+#include "InputChannel.h"
+#include "KeptRecording.h"
+#include "OptionsDialog.h"
+#include "RecordingRate.h"
+#include "RunEngine.h"
+#include "SoundFileReader.h"
+#include "UserPrompts.h"
+
+namespace sonotime {
+namespace {
+
+// The sound a kept run is analysed again from.
+ShownSound SoundOf(const Run& run) {
+    ShownSound sound;
+    sound.file = run.sound.file.string();
+    sound.sampleRate = run.settings.sampleRate;
+    sound.frames = run.sound.frames;
+    sound.triggered = run.settings.triggered;
+    sound.gaps = run.sound.gaps;
+    sound.run = run.number;
+    sound.twoGates = run.settings.twoGates;
+    return sound;
+}
+
+// The frames lost in all of `gaps`. A document is outside input: a sum past the largest count
+// stays there rather than wrapping around to a small or negative one.
+std::int64_t LostFramesIn(const std::vector<SoundGap>& gaps) {
+    constexpr std::int64_t Most = std::numeric_limits<std::int64_t>::max();
+    std::int64_t lost = 0;
+    for (const SoundGap& gap : gaps) {
+        const std::int64_t frames = std::max<std::int64_t>(gap.lostFrames, 0);
+        lost = frames > Most - lost ? Most : lost + frames;
+    }
+    return lost;
+}
+
+Run::StartTime Now() {
+    return std::chrono::time_point_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now());
+}
+
+// When a recording began, as far as its file tells: it was last written when it ended.
+Run::StartTime RecordingStart(const ShownSound& sound) {
+    const QDateTime written = QFileInfo(QString::fromStdString(sound.file)).lastModified();
+    if (!written.isValid()) {
+        return Now();
+    }
+    const auto lengthMs = sound.frames * 1000 / std::max(sound.sampleRate, 1);
+    return Run::StartTime(std::chrono::milliseconds(written.toMSecsSinceEpoch() - lengthMs));
+}
+
+}  // namespace
+
+SonotimeSession::SonotimeSession(MeasurementEngine& engine, AcquisitionSettings& settings,
+                                 std::string source, QWidget* window)
+    : engine(engine),
+      settings(settings),
+      source(std::move(source)),
+      window(window),
+      live(engine, settings) {
+    settings.sampleRate = AcquisitionSettings::DefaultSampleRate;
+    settings.decimation = AcquisitionSettings::DefaultDecimation;
+    settings.averages = AcquisitionSettings::DefaultAverages;
+    settings.processingMode = ProcessingMode::Raw;
+    settings.amplitudeSign = 1.0;
+    settings.running = false;
+    settings.twoGates = false;
+    settings.gateDistance = DetectorSettings::DefaultGateDistance;
+    for (MeasurementEngine* gate : {&engine, &gateBEngine}) {
+        auto lock = gate->Lock();
+        gate->threshold = DetectorSettings::DefaultThreshold;
+        gate->hysteresis = DetectorSettings::DefaultHysteresis;
+        gate->distance = DetectorSettings::DefaultFlagLength;
+        gate->triggeredMode = false;
+        // A run keeps every passage it measures; the displays show the newest, as ever.
+        gate->KeepEveryPassage(true);
+        gate->ShowEarlierPassages(false);
+    }
+    live.SetSecondGate(&gateBEngine, &gatePassages);
+
+    repaintRequest = new CrossThreadSignal(this);
+    runEndRequest = new CrossThreadSignal(this);
+    connect(repaintRequest, &CrossThreadSignal::raised, this, &SonotimeSession::OnCaptureRepaint);
+    connect(runEndRequest, &CrossThreadSignal::raised, this, &SonotimeSession::OnRunEnded);
+
+    reanalyser = new RunReanalyser(engine, settings, window, this);
+    reanalyser->SetSecondGate(&gateBEngine, &gatePassages);
+    connect(reanalyser, &RunReanalyser::analysed, this, [this] {
+        Q_EMIT shownDataChanged();
+        Q_EMIT valuesArrived();
+    });
+    connect(reanalyser, &RunReanalyser::statusNote, this, &SonotimeSession::statusNote);
+    connect(reanalyser, &RunReanalyser::runAnalysed, this, &SonotimeSession::OnRunAnalysed);
+}
+
+SonotimeSession::~SonotimeSession() {
+    // The run list may be gone already: the run ends without being finished in it.
+    live.StopMeasurement();
+    live.SetFrameSink(nullptr);
+    keeping.reset();
+}
+
+std::pair<std::unique_lock<std::mutex>, std::unique_lock<std::mutex>> SonotimeSession::LockGates()
+    const {
+    auto lock = engine.Lock();
+    return {std::move(lock), gateBEngine.Lock()};
+}
+
+bool SonotimeSession::HasData() const {
+    auto lock = engine.Lock();
+    return engine.fillCount > 0;
+}
+
+void SonotimeSession::EditOptions() {
+    // A new gate distance changes the speeds between the gates at once.
+    if (RunOptionsDialog(window, settings, engine, &gateBEngine)) {
+        reanalyser->SettingsChanged();
+        Q_EMIT shownDataChanged();
+    }
+}
+
+void SonotimeSession::InvertAmplitude() {
+    settings.InvertAmplitude();
+    reanalyser->SettingsChanged();
+}
+
+bool SonotimeSession::PendulumMode() const {
+    auto lock = engine.Lock();
+    return engine.PendulumMode();
+}
+
+void SonotimeSession::TogglePendulumMode() {
+    const bool on = !PendulumMode();
+    for (MeasurementEngine* gate : {&engine, &gateBEngine}) {
+        auto lock = gate->Lock();
+        gate->SetPendulumMode(on);
+    }
+    reanalyser->SettingsChanged();
+}
+
+void SonotimeSession::SetProcessingMode(ProcessingMode mode) {
+    // The capture path copies the mode when a run starts; the command is disabled during one.
+    const bool changed = settings.processingMode != mode;
+    settings.processingMode = mode;
+    if (changed) {
+        reanalyser->SettingsChanged();
+    }
+}
+
+void SonotimeSession::CopyToClipboard(ExportLayout layout) const {
+    if (!HasData()) {
+        return;
+    }
+    if (const std::optional<GatePairing> pairs = PairsOf(layout)) {
+        CopyGatesTableToClipboard(*pairs);
+        return;
+    }
+    CopyTableToClipboard(engine, layout);
+}
+
+std::optional<GatePairing> SonotimeSession::PairsOf(ExportLayout layout) const {
+    if (layout != ExportLayout::CrossingTable) {
+        return std::nullopt;
+    }
+    const auto lock = engine.Lock();
+    if (!gatePassages.InUse()) {
+        return std::nullopt;
+    }
+    return GatePairing::From(
+        {gatePassages.Entries(GatePassages::A), gatePassages.Exits(GatePassages::A)},
+        {gatePassages.Entries(GatePassages::B), gatePassages.Exits(GatePassages::B)},
+        engine.distance, settings.gateDistance);
+}
+
+void SonotimeSession::ClearData() {
+    if (device != nullptr && live.IsRunning()) {
+        // The run ends here and the next one begins with the same settings.
+        bool triggered = false;
+        {
+            auto lock = engine.Lock();
+            triggered = engine.triggeredMode;
+        }
+        StartMeasurement(triggered);
+        return;
+    }
+    ShowNoRun();
+}
+
+void SonotimeSession::AutoThreshold() {
+    bool twoGates = false;
+    std::optional<AutoThresholdChoice> choice;
+    {
+        auto lock = engine.Lock();
+        twoGates = gatePassages.InUse();
+        choice = engine.AutoThreshold();
+    }
+    if (!twoGates) {
+        if (choice) {
+            reanalyser->SettingsChanged();
+            Q_EMIT statusNote(QString::fromStdString(AutoThresholdNote(*choice)));
+        }
+        Q_EMIT shownDataChanged();
+        return;
+    }
+    // Two gates rarely give equal levels: each gate's band comes from its own values.
+    std::optional<AutoThresholdChoice> choiceB;
+    {
+        auto lock = gateBEngine.Lock();
+        choiceB = gateBEngine.AutoThreshold();
+    }
+    QStringList notes;
+    if (choice) {
+        notes
+            << QStringLiteral("Gate A: %1").arg(QString::fromStdString(AutoThresholdNote(*choice)));
+    }
+    if (choiceB) {
+        notes << QStringLiteral("gate B: %1")
+                     .arg(QString::fromStdString(AutoThresholdNote(*choiceB)));
+    }
+    if (choice || choiceB) {
+        reanalyser->SettingsChanged();
+    }
+    if (!notes.isEmpty()) {
+        Q_EMIT statusNote(notes.join(QStringLiteral("; ")));
+    }
+    Q_EMIT shownDataChanged();
+}
+
+bool SonotimeSession::StartMeasurement(bool triggered) {
+    StopMeasurement();
+    // The run starts from a cleared engine: the run shown before is no longer shown.
+    reanalyser->Forget();
+    for (MeasurementEngine* gate : {&engine, &gateBEngine}) {
+        auto lock = gate->Lock();
+        gate->triggeredMode = triggered;
+    }
+    device = AudioSource::Open(source, settings);
+    if (settings.twoGates) {
+        if (const std::string problem =
+                TwoGateInputProblem(device->InputChannels(), device->Name());
+            !problem.empty()) {
+            device.reset();
+            UserPrompts::Current().showMessage(window,
+                                               QStringLiteral("The measurement cannot start: %1.")
+                                                   .arg(QString::fromStdString(problem)));
+            return false;
+        }
+    }
+    const int number = runs != nullptr ? runs->NextNumber() : 0;
+    startNote.clear();
+    BeginKeeping(number);
+    for (MeasurementEngine* gate : {&engine, &gateBEngine}) {
+        // Every passage the run measures is kept (an analysis shown before may have switched it
+        // off), in room made here, before the capture thread adds them.
+        auto lock = gate->Lock();
+        gate->KeepEveryPassage(true);
+    }
+    LiveMeasurement::Callbacks callbacks;
+    // Both run on the capture thread: they only raise a flag for this thread.
+    callbacks.repaint = [signal = repaintRequest] { signal->Raise(); };
+    callbacks.runEnded = [signal = runEndRequest] { signal->Raise(); };
+    const DeviceStatus status = live.StartMeasurement(*device, std::move(callbacks));
+    if (!status.Ok()) {
+        live.SetFrameSink(nullptr);
+        keeping.reset();
+        QFile::remove(keepingPath);
+        device.reset();
+        Q_EMIT runStateChanged();
+        Q_EMIT statusNote(QString());
+        UserPrompts::Current().showMessage(window,
+                                           QStringLiteral("The measurement cannot start: %1.")
+                                               .arg(QString::fromStdString(status.error)));
+        return false;
+    }
+    if (!live.Warning().empty()) {
+        const QString carrier =
+            QStringLiteral("No carrier output: %1").arg(QString::fromStdString(live.Warning()));
+        startNote = startNote.isEmpty() ? carrier : carrier + QStringLiteral(". ") + startNote;
+    }
+    captureFullTold = false;
+    fullCaptureNote.clear();
+    keepingNote.clear();
+    PublishNotes();
+    if (runs != nullptr) {
+        KeptRun run;
+        run.run.number = number;
+        run.run.settings = RunSettings::From(settings, engine, &gateBEngine);
+        run.run.startTime = Now();
+        run.running = true;
+        runs->Add(std::move(run));
+        runningNumber = number;
+        shownRun = number;
+        Q_EMIT runsChanged();
+    }
+    Q_EMIT runStateChanged();
+    Q_EMIT runStarted(runningNumber);
+    PublishLoss();
+    // The start cleared the engine: what was shown belongs to the previous run.
+    Q_EMIT shownDataChanged();
+    return true;
+}
+
+void SonotimeSession::StopMeasurement() {
+    if (device == nullptr) {
+        return;
+    }
+    // The counts of the run end with it: what it lost is shown until the next start.
+    PublishLoss();
+    live.StopMeasurement();
+    device.reset();
+    const int number = runningNumber;
+    FinishRun();
+    Q_EMIT runStateChanged();
+    Q_EMIT runEnded(number);
+    // A run that measured nothing gives the idle view's first lines back.
+    Q_EMIT shownDataChanged();
+}
+
+void SonotimeSession::OnCaptureRepaint() {
+    PublishLoss();
+    NoteFullCapture();
+    NoteKeepingEnded();
+    Q_EMIT valuesArrived();
+}
+
+void SonotimeSession::NoteFullCapture() {
+    if (captureFullTold) {
+        return;
+    }
+    {
+        auto lock = engine.Lock();
+        if (!engine.triggeredMode || engine.capturedCount < engine.capacity) {
+            return;
+        }
+    }
+    captureFullTold = true;
+    fullCaptureNote =
+        QStringLiteral("The triggered capture is full: crossings after it are not recorded.");
+    PublishNotes();
+}
+
+void SonotimeSession::PublishNotes() {
+    QStringList notes;
+    for (const QString& note : {startNote, fullCaptureNote, keepingNote}) {
+        if (!note.isEmpty()) {
+            notes << (note.endsWith('.') ? note.chopped(1) : note);
+        }
+    }
+    Q_EMIT statusNote(notes.join(QStringLiteral(". ")));
+}
+
+void SonotimeSession::BeginKeeping(int number) {
+    keeping.reset();
+    keepingPath.clear();
+    if (runs == nullptr) {
+        return;
+    }
+    keepingPath = runs->SoundPathFor(number);
+    if (keepingPath.isEmpty()) {
+        startNote = QStringLiteral("The run's sound is not kept: %1").arg(runs->CacheError());
+        return;
+    }
+    auto recording = std::make_unique<KeptRecording>();
+    // Sound lost on the way in is noted as a gap beside the run's sound, so that the run
+    // analysed again gives the live run's times.
+    if (!recording->Create(keepingPath.toStdString(), settings.sampleRate, 10.0,
+                           KeptRecording::Gaps::Noted)) {
+        startNote = QStringLiteral("The run's sound is not kept: %1: %2")
+                        .arg(keepingPath, QString::fromStdString(recording->Error()));
+        keepingPath.clear();
+        return;
+    }
+    keeping = std::move(recording);
+    live.SetFrameSink(keeping.get());
+}
+
+void SonotimeSession::NoteKeepingEnded() {
+    if (keeping == nullptr || !keepingNote.isEmpty() || !keeping->Ended()) {
+        return;
+    }
+    QString warning = QString::fromStdString(keeping->Warning());
+    warning[0] = warning[0].toUpper();
+    keepingNote = warning;
+    PublishNotes();
+}
+
+void SonotimeSession::FinishRun() {
+    live.SetFrameSink(nullptr);
+    const int number = runningNumber;
+    runningNumber = 0;
+    KeptRun* running = runs != nullptr ? runs->Find(number) : nullptr;
+    if (running == nullptr) {
+        keeping.reset();
+        return;
+    }
+    KeptRun finished = *running;
+    finished.running = false;
+    finished.run.lengthFrames = live.FramesCovered();
+    if (keeping != nullptr) {
+        keeping->Finish();
+        NoteKeepingEnded();
+        finished.run.sound.file = keepingPath.toStdString();
+        finished.run.sound.frames = keeping->FramesWritten();
+        // Gaps past the end of a keeping that ended early are of no use to its sound.
+        finished.run.sound.gaps = keeping->NotedGaps();
+        std::erase_if(finished.run.sound.gaps,
+                      [&](const SoundGap& gap) { return gap.frame >= finished.run.sound.frames; });
+        finished.soundWarning = QString::fromStdString(keeping->Warning());
+        finished.run.soundComplete = finished.soundWarning.isEmpty();
+        keeping.reset();
+    } else {
+        finished.run.sound = RunSound{};
+        finished.run.soundComplete = false;
+        finished.soundWarning = QStringLiteral("the run's sound was not kept");
+    }
+    CopyGatesInto(finished, finished.run.settings.twoGates);
+    finished.run.tables = CrossingTables::ReadFrom(*finished.engine);
+    if (finished.engineB != nullptr) {
+        finished.run.tablesB = CrossingTables::ReadFrom(*finished.engineB);
+    }
+    const ShownSound sound = SoundOf(finished.run);
+    runs->Replace(std::move(finished));
+    shownRun = number;
+    // The engine holds the run's tables: a change of settings analyses its sound again.
+    if (!sound.file.empty()) {
+        reanalyser->Adopt(sound);
+    }
+    Q_EMIT runsChanged();
+}
+
+bool SonotimeSession::ShowRun(int number) {
+    if (settings.running.load() || runs == nullptr) {
+        return false;
+    }
+    KeptRun* kept = runs->Find(number);
+    if (kept == nullptr || kept->running) {
+        return false;
+    }
+    // The capture rate stays one the sound card is offered: a recording's rate is its own.
+    const std::int32_t captureRate = settings.sampleRate;
+    kept->run.settings.ApplyTo(settings, engine, &gateBEngine);
+    if (std::ranges::find(AcquisitionSettings::SampleRates, settings.sampleRate) ==
+        AcquisitionSettings::SampleRates.end()) {
+        settings.sampleRate = captureRate;
+    }
+    const bool twoGates = kept->run.settings.twoGates;
+    {
+        // Gate A's lock first, as everywhere: it also guards the passages.
+        auto lock = engine.Lock();
+        auto lockB = gateBEngine.Lock();
+        if (kept->engine != nullptr) {
+            auto keptLock = kept->engine->Lock();
+            engine = *kept->engine;
+        } else {
+            // A run read from a document: its tables at once, the chart once its sound is read.
+            engine.Reset();
+            PutTables(kept->run.tables, engine);
+        }
+        gateBEngine.Reset();
+        gatePassages.Clear();
+        if (!twoGates) {
+            gatePassages.EndUse();
+        } else if (kept->engineB != nullptr && kept->passages != nullptr) {
+            auto keptLock = kept->engineB->Lock();
+            gateBEngine = *kept->engineB;
+            gatePassages = *kept->passages;
+        } else {
+            PutTables(kept->run.tablesB, gateBEngine);
+            // Every passage of both tables, unless a gate's table lost some: then none is
+            // paired rather than one with the wrong partner.
+            gatePassages.Start();
+            gatePassages.Take(engine, gateBEngine);
+        }
+    }
+    const ShownSound sound = SoundOf(kept->run);
+    if (sound.file.empty()) {
+        reanalyser->Forget();
+    } else if (kept->engine != nullptr) {
+        reanalyser->Adopt(sound);
+    } else {
+        reanalyser->Show(sound, MeasuredTables{kept->run.tables, kept->run.tablesB});
+    }
+    shownRun = number;
+    // What the run lost on the way in, as it was said while it was measured.
+    CaptureLoss loss;
+    loss.sampleRate = kept->run.settings.sampleRate;
+    loss.gaps = static_cast<std::int64_t>(kept->run.sound.gaps.size());
+    loss.lostFrames = LostFramesIn(kept->run.sound.gaps);
+    lossText = QString::fromStdString(CaptureLossText(loss));
+    Q_EMIT lossChanged(lossText);
+    Q_EMIT statusNote(kept->run.soundComplete
+                          ? QString()
+                          : QStringLiteral("Run %1's sound is incomplete: %2")
+                                .arg(number)
+                                .arg(kept->soundWarning.isEmpty()
+                                         ? QStringLiteral("the keeping ended early")
+                                         : kept->soundWarning));
+    Q_EMIT shownDataChanged();
+    Q_EMIT runsChanged();
+    return true;
+}
+
+void SonotimeSession::OnRunAnalysed(int number, RunAnalysis what) {
+    if (runs == nullptr) {
+        return;
+    }
+    const ShownSound& sound = reanalyser->Shown();
+    // The settings that gave the tables; the rate and the number of gates are the sound's own
+    // (a change of the number of gates waits for the next start).
+    RunSettings analysedWith = RunSettings::From(settings, engine, &gateBEngine);
+    analysedWith.sampleRate = sound.sampleRate;
+    analysedWith.twoGates = sound.twoGates;
+    const auto keepAnalysis = [&](KeptRun& run) {
+        run.run.settings = analysedWith;
+        // Every passage the analysis found; the engines hold only the newest of a long run.
+        run.run.tables = reanalyser->AnalysedTables();
+        run.run.tablesB = sound.twoGates ? reanalyser->AnalysedTablesB() : CrossingTables{};
+        CopyGatesInto(run, sound.twoGates);
+    };
+    switch (what) {
+        case RunAnalysis::Opened: {
+            // The recording becomes a run; its file stays the user's, read and never written.
+            KeptRun run;
+            run.run.number = runs->NextNumber();
+            run.run.startTime = RecordingStart(sound);
+            run.run.lengthFrames = sound.frames;
+            run.run.sound.file = sound.file;
+            run.run.sound.frames = sound.frames;
+            keepAnalysis(run);
+            shownRun = runs->Add(std::move(run)).run.number;
+            reanalyser->SetShownRun(shownRun);
+            break;
+        }
+        case RunAnalysis::Shown:
+            // The run is as it was measured: nothing in the document changes.
+            if (KeptRun* kept = runs->Find(number)) {
+                CopyGatesInto(*kept, sound.twoGates);
+            }
+            return;
+        case RunAnalysis::Again:
+            if (const KeptRun* kept = runs->Find(number)) {
+                KeptRun changed = *kept;
+                keepAnalysis(changed);
+                runs->Replace(std::move(changed));
+            }
+            break;
+    }
+    Q_EMIT runsChanged();
+    Q_EMIT runReanalysed(what == RunAnalysis::Opened ? shownRun : number);
+}
+
+void SonotimeSession::CopyGatesInto(KeptRun& run, bool twoGates) {
+    // Gate A's lock first, as everywhere: it also guards the passages.
+    auto lock = engine.Lock();
+    run.engine = std::make_shared<MeasurementEngine>(engine);
+    run.engineB = nullptr;
+    run.passages = nullptr;
+    if (twoGates) {
+        auto lockB = gateBEngine.Lock();
+        run.engineB = std::make_shared<MeasurementEngine>(gateBEngine);
+        run.passages = std::make_shared<GatePassages>(gatePassages);
+    }
+}
+
+void SonotimeSession::ShowNoRun() {
+    reanalyser->Forget();
+    {
+        // Gate A's lock first, as everywhere: it also guards the passages.
+        auto lock = engine.Lock();
+        auto lockB = gateBEngine.Lock();
+        engine.Reset();
+        gateBEngine.Reset();
+        gatePassages.Clear();
+    }
+    if (!settings.running.load()) {
+        shownRun = 0;
+        Q_EMIT runsChanged();
+    }
+    Q_EMIT shownDataChanged();
+}
+
+void SonotimeSession::ShowLastRun() {
+    if (settings.running.load() || runs == nullptr) {
+        return;
+    }
+    for (auto run = runs->Runs().rbegin(); run != runs->Runs().rend(); ++run) {
+        if (!run->running && ShowRun(run->run.number)) {
+            return;
+        }
+    }
+    ShowNoRun();
+}
+
+bool SonotimeSession::DeleteRun(int number) {
+    if (runs == nullptr || number == runningNumber || !runs->Remove(number)) {
+        return false;
+    }
+    if (shownRun == number) {
+        ShowLastRun();
+    }
+    Q_EMIT runsChanged();
+    return true;
+}
+
+QString SonotimeSession::OpenRecording(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    if (settings.running.load()) {
+        return QStringLiteral("Please stop the measurement before opening the recording %1.")
+            .arg(name);
+    }
+    SoundFileReader reader;
+    if (!reader.Open(path.toStdString())) {
+        return QStringLiteral("Cannot open %1: %2.")
+            .arg(name, QString::fromStdString(reader.Error()));
+    }
+    if (const std::string problem = RecordingSampleRateProblem(reader.SampleRate());
+        !problem.empty()) {
+        return QStringLiteral("Cannot open %1: %2.").arg(name, QString::fromStdString(problem));
+    }
+    // The recording becomes a new run of the list once analysed, not the document: saving
+    // must never write over it, and the list never removes a file outside its cache folder.
+    if (settings.twoGates) {
+        if (const std::string problem = TwoGateInputProblem(reader.Channels(), path.toStdString());
+            !problem.empty()) {
+            return QStringLiteral("Cannot open %1: %2.").arg(name, QString::fromStdString(problem));
+        }
+    }
+    ShownSound sound;
+    sound.file = QFileInfo(path).absoluteFilePath().toStdString();
+    sound.sampleRate = reader.SampleRate();
+    sound.frames = reader.Frames();
+    sound.twoGates = settings.twoGates;
+    reanalyser->Show(sound);
+    return QString();
+}
+
+QString SonotimeSession::GappedSoundRefusal(const Run& run) {
+    const std::vector<SoundGap>& gaps = run.sound.gaps;
+    if (gaps.empty()) {
+        return {};
+    }
+    const double seconds = static_cast<double>(LostFramesIn(gaps)) /
+                           std::max<std::int32_t>(run.settings.sampleRate, 1);
+    return QStringLiteral(
+               "Run %1's sound is not saved as a recording: sound was lost on the way in %2 (%3 "
+               "in all), and a recording cannot hold the gaps, so every time after the first "
+               "would come out early. The document keeps the gaps: save it, and "
+               "'sonotime-cli analyze DOCUMENT --run %1' analyses the run with them.")
+        .arg(run.number)
+        .arg(gaps.size() == 1 ? QStringLiteral("once")
+                              : QStringLiteral("%1 times").arg(gaps.size()))
+        .arg(QString::fromStdString(FormatLostDuration(seconds)));
+}
+
+void SonotimeSession::PublishLoss() {
+    QString text = QString::fromStdString(CaptureLossText(live.Loss()));
+    if (live.InputFlatNow()) {
+        QString notice = QString::fromLatin1(FlatInputWatch::Notice);
+        notice[0] = notice[0].toUpper();
+        text = text.isEmpty() ? notice : text + QStringLiteral(". ") + notice;
+    }
+    if (text != lossText) {
+        lossText = text;
+        Q_EMIT lossChanged(text);
+    }
+}
+
+void SonotimeSession::OnRunEnded() {
+    // A stale request: the user stopped that run already, or a new one runs.
+    if (device == nullptr || live.IsRunning()) {
+        return;
+    }
+    const LiveMeasurement::EndReason reason = live.EndedBecause();
+    const std::string failure = live.Failure();
+    const std::string deviceName = device->Name();
+    StopMeasurement();
+    if (!failure.empty()) {
+        const QString text =
+            QStringLiteral("The measurement stopped: %1.").arg(QString::fromStdString(failure));
+        Q_EMIT statusNote(text);
+        UserPrompts::Current().showMessage(window, text);
+    } else if (reason == LiveMeasurement::EndReason::InputEnded) {
+        Q_EMIT statusNote(QStringLiteral("The measurement stopped: %1 has ended.")
+                              .arg(QString::fromStdString(deviceName)));
+    }
+}
+
+}  // namespace sonotime

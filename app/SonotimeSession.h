@@ -1,0 +1,174 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "AcquisitionSettings.h"
+#include "AudioDevice.h"
+#include "ExportLayout.h"
+#include "GatePassages.h"
+#include "LiveMeasurement.h"
+#include "MeasurementEngine.h"
+#include "RunList.h"
+#include "RunReanalyser.h"
+
+class QWidget;
+
+namespace sonotime {
+
+class CrossThreadSignal;
+class KeptRecording;
+struct GatePairing;
+
+// The measurement session: what is measured and what is shown, apart from any widget. It owns
+// gate B's engine and the passages of both gates beside gate A's engine, the device and the
+// live run, the keeping of each run's sound, the run shown from the list and its analysis
+// again, and it says what changed through its signals. The window's commands call it; views
+// listen and paint what it holds.
+//
+// Gate A's lock is always taken first, and it also guards the passages: LockGates() takes both.
+class SonotimeSession : public QObject {
+    Q_OBJECT
+
+  public:
+    // Gives the settings and both detectors their defaults. `source` is where measurements
+    // take their sound from ("default", "demo" or a recording's path). Messages and the
+    // analysis's progress are shown over `window`, which may be null.
+    SonotimeSession(MeasurementEngine& engine, AcquisitionSettings& settings, std::string source,
+                    QWidget* window = nullptr);
+    ~SonotimeSession() override;
+
+    // Gate A's engine (the one gate's), gate B's and the passages of both gates.
+    const MeasurementEngine& GateA() const { return engine; }
+    const MeasurementEngine& GateB() const { return gateBEngine; }
+    const GatePassages& Passages() const { return gatePassages; }
+    const AcquisitionSettings& Settings() const { return settings; }
+    const std::string& Source() const { return source; }
+    bool Running() const { return settings.running.load(); }
+    // Gate A's engine holds at least one value.
+    bool HasData() const;
+    // What keeps the shown run's tables true to the settings.
+    RunReanalyser& Reanalyser() { return *reanalyser; }
+
+    // Sets the engines' triggered mode and starts a run on a fresh device of the source. A
+    // source that cannot be opened or started is reported in a message box; nothing runs then.
+    bool StartMeasurement(bool triggered);
+    void StopMeasurement();
+    // While measuring the run ends and the next begins with the same settings; otherwise no
+    // run is shown any more.
+    void ClearData();
+    // The options dialog over the window; a change analyses the shown run again.
+    void EditOptions();
+    void InvertAmplitude();
+    void TogglePendulumMode();
+    bool PendulumMode() const;
+    void SetProcessingMode(ProcessingMode mode);
+    // Each gate's threshold and hysteresis from its own values, said in the status note.
+    void AutoThreshold();
+    // The shown tables on the clipboard, as `layout` lays them out (with two gates the pairs
+    // when the crossing table is shown).
+    void CopyToClipboard(ExportLayout layout) const;
+
+    // Where runs are kept: every start adds one to `list`, keeping its sound in the list's cache
+    // folder, and its stop finishes it. Without a list runs are not kept.
+    void SetRuns(RunList* list) { runs = list; }
+    // Shows finished run `number` with its settings. False while measuring or when there is
+    // no such run.
+    bool ShowRun(int number);
+    // Shows no run: the displays are empty.
+    void ShowNoRun();
+    // The run shown (the running one while measuring), or 0.
+    int ShownRun() const { return shownRun; }
+    // Deletes finished run `number`; when it was shown, the last run left is shown instead.
+    bool DeleteRun(int number);
+    // After the runs were replaced (a document opened or a new one begun): shows the last run.
+    void ShowLastRun();
+    // Checks `path` as a recording and analyses it with the current settings; once done it
+    // is shown and added to the runs as a new run. Why it cannot be opened, or empty.
+    QString OpenRecording(const QString& path);
+    // Why a run's sound with gaps is not saved as a recording, or empty for one without. A
+    // WAV or FLAC file cannot say where sound was lost: analysed, it would close each gap and
+    // give every later time early, and held samples or silence in its place would make
+    // crossings of their own.
+    static QString GappedSoundRefusal(const Run& run);
+
+  Q_SIGNALS:
+    // A measurement started, stopped, ended by itself or failed to start.
+    void runStateChanged();
+    // Run `number` began (0 when runs are not kept), or ended.
+    void runStarted(int number);
+    void runEnded(int number);
+    // Run `number` (0: a recording not yet a run) was analysed again from its sound.
+    void runReanalysed(int number);
+    // New values arrived from the capture thread: the chart, and at a crossing the rest.
+    void valuesArrived();
+    // What is shown changed as a whole (another run, new tables, new settings).
+    void shownDataChanged();
+    // A note for the status bar: why a run ended, or a problem that did not stop it; empty
+    // clears it.
+    void statusNote(const QString& text);
+    // What the current run lost of the sound, for the status bar; empty when nothing was lost.
+    // It stays until the next start, apart from the note that the input has gone flat, which
+    // goes when a signal comes back.
+    void lossChanged(const QString& text);
+    // A run was added, finished or deleted, or another run is shown.
+    void runsChanged();
+
+  private:
+    // Both gates' locks, gate A's first.
+    std::pair<std::unique_lock<std::mutex>, std::unique_lock<std::mutex>> LockGates() const;
+    void OnCaptureRepaint();
+    void OnRunEnded();
+    // Puts what the analysis of a run's sound gave into the run list: an opened recording
+    // becomes a run, a run analysed again after a change of settings takes the new tables.
+    void OnRunAnalysed(int number, RunAnalysis what);
+    // Says when the run's loss changed.
+    void PublishLoss();
+    // Says once when a triggered run's capture is full: the detector stops there.
+    void NoteFullCapture();
+    // The pairs to copy with two gates, else nothing.
+    std::optional<GatePairing> PairsOf(ExportLayout layout) const;
+    // Opens the file that keeps run `number`'s sound and hands the capture to it; says in
+    // the start note when it cannot.
+    void BeginKeeping(int number);
+    // Ends the running run: its sound, length, tables and engine as they are now.
+    void FinishRun();
+    // Puts copies of the engines as they are now into `run`: gate A's, and with two gates gate
+    // B's and the passages of both.
+    void CopyGatesInto(KeptRun& run, bool twoGates);
+    // Says once when the run's sound is no longer kept (a full disk).
+    void NoteKeepingEnded();
+    // Puts the start note and the notes of the run so far in the status bar.
+    void PublishNotes();
+
+    MeasurementEngine& engine;
+    AcquisitionSettings& settings;
+    const std::string source;
+    QWidget* window;
+    // Declared before `live`, which fills them.
+    MeasurementEngine gateBEngine{1000};
+    GatePassages gatePassages;
+    CrossThreadSignal* repaintRequest = nullptr;
+    CrossThreadSignal* runEndRequest = nullptr;
+    // Declared before `live`, which stops using it when destroyed.
+    std::unique_ptr<AudioDevice> device;
+    LiveMeasurement live;
+    QString lossText;   // the loss last told
+    QString startNote;  // the run's note from its start (a carrier problem), or empty
+    bool captureFullTold = false;
+    RunReanalyser* reanalyser = nullptr;
+    QString fullCaptureNote;  // the triggered capture is full, or empty
+    QString keepingNote;      // the run's sound is no longer kept, or empty
+    RunList* runs = nullptr;
+    std::unique_ptr<KeptRecording> keeping;  // the running run's sound, while it is kept
+    QString keepingPath;
+    int runningNumber = 0;
+    int shownRun = 0;
+};
+
+}  // namespace sonotime
