@@ -100,6 +100,25 @@ QString WritePng(const QString& path, QSize size, Color background, const Drawin
     return WriteWholeFile(path, buffer.data());
 }
 
+QByteArray PaintSvg(QSize size, Color background, const DrawingFunction& draw) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(size);
+    generator.setViewBox(QRect(QPoint(0, 0), size));
+    generator.setTitle("Sonotime");
+    QPainter painter;
+    if (size.width() <= 0 || size.height() <= 0 || !painter.begin(&generator)) {
+        return {};
+    }
+    painter.fillRect(QRect(QPoint(0, 0), size), ToQColor(background));
+    QtDrawingSurface surface(painter);
+    draw(surface, Rect{0, 0, size.width(), size.height()});
+    painter.end();
+    return buffer.data();
+}
+
 QString WriteSvg(const QString& path, QSize size, Color background, const DrawingFunction& draw) {
     if (size.width() <= 0 || size.height() <= 0) {
         return QString("Cannot write \"%1\": the picture size %2 x %3 is empty.")
@@ -110,22 +129,11 @@ QString WriteSvg(const QString& path, QSize size, Color background, const Drawin
     if (const QString reason = WhyNoFileCanBeMade(path); !reason.isEmpty()) {
         return QString("Cannot write \"%1\": %2.").arg(path, reason);
     }
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator generator;
-    generator.setOutputDevice(&buffer);
-    generator.setSize(size);
-    generator.setViewBox(QRect(QPoint(0, 0), size));
-    generator.setTitle("Sonotime");
-    QPainter painter;
-    if (!painter.begin(&generator)) {
+    const QByteArray picture = PaintSvg(size, background, draw);
+    if (picture.isEmpty()) {
         return QString("Cannot write \"%1\": %2.").arg(path, WhyNotWritable(path));
     }
-    painter.fillRect(QRect(QPoint(0, 0), size), ToQColor(background));
-    QtDrawingSurface surface(painter);
-    draw(surface, Rect{0, 0, size.width(), size.height()});
-    painter.end();
-    return WriteWholeFile(path, buffer.data());
+    return WriteWholeFile(path, picture);
 }
 
 QString WritePdf(const QString& path, const DrawingFunction& draw) {

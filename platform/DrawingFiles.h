@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -18,6 +19,10 @@ QImage PaintImage(QSize size, Color background, const DrawingFunction& draw);
 // Why no file can be made at `path` at all (its folder is missing, or the name is a folder's),
 // or an empty text. The writers say the same when they fail for that reason.
 QString WhyNoFileCanBeMade(const QString& path);
+
+// A picture as the bytes of an SVG file, cleared to the background colour first; empty for an
+// empty size.
+QByteArray PaintSvg(QSize size, Color background, const DrawingFunction& draw);
 
 // Each writer returns an empty text when the file was written, otherwise a message that names
 // the file and says what went wrong.

@@ -1,0 +1,167 @@
+#include "LiveSharing.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QNetworkInterface>
+#include <QTimer>
+
+#include "DrawChart.h"
+#include "DrawingFiles.h"
+#include "LiveViewState.h"
+#include "TableText.h"
+
+namespace sonotime {
+namespace {
+
+// While measuring, the chart's picture is made anew at most this often; a new passage makes one
+// at once.
+constexpr int PictureIntervalMs = 1000;
+const QSize PictureSize(960, 540);
+
+QByteArray Resource(const QString& name) {
+    QFile file(QStringLiteral(":/live/") + name);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+LiveViewPage ShippedPage() {
+    return LiveViewPage{Resource("index.html"), Resource("live.css"), Resource("live.js")};
+}
+
+// The chart of the level-crossing display with its plots of the time differences and speeds.
+ViewState PictureView() {
+    ViewState view;
+    view.displayMode = DisplayMode::LevelCrossing;
+    view.showTimeDifferences = true;
+    view.showObjectSpeed = true;
+    return view;
+}
+
+}  // namespace
+
+LiveSharing::LiveSharing(const MeasurementEngine& engine, const AcquisitionSettings& settings,
+                         std::function<ShownRun()> shownRun, QObject* parent)
+    : QObject(parent),
+      engine(engine),
+      settings(settings),
+      shownRun(std::move(shownRun)),
+      server(ShippedPage()) {
+    // Whatever changed without a repaint (a run analysed again, a chart that moved on) reaches
+    // the page within this time.
+    pictureTimer = new QTimer(this);
+    pictureTimer->setInterval(PictureIntervalMs);
+    connect(pictureTimer, &QTimer::timeout, this, &LiveSharing::Refresh);
+}
+
+LiveSharing::~LiveSharing() = default;
+
+QString LiveSharing::Start(std::optional<quint16> port, const QHostAddress& address) {
+    const QString error = server.Start(address, port);
+    published = false;
+    if (error.isEmpty()) {
+        pictureTimer->start();
+        Refresh();
+    }
+    Q_EMIT sharingChanged();
+    return error;
+}
+
+void LiveSharing::Stop() {
+    pictureTimer->stop();
+    server.Stop();
+    Q_EMIT sharingChanged();
+}
+
+QStringList LiveSharing::Addresses() const {
+    if (!server.Running()) {
+        return {};
+    }
+    const QString tail = QStringLiteral(":%1%2").arg(server.Port()).arg(server.PagePathWithToken());
+    QStringList ipv4;
+    QStringList ipv6;
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        if (address.isLoopback() || address.isLinkLocal() || address.isMulticast()) {
+            continue;  // a link-local address needs a scope that a browser's address cannot hold
+        }
+        if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+            ipv4 << QStringLiteral("http://") + address.toString() + tail;
+        } else if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+            ipv6 << QStringLiteral("http://[") + address.toString() + "]" + tail;
+        }
+    }
+    return ipv4 + ipv6 + QStringList{QStringLiteral("http://127.0.0.1") + tail};
+}
+
+void LiveSharing::Refresh() {
+    if (!server.Running()) {
+        return;
+    }
+    {
+        const auto lock = engine.Lock();
+        latest.CopyFrom(engine);
+    }
+    const ShownRun run = shownRun();
+    const bool measuring = settings.running.load();
+    const bool rowsChanged = !published || !latest.SameRows(rows);
+    const bool runChanged =
+        run.number != shownNumber || run.label != shownLabel || measuring != shownMeasuring;
+    const bool pictureDue =
+        rowsChanged || runChanged ||
+        (measuring && sincePicture.isValid() && sincePicture.elapsed() >= PictureIntervalMs);
+    if (!rowsChanged && !runChanged && !pictureDue) {
+        return;
+    }
+    if (rowsChanged) {
+        std::swap(rows, latest);
+    }
+    Publish(run, measuring, rowsChanged, pictureDue);
+}
+
+void LiveSharing::Publish(const ShownRun& run, bool measuring, bool rowsChanged, bool pictureDue) {
+    shownNumber = run.number;
+    shownLabel = run.label;
+    shownMeasuring = measuring;
+    published = true;
+    const bool hertz = settings.processingMode == ProcessingMode::FmDemodulation;
+    double meterValue = 0.0;
+    {
+        const auto lock = engine.Lock();
+        if (engine.fillCount > 0) {
+            meterValue = engine.RecentMean(10);
+        }
+    }
+    if (pictureDue) {
+        ++pictureVersion;
+        RenderPicture(measuring);
+    }
+    if (rowsChanged || content.csv.isEmpty()) {
+        content.csv = QByteArray::fromStdString(
+            BuildTableText(engine, ExportLayout::CrossingTable, TableFormat::Csv, hertz));
+    }
+    content.csvName = run.number > 0 ? "sonotime-run-" + QByteArray::number(run.number) + ".csv"
+                                     : QByteArray("sonotime-run.csv");
+    LiveViewRun state{run.label.toStdString(),
+                      measuring,
+                      &rows,
+                      meterValue,
+                      hertz,
+                      pictureVersion,
+                      QDateTime::currentMSecsSinceEpoch()};
+    content.state = QByteArray::fromStdString(LiveViewStateJson(state));
+    server.Publish(content);
+}
+
+void LiveSharing::RenderPicture(bool measuring) {
+    sincePicture.start();
+    const ViewState view = PictureView();
+    if (!display.Take(engine, settings, view)) {
+        content.chartSvg.clear();
+        return;
+    }
+    const DisplayStyle style{EdgeForm::Flat, false, measuring};
+    content.chartSvg = PaintSvg(PictureSize, White, [&](DrawingSurface& surface, const Rect& area) {
+        DrawChart(surface, area, style, view, display, points);
+    });
+}
+
+}  // namespace sonotime

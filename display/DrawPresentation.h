@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "DrawingSurface.h"
+#include "Readout.h"
+
+namespace sonotime {
+
+// The presentation screen's light, high-contrast colours: black digits on white.
+constexpr Color PresentationBackground = White;
+
+// One readout filling `rect`, to be read from the back of a room: its quantity at the top, the
+// value in digits as large as the width allows (their cell never less than two fifths of the
+// height), its uncertainty and unit below, and the run at the bottom. A value that does not
+// exist yet shows as a dash.
+void DrawPresentation(DrawingSurface& surface, const Rect& rect, const Readout& readout,
+                      const std::string& runName);
+
+}  // namespace sonotime

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "CrossingSnapshot.h"
+
+namespace sonotime {
+
+// What the live page shows of the shown run, apart from its picture.
+struct LiveViewRun {
+    std::string name;  // the run's line in the list, or empty without a run
+    bool measuring = false;
+    const CrossingSnapshot* tables = nullptr;  // null: no rows
+    double meterValue = 0.0;
+    bool valuesInHertz = false;
+    std::int64_t pictureVersion = 0;  // changes whenever the chart's picture does
+    std::int64_t sentAtMs = 0;        // wall-clock milliseconds when the state was made
+};
+
+// The page's state as one line of JSON: the run, a row a passage with the cells written as the
+// window's crossing table writes them (empty where it shows none), and the results with their
+// uncertainty. Nothing in it comes from a viewer.
+std::string LiveViewStateJson(const LiveViewRun& run);
+
+// A text as a JSON string, quotes included.
+std::string JsonString(std::string_view text);
+
+}  // namespace sonotime

@@ -1,0 +1,98 @@
+#include "LiveViewState.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Readout.h"
+
+namespace sonotime {
+namespace {
+
+constexpr double None = MeasurementEngine::NoValue;
+
+// Three passages of a pendulum; the newest is still in the beam.
+CrossingSnapshot ThreePassages() {
+    CrossingSnapshot tables;
+    tables.entryTimes = {0.5, 2.50004, 4.5};
+    tables.intervals = {2.00004, 1.99996, None};
+    tables.exitTimes = {0.52, 2.52, None};
+    tables.speeds = {1.1, 1.3, None};
+    tables.rows = 3;
+    tables.endedRows = 2;
+    tables.pendulumMode = true;
+    return tables;
+}
+
+TEST(FormatWithUncertaintyTest, TheUncertaintysTwoDigitsSetTheDecimals) {
+    struct Case {
+        double value, uncertainty;
+        const char* valueText;
+        const char* uncertaintyText;
+    };
+    const Case cases[] = {
+        {9.81234, 0.0042, "9.8123", "0.0042"}, {2.000041, 0.000153, "2.00004", "0.00015"},
+        {123.456, 1.7, "123.5", "1.7"},        {123.456, 17, "123", "17"},
+        {1234.0, 170, "1234", "170"},          {-0.5, 0.025, "-0.500", "0.025"},
+        {1.23456, 0.0, "1.2346", ""},          {1.23456, std::nan(""), "1.2346", ""},
+    };
+    for (const Case& c : cases) {
+        const ValueText text = FormatWithUncertainty(c.value, c.uncertainty, 4);
+        EXPECT_EQ(text.value, c.valueText) << c.value << " +- " << c.uncertainty;
+        EXPECT_EQ(text.uncertainty, c.uncertaintyText) << c.value << " +- " << c.uncertainty;
+    }
+}
+
+TEST(ReadoutTest, EachKindReadsItsColumn) {
+    const CrossingSnapshot tables = ThreePassages();
+    const Readout period = MakeReadout(ReadoutKind::NewestInterval, tables, 0.0, false);
+    EXPECT_EQ(period.quantity, "Period");
+    EXPECT_EQ(period.value, "2.0000");
+    EXPECT_EQ(period.unit, "s");
+    // The newest speed is the newest passage's that has ended.
+    EXPECT_EQ(MakeReadout(ReadoutKind::NewestSpeed, tables, 0.0, false).value, "1.300");
+    const Readout mean = MakeReadout(ReadoutKind::MeanInterval, tables, 0.0, false);
+    EXPECT_EQ(mean.quantity, "Mean period");
+    EXPECT_EQ(mean.value, "2.000000");
+    EXPECT_EQ(mean.uncertainty, "0.000040");
+    EXPECT_EQ(mean.count, 2);
+    const Readout frequency = MakeReadout(ReadoutKind::MeterValue, tables, 1234.56789, true);
+    EXPECT_EQ(frequency.value, "1234.5679");
+    EXPECT_EQ(frequency.unit, "Hz");
+
+    const CrossingSnapshot none;
+    for (const ReadoutKind kind :
+         {ReadoutKind::NewestInterval, ReadoutKind::NewestSpeed, ReadoutKind::MeanSpeed}) {
+        EXPECT_EQ(MakeReadout(kind, none, 0.0, false).value, "");
+    }
+    EXPECT_EQ(MakeReadout(ReadoutKind::MeterValue, none, std::nan(""), false).value, "");
+}
+
+TEST(LiveViewStateTest, RowsAreWrittenAsTheWindowsTableWritesThem) {
+    const CrossingSnapshot tables = ThreePassages();
+    LiveViewRun run{"Run 3 \xC2\xB7 14:02 \"lab\" <b>\n", true, &tables, 0.0, false, 7, 1000};
+    const std::string json = LiveViewStateJson(run);
+    EXPECT_EQ(json.find('\n'), std::string::npos);  // one line: one server-sent event
+    EXPECT_NE(json.find("\"run\":\"Run 3 \xC2\xB7 14:02 \\\"lab\\\" \\u003cb>\\u000a\""),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"rows\":[[\"1\",\"0.5000\",\"2.0000\",\"1.100\"],"
+                        "[\"2\",\"2.5000\",\"2.0000\",\"1.300\"],[\"3\",\"4.5000\",\"\",\"\"]]"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("{\"quantity\":\"Mean period\",\"value\":\"2.000000\","
+                        "\"uncertainty\":\"0.000040\",\"unit\":\"s\",\"n\":2}"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"measuring\":true,\"pendulum\":true,\"picture\":7,\"sentAt\":1000"),
+              std::string::npos)
+        << json;
+
+    const LiveViewRun empty;
+    EXPECT_EQ(LiveViewStateJson(empty),
+              "{\"run\":\"\",\"measuring\":false,\"pendulum\":false,\"picture\":0,\"sentAt\":0,"
+              "\"rows\":[],\"results\":[]}");
+}
+
+}  // namespace
+}  // namespace sonotime
