@@ -112,8 +112,10 @@ namespace {
 // `name` is how messages call the sound: its path, or the document and the run. A run's kept
 // sound comes with the `gaps` where the live run lost sound, put back in the analysis.
 int AnalyseRecording(const std::string& path, const std::string& name,
-                     const MeasurementOptions& options, const PictureOptions& picture,
+                     const MeasurementOptions& options, const PictureOptions& requestedPicture,
                      std::FILE* out, std::FILE* err, std::span<const SoundGap> gaps = {}) {
+    PictureOptions picture = requestedPicture;
+    picture.source = name;
     SoundFileReader reader;
     if (!reader.Open(path)) {
         if (DocumentFile::Classify(path) == DocumentFile::FileKind::Document) {

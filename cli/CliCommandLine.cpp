@@ -269,7 +269,8 @@ void AddPictureOptions(CLI::App& command, PictureOptions& picture) {
                     picture.path = path;
                     picture.format = *PictureFormatOf(path);
                 },
-                "draw the finished measurement's display into FILE\n(PDF: one printed page)")
+                "draw the finished measurement's display into FILE\n(PDF: one printed page, or "
+                "the report)")
             ->type_name("FILE.png|.svg|.pdf")
             ->check(CLI::Validator(
                 [](std::string& path) {
@@ -280,6 +281,13 @@ void AddPictureOptions(CLI::App& command, PictureOptions& picture) {
                 },
                 ""))
             ->group(PictureGroup);
+    command
+        .add_flag_function(
+            "--report", [&picture](std::int64_t) { picture.report = true; },
+            "the PDF holds the printed report: the display, then the run's settings and\nevery "
+            "row of its table")
+        ->needs(pictureOption)
+        ->group(PictureGroup);
     command
         .add_option_function<std::string>(
             "--display",
@@ -551,6 +559,9 @@ std::string CommandLineProblem(const Declaration& declaration, const CliRequest&
     if (!request.options.keepPath.empty() &&
         !KeptRecording::FileFormatFor(request.options.keepPath)) {
         return "--keep must name a .wav or .flac file, not '" + request.options.keepPath + "'";
+    }
+    if (request.picture.report && request.picture.format != PictureFormat::Pdf) {
+        return "--report needs a --picture ending in .pdf";
     }
     // A document's run brings its own gates and settings: the options are checked once they
     // are merged with them.

@@ -22,6 +22,10 @@ struct PictureOptions {
     ViewState view = AllColumns();  // the display and its columns
     int width = DefaultWidth;       // image size of a PNG or SVG; a PDF is one page
     int height = DefaultHeight;
+    // A PDF holds the printed report: the display, then the run's header and every row of its
+    // table. `source` names what was measured on the report (a recording, a document's run).
+    bool report = false;
+    std::string source;
 
     // The level-crossing display shows all its columns unless told otherwise.
     static ViewState AllColumns();

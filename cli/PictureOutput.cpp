@@ -5,8 +5,12 @@
 #include <memory>
 
 #include "CliUsage.h"
+#include "CrossingTables.h"
 #include "DisplayPainter.h"
 #include "DrawingFiles.h"
+#include "PrintedReport.h"
+#include "Run.h"
+#include "RunReport.h"
 
 namespace sonotime {
 namespace {
@@ -47,6 +51,23 @@ class GuiForDrawing {
     std::unique_ptr<QGuiApplication> application;
 };
 
+// The finished measurement as a run: its settings, its length and its tables.
+Run MeasuredRun(const MeasurementEngine& engine, const AcquisitionSettings& settings,
+                const MeasurementEngine* engineB, const GatePassages* passages) {
+    const bool twoGates = engineB != nullptr && passages != nullptr && passages->InUse();
+    Run run;
+    run.number = 1;
+    run.settings = RunSettings::From(settings, engine, twoGates ? engineB : nullptr);
+    run.settings.twoGates = twoGates;
+    run.tables = CrossingTables::ReadFrom(engine);
+    if (twoGates) {
+        run.tablesB = CrossingTables::ReadFrom(*engineB);
+    }
+    const auto lock = engine.Lock();
+    run.lengthFrames = static_cast<std::int64_t>(engine.currentTime * settings.sampleRate + 0.5);
+    return run;
+}
+
 }  // namespace
 
 int RefuseUnwritablePicture(const PictureOptions& picture, std::FILE* err) {
@@ -80,7 +101,20 @@ int WritePicture(const MeasurementEngine& engine, const AcquisitionSettings& set
     QString failure;
     switch (picture.format) {
         case PictureFormat::Pdf:
-            failure = WritePdf(path, draw);
+            if (picture.report) {
+                PrintedReport report(
+                    *painter, picture.view,
+                    RunReportContent(picture.source,
+                                     MeasuredRun(engine, settings, engineB, passages)));
+                failure =
+                    WritePdfPages(path, [&](DrawingSurface& surface, const Rect& area, int page) {
+                        const bool more = report.DrawPage(surface, area, page);
+                        drawn = report.DisplayDrawn();
+                        return more;
+                    });
+            } else {
+                failure = WritePdf(path, draw);
+            }
             break;
         case PictureFormat::Svg:
             failure = WriteSvg(path, size, 0xFFFFFF, draw);

@@ -9,6 +9,7 @@
 
 #include "ClipboardText.h"
 #include "DrawFirstSight.h"
+#include "PrintedReport.h"
 #include "QtDrawingSurface.h"
 #include "TableText.h"
 
@@ -45,6 +46,22 @@ void PrintDisplay(QPrinter& printer, DisplayPainter& painter, const ViewState& v
     // The page's drawing rectangle, origin at the top left of its printable area.
     Rect printRect{0, 0, printer.width(), printer.height()};
     painter.DrawDisplay(surface, view, printRect, printRect);
+    page.end();
+}
+
+void PrintReport(QPrinter& printer, PrintedReport& report) {
+    QPainter page;
+    if (!page.begin(&printer)) {
+        return;
+    }
+    const Rect area{0, 0, printer.width(), printer.height()};
+    for (int number = 0;; ++number) {
+        QtDrawingSurface surface(page, true);
+        if (!report.DrawPage(surface, area, number)) {
+            break;
+        }
+        printer.newPage();
+    }
     page.end();
 }
 

@@ -12,6 +12,8 @@ class QWidget;
 
 namespace sonotime {
 
+class PrintedReport;
+
 // One paint of the view: the display is laid out from the widget's whole client rectangle and
 // drawn into the window's backing store within `area`, at the screen's own pixel density, and
 // shown in one copy. With an empty history nothing is drawn and the window keeps what it showed,
@@ -23,6 +25,10 @@ void PaintDisplayOnWidget(QWidget& widget, const QRect& area, DisplayPainter& pa
 // One printed page (printer or print preview): the display in the centred print box, flat
 // monochrome edges. With an empty history the page stays empty.
 void PrintDisplay(QPrinter& printer, DisplayPainter& painter, const ViewState& view);
+
+// The printed report (printer or print preview): the display on the first page, then the
+// report's header and every row of its tables on as many pages as they need.
+void PrintReport(QPrinter& printer, PrintedReport& report);
 
 // Puts the layout's table on the system clipboard as plain text, in the clipboard's form with
 // the user's decimal separator (the system locale's). Returns the text.

@@ -137,6 +137,13 @@ QString WriteSvg(const QString& path, QSize size, Color background, const Drawin
 }
 
 QString WritePdf(const QString& path, const DrawingFunction& draw) {
+    return WritePdfPages(path, [&draw](DrawingSurface& surface, const Rect& area, int) {
+        draw(surface, area);
+        return false;
+    });
+}
+
+QString WritePdfPages(const QString& path, const PageFunction& draw) {
     if (const QString reason = WhyNoFileCanBeMade(path); !reason.isEmpty()) {
         return QString("Cannot write \"%1\": %2.").arg(path, reason);
     }
@@ -151,8 +158,14 @@ QString WritePdf(const QString& path, const DrawingFunction& draw) {
     if (!painter.begin(writer.get())) {
         return QString("Cannot write \"%1\": %2.").arg(path, WhyNotWritable(path));
     }
-    QtDrawingSurface surface(painter, true);
-    draw(surface, Rect{0, 0, writer->width(), writer->height()});
+    const Rect area{0, 0, writer->width(), writer->height()};
+    for (int page = 0;; ++page) {
+        QtDrawingSurface surface(painter, true);
+        if (!draw(surface, area, page)) {
+            break;
+        }
+        writer->newPage();
+    }
     painter.end();
     // The writer finishes the document when it goes.
     writer.reset();

@@ -31,4 +31,10 @@ QString WriteSvg(const QString& path, QSize size, Color background, const Drawin
 // One landscape A4 page at 300 dots per inch, drawn as on a printer (flat edges).
 QString WritePdf(const QString& path, const DrawingFunction& draw);
 
+// Draws page `page` (from 0) of a document on a surface whose drawing area is `area`; returns
+// whether another page follows.
+using PageFunction = std::function<bool(DrawingSurface& surface, const Rect& area, int page)>;
+// As many landscape A4 pages as `draw` gives, each drawn as on a printer.
+QString WritePdfPages(const QString& path, const PageFunction& draw);
+
 }  // namespace sonotime

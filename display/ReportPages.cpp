@@ -1,0 +1,147 @@
+#include "ReportPages.h"
+
+#include <algorithm>
+
+namespace sonotime {
+namespace {
+
+// About sixty lines a page.
+constexpr int LinesPerPage = 60;
+
+}  // namespace
+
+std::vector<std::vector<std::string>> TabSeparatedCells(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::vector<std::string> cells;
+        std::size_t cellStart = start;
+        while (true) {
+            const std::size_t tab = std::min(text.find('\t', cellStart), end);
+            std::string cell = text.substr(cellStart, tab - cellStart);
+            cells.push_back(cell == " " ? std::string() : std::move(cell));
+            if (tab >= end) {
+                break;
+            }
+            cellStart = tab + 1;
+        }
+        rows.push_back(std::move(cells));
+        start = end + 1;
+    }
+    return rows;
+}
+
+Font ReportPages::FontOf(Kind kind) const {
+    switch (kind) {
+        case Kind::Heading:
+            return Font{fontHeight * 3 / 2, 0, FontWeightBold, "Arial"};
+        case Kind::Title:
+        case Kind::ColumnNames:
+            return Font{fontHeight, 0, FontWeightBold, "Arial"};
+        default:
+            return Font{fontHeight, 0, FontWeightNormal, "Arial"};
+    }
+}
+
+ReportPages::ReportPages(DrawingSurface& surface, const Rect& page, const ReportContent& content)
+    : page(page) {
+    lineHeight = std::max(page.Height() / LinesPerPage, 1);
+    fontHeight = std::max(lineHeight * 3 / 4, 1);
+
+    std::vector<Line> lines;
+    lines.push_back({Kind::Heading, -1, {content.heading}});
+    for (const std::string& header : content.headerLines) {
+        lines.push_back({Kind::Header, -1, {header}});
+    }
+    const Font previous = surface.SelectFont(FontOf(Kind::Row));
+    const std::int32_t padding = fontHeight;
+    for (std::size_t t = 0; t < content.tables.size(); ++t) {
+        const int table = static_cast<int>(t);
+        lines.push_back({Kind::Title, table, {content.tables[t].title}});
+        auto rows = TabSeparatedCells(content.tables[t].tabSeparated);
+        std::vector<Column> widths;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            widths.resize(std::max(widths.size(), rows[r].size()));
+            for (std::size_t c = 0; c < rows[r].size(); ++c) {
+                const std::int32_t width = surface.GetTextExtent(rows[r][c]).cx;
+                widths[c].width = std::max(widths[c].width, width + padding);
+            }
+            lines.push_back({r == 0 ? Kind::ColumnNames : Kind::Row, table, std::move(rows[r])});
+        }
+        std::int32_t left = page.left;
+        for (Column& column : widths) {
+            column.left = left;
+            left += column.width;
+        }
+        columns.push_back(std::move(widths));
+    }
+    surface.SelectFont(previous);
+
+    // Pages: a table's title keeps its column names and a first row with it; a table that goes on
+    // over a page names its columns again at the top.
+    // The heading takes a line and a half.
+    const int perPage = std::max(page.Height() / lineHeight - 1, 4);
+    std::vector<Line> current;
+    const Line* names = nullptr;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        const bool full =
+            static_cast<int>(current.size()) >= perPage ||
+            (line.kind == Kind::Title && static_cast<int>(current.size()) + 3 > perPage);
+        if (full) {
+            pages.push_back(std::move(current));
+            current.clear();
+            if (line.kind == Kind::Row && names != nullptr) {
+                current.push_back(*names);
+            }
+        }
+        if (line.kind == Kind::ColumnNames) {
+            names = &line;
+        } else if (line.kind == Kind::Title) {
+            names = nullptr;
+            if (!current.empty()) {
+                // An empty line before each table.
+                current.push_back({Kind::Header, -1, {""}});
+            }
+        }
+        current.push_back(line);
+    }
+    if (!current.empty()) {
+        pages.push_back(std::move(current));
+    }
+}
+
+void ReportPages::DrawLine(DrawingSurface& surface, const Line& line, std::int32_t top) const {
+    const Font previous = surface.SelectFont(FontOf(line.kind));
+    const std::int32_t height = line.kind == Kind::Heading ? lineHeight * 3 / 2 : lineHeight;
+    if (line.kind == Kind::ColumnNames || line.kind == Kind::Row) {
+        const auto& widths = columns[static_cast<std::size_t>(line.table)];
+        for (std::size_t c = 0; c < line.cells.size() && c < widths.size(); ++c) {
+            const Rect cell{widths[c].left, top, widths[c].left + widths[c].width, top + height};
+            surface.DrawText(line.cells[c], cell, TextRight | TextVCenter | TextSingleLine);
+        }
+    } else {
+        surface.DrawText(line.cells.front(), Rect{page.left, top, page.right, top + height},
+                         TextLeft | TextVCenter | TextSingleLine);
+    }
+    surface.SelectFont(previous);
+}
+
+void ReportPages::Draw(DrawingSurface& surface, int index) const {
+    if (index < 0 || index >= Count()) {
+        return;
+    }
+    surface.SetTextColor(0);
+    surface.SetBkMode(BackgroundMode::Transparent);
+    std::int32_t top = page.top;
+    for (const Line& line : pages[static_cast<std::size_t>(index)]) {
+        DrawLine(surface, line, top);
+        top += line.kind == Kind::Heading ? lineHeight * 3 / 2 : lineHeight;
+    }
+}
+
+}  // namespace sonotime

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "DrawingSurface.h"
+
+namespace sonotime {
+
+// A table of the printed report: a title, then its rows as tab-separated text (the first row
+// names the columns), as the export's table writer gives them.
+struct ReportTable {
+    std::string title;
+    std::string tabSeparated;
+};
+
+// The lines of tab-separated text and their cells; a cell of one space (an empty cell of the
+// tab-separated forms) is empty.
+std::vector<std::vector<std::string>> TabSeparatedCells(const std::string& text);
+
+// What the report prints after the display's page: a heading, the lines of its header ("name:
+// value", the run, its start, its length, the experiment and every setting), then every row of
+// each table.
+struct ReportContent {
+    std::string heading;
+    std::vector<std::string> headerLines;
+    std::vector<ReportTable> tables;
+};
+
+// The report's pages after the display: laid out once for a page's drawing rectangle in the
+// surface's font measures, then drawn page by page. A table longer than a page goes on over as
+// many pages as it needs, its column names repeated at the top of each.
+class ReportPages {
+  public:
+    ReportPages(DrawingSurface& surface, const Rect& page, const ReportContent& content);
+
+    int Count() const { return static_cast<int>(pages.size()); }
+    // Draws page `index` (0 is the first page after the display).
+    void Draw(DrawingSurface& surface, int index) const;
+
+  private:
+    enum class Kind { Heading, Header, Title, ColumnNames, Row };
+    struct Line {
+        Kind kind;
+        int table;  // the table of a title, column-names or row line
+        std::vector<std::string> cells;
+    };
+    struct Column {
+        std::int32_t left = 0;
+        std::int32_t width = 0;
+    };
+
+    Font FontOf(Kind kind) const;
+    void DrawLine(DrawingSurface& surface, const Line& line, std::int32_t top) const;
+
+    Rect page;
+    std::int32_t lineHeight = 1;
+    std::int32_t fontHeight = 1;
+    std::vector<std::vector<Column>> columns;  // per table
+    std::vector<std::vector<Line>> pages;
+};
+
+}  // namespace sonotime
