@@ -26,4 +26,18 @@ PendulumGravity PendulumGravity::From(double length, const SampleStatistics& int
     return result;
 }
 
+double PendulumGravity::AmplitudeFactor(double amplitudeDegrees) {
+    const double half = amplitudeDegrees * std::numbers::pi / 360.0;
+    double a = 1.0;
+    double b = std::cos(half);
+    // The arithmetic-geometric mean halves the gap's digits each step: six steps reach the
+    // last bit for any swing up to a right angle.
+    for (int step = 0; step < 8 && a != b; ++step) {
+        const double mean = (a + b) / 2;
+        b = std::sqrt(a * b);
+        a = mean;
+    }
+    return 1.0 / a;
+}
+
 }  // namespace sonotime

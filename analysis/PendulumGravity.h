@@ -19,6 +19,10 @@ struct PendulumGravity {
     // periods, so T is twice their mean.
     static PendulumGravity From(double length, const SampleStatistics& intervals,
                                 bool intervalsArePeriods);
+
+    // T / T0: how much longer a swing of `amplitude` degrees (0 to 90) takes than a small one,
+    // exactly, 1 / AGM(1, cos(amplitude / 2)); 1 for 0.
+    static double AmplitudeFactor(double amplitudeDegrees);
 };
 
 }  // namespace sonotime

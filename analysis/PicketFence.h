@@ -17,12 +17,17 @@ struct PicketFence {
         double time;      // middle of the pair, s
         double interval;  // t[i+1] - t[i], s
         double velocity;  // m/s
+        int first = 0;    // the pair's first entry: passage `first` and `first` + 1
+        // Either passage of the pair is left out: the row stays, the fit passes it by.
+        bool leftOut = false;
     };
     std::vector<Row> rows;
     LineFit fit;  // slope: acceleration in m/s^2; intercept: velocity at t = 0
 
-    // Pairs whose interval is not positive and finite give no row.
-    static PicketFence From(std::span<const double> entryTimes, double stripeSpacing);
+    // Pairs whose interval is not positive and finite give no row. `leftOut`: passages, in
+    // ascending order, whose pairs the fit leaves out.
+    static PicketFence From(std::span<const double> entryTimes, double stripeSpacing,
+                            std::span<const int> leftOut = {});
 };
 
 }  // namespace sonotime

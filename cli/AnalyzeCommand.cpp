@@ -13,6 +13,8 @@
 #include "CliCommandLine.h"
 #include "CliUsage.h"
 #include "DocumentFile.h"
+#include "ExperimentOptions.h"
+#include "ExperimentOutput.h"
 #include "InputChannel.h"
 #include "MeasurementOptions.h"
 #include "MeasurementSession.h"
@@ -84,8 +86,25 @@ int RunTwoGateAnalysis(SoundFileReader& reader, const std::string& path,
     if (!read) {
         return ReportFileError(err, path, reader.Error());
     }
-    if (const int exitCode = PrintGateResults(gates.Pairing(options), options, out, err);
-        exitCode != 0) {
+    if (options.results == ResultTable::Experiment) {
+        const auto lockA = gates.engineA.Lock();
+        const auto lockB = gates.engineB.Lock();
+        const auto crossingsA = CrossingUncertaintyFromSound(
+            path, gates.settings, InputChannel::Left, gaps, gates.engineA.threshold,
+            gates.engineA.hysteresis, gates.passages.Entries(GatePassages::A),
+            gates.passages.Exits(GatePassages::A), err);
+        const auto crossingsB = CrossingUncertaintyFromSound(
+            path, gates.settings, InputChannel::Right, gaps, gates.engineB.threshold,
+            gates.engineB.hysteresis, gates.passages.Entries(GatePassages::B),
+            gates.passages.Exits(GatePassages::B), err);
+        if (const int exitCode =
+                PrintTwoGateExperimentResults(gates, options, crossingsA ? &*crossingsA : nullptr,
+                                              crossingsB ? &*crossingsB : nullptr, out, err);
+            exitCode != 0) {
+            return exitCode;
+        }
+    } else if (const int exitCode = PrintGateResults(gates.Pairing(options), options, out, err);
+               exitCode != 0) {
         return exitCode;
     }
     if (const std::string problem = gates.Problem(); !problem.empty()) {
@@ -160,7 +179,14 @@ int AnalyseRecording(const std::string& path, const std::string& name,
     }
 
     WarnOfDroppedPassages(engine, err);
-    if (const int exitCode = PrintResults(engine, options, out, err); exitCode != 0) {
+    if (options.results == ResultTable::Experiment) {
+        const auto crossings = CrossingUncertaintyFromSound(path, settings, gaps, engine, err);
+        if (const int exitCode = PrintExperimentResults(
+                engine, options, crossings ? &*crossings : nullptr, out, err);
+            exitCode != 0) {
+            return exitCode;
+        }
+    } else if (const int exitCode = PrintResults(engine, options, out, err); exitCode != 0) {
         return exitCode;
     }
     return WritePicture(engine, settings, picture, err);
@@ -226,6 +252,7 @@ MeasurementOptions OptionsForRun(const CliRequest& request, const RunSettings& s
             options.hysteresisB = saved.hysteresisB;
         }
     }
+    ApplyExperimentDefaults(options, request.givenOptions);
     return options;
 }
 

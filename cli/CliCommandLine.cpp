@@ -9,6 +9,7 @@
 
 #include "CliUsage.h"
 #include "DetectorSettings.h"
+#include "ExperimentOptions.h"
 #include "KeptRecording.h"
 #include "OptionChecks.h"
 #include "ResultOutput.h"
@@ -44,7 +45,8 @@ const Choices<ExportLayout> Layouts = {{"crossings", ExportLayout::CrossingTable
                                        {"mean", ExportLayout::Mean}};
 const Choices<ResultTable> Results = {{"stats", ResultTable::Statistics},
                                       {"picket", ResultTable::PicketFence},
-                                      {"gates", ResultTable::Gates}};
+                                      {"gates", ResultTable::Gates},
+                                      {"results", ResultTable::Experiment}};
 const Choices<InputChannel> Channels = ChoicesOf(InputChannelNames);
 
 template <class T>
@@ -186,7 +188,8 @@ void AddTableOptions(CLI::App& command, MeasurementOptions& options) {
             "picket: a striped card's velocities and their line;\n"
             "gates: a row for each pair of entries at A and B\n"
             "(tA, tB, tAB, vA, vB, vAB, a, direction), an entry\n"
-            "without a partner alone")
+            "without a partner alone; results: the experiment's\n"
+            "results with their uncertainty and its parts")
         ->type_name(TableNames())
         ->check(OneOf([] {
             std::vector<std::string> names = NamesOf(Layouts);
@@ -343,6 +346,7 @@ void AddMeasurementOptions(CLI::App& command, CliRequest& request) {
     AddDetectorOptions(command, request.options);
     AddTableOptions(command, request.options);
     AddTwoGateOptions(command, request.options);
+    AddExperimentOptions(command, request);
     AddPictureOptions(command, request.picture);
 }
 
@@ -593,15 +597,15 @@ std::optional<int> ParseCliCommandLine(const std::vector<std::string>& arguments
     } catch (const CLI::ParseError& error) {
         return ReportUsageError(err, ReasonFor(error), declaration.program.help());
     }
-    if (declaration.analyze->parsed()) {
-        request.command = CliCommand::Analyze;
-        for (const CLI::Option* option : declaration.analyze->get_options()) {
+    if (declaration.analyze->parsed() || declaration.record->parsed()) {
+        const bool analyzing = declaration.analyze->parsed();
+        request.command = analyzing ? CliCommand::Analyze : CliCommand::Record;
+        for (const CLI::Option* option :
+             (analyzing ? declaration.analyze : declaration.record)->get_options()) {
             if (option->count() > 0) {
                 request.givenOptions.insert(option->get_name());
             }
         }
-    } else if (declaration.record->parsed()) {
-        request.command = CliCommand::Record;
     } else if (declaration.runs->parsed()) {
         request.command = CliCommand::Runs;
     } else {
@@ -615,6 +619,9 @@ std::optional<int> ParseCliCommandLine(const std::vector<std::string>& arguments
         (request.command == CliCommand::Analyze ? *declaration.analyze : *declaration.record)
                 .count("--table") == 0) {
         request.options.results = ResultTable::Gates;
+    }
+    if (request.command != CliCommand::Runs) {
+        ApplyExperimentDefaults(request.options, request.givenOptions);
     }
     if (const std::string problem = CommandLineProblem(declaration, request); !problem.empty()) {
         return ReportUsageError(err, problem, declaration.program.help());

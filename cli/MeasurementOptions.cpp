@@ -34,4 +34,13 @@ void MeasurementOptions::ApplyToGateB(AcquisitionSettings& settings,
     gateB.ApplyTo(settings, engine);
 }
 
+ExperimentSetup MeasurementOptions::Setup() const {
+    ExperimentSetup setup = experiment;
+    setup.flagLength.value = flagLength;
+    setup.pendulumLength.value = pendulumLength;
+    setup.stripeSpacing.value = stripeSpacing;
+    setup.gateDistance.value = gateDistance;
+    return setup;
+}
+
 }  // namespace sonotime

@@ -6,6 +6,7 @@
 #include "AcquisitionSettings.h"
 #include "AudioSource.h"
 #include "DetectorSettings.h"
+#include "Experiment.h"
 #include "ExportLayout.h"
 #include "MeasurementEngine.h"
 #include "TableFormat.h"
@@ -13,8 +14,9 @@
 namespace sonotime {
 
 // Results computed from the crossing tables, printed in place of a layout: statistics (of one
-// gate's crossings, or of the pairs of two gates), a picket fence, the pairs of two gates.
-enum class ResultTable { None, Statistics, PicketFence, Gates };
+// gate's crossings, or of the pairs of two gates), a picket fence, the pairs of two gates, the
+// experiment's results with their uncertainty.
+enum class ResultTable { None, Statistics, PicketFence, Gates, Experiment };
 
 // The options that say how a measurement is reduced, detected and printed.
 struct MeasurementOptions {
@@ -50,6 +52,9 @@ struct MeasurementOptions {
     TableFormat format = TableFormat::Tsv;
     double pendulumLength = 0.0;  // metres
     double stripeSpacing = 0.0;   // metres
+    // The experiment and what it needs beyond the lengths above: the parameters' uncertainties,
+    // the amplitude, the pulley, the passages left out. Setup() fills in the lengths.
+    ExperimentSetup experiment;
     // Every passage goes into the tables, not only the newest MaxCrossings a live display keeps.
     bool allPassages = false;
     // Only for `record`: the WAV file that keeps the run's sound, empty for none.
@@ -61,6 +66,8 @@ struct MeasurementOptions {
     // The same for gate B of two: the right channel and B's own detector settings.
     void ApplyToGateB(AcquisitionSettings& settings, MeasurementEngine& engine) const;
     bool TwoGates() const { return gates == 2; }
+    // The experiment with every parameter the options give.
+    ExperimentSetup Setup() const;
 };
 
 }  // namespace sonotime

@@ -10,6 +10,7 @@
 #include "AudioSource.h"
 #include "CliCommandLine.h"
 #include "CliUsage.h"
+#include "ExperimentOutput.h"
 #include "InputChannel.h"
 #include "KeptRecording.h"
 #include "LiveMeasurement.h"
@@ -163,18 +164,51 @@ int RunRecording(const CliRequest& request, std::FILE* out, std::FILE* err) {
         std::fprintf(err, "%s: warning: %s (every value it delivered was the same)\n", CliName,
                      FlatInputWatch::Notice);
     }
+    // How sure each crossing is comes from the run's sound, when it was kept whole.
+    const bool soundAtHand = !options.keepPath.empty() && loss.gaps == 0;
+    const bool experimentResults = options.results == ResultTable::Experiment;
     if (options.TwoGates()) {
         if (const std::string problem = gates.Problem(); !problem.empty()) {
             std::fprintf(err, "%s: warning: %s\n", CliName, problem.c_str());
         }
-        if (const int exitCode = PrintGateResults(gates.Pairing(options), options, out, err);
-            exitCode != 0) {
+        if (experimentResults) {
+            std::optional<CrossingUncertainty> crossingsA;
+            std::optional<CrossingUncertainty> crossingsB;
+            if (soundAtHand) {
+                crossingsA = CrossingUncertaintyFromSound(
+                    options.keepPath, settings, InputChannel::Left, {}, gates.engineA.threshold,
+                    gates.engineA.hysteresis, gates.passages.Entries(GatePassages::A),
+                    gates.passages.Exits(GatePassages::A), err);
+                crossingsB = CrossingUncertaintyFromSound(
+                    options.keepPath, settings, InputChannel::Right, {}, gates.engineB.threshold,
+                    gates.engineB.hysteresis, gates.passages.Entries(GatePassages::B),
+                    gates.passages.Exits(GatePassages::B), err);
+            }
+            if (const int exitCode = PrintTwoGateExperimentResults(
+                    gates, options, crossingsA ? &*crossingsA : nullptr,
+                    crossingsB ? &*crossingsB : nullptr, out, err);
+                exitCode != 0) {
+                return exitCode;
+            }
+        } else if (const int exitCode = PrintGateResults(gates.Pairing(options), options, out, err);
+                   exitCode != 0) {
             return exitCode;
         }
     } else {
         // The gates table keeps every passage of both gates; one gate's tables may not.
         WarnOfDroppedPassages(engine, err);
-        if (const int exitCode = PrintResults(engine, options, out, err); exitCode != 0) {
+        if (experimentResults) {
+            std::optional<CrossingUncertainty> crossings;
+            if (soundAtHand) {
+                crossings =
+                    CrossingUncertaintyFromSound(options.keepPath, settings, {}, engine, err);
+            }
+            if (const int exitCode = PrintExperimentResults(
+                    engine, options, crossings ? &*crossings : nullptr, out, err);
+                exitCode != 0) {
+                return exitCode;
+            }
+        } else if (const int exitCode = PrintResults(engine, options, out, err); exitCode != 0) {
             return exitCode;
         }
     }

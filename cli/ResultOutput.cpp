@@ -2,6 +2,7 @@
 
 #include "CliUsage.h"
 #include "CrossingTables.h"
+#include "ExperimentOptions.h"
 #include "MeasurementEngine.h"
 #include "MeasurementOptions.h"
 #include "ResultsText.h"
@@ -10,11 +11,20 @@
 namespace sonotime {
 
 std::string CheckResultOptions(const MeasurementOptions& options) {
-    if (options.pendulumLength > 0 && options.results != ResultTable::Statistics) {
-        return "--pendulum-length needs --table stats";
+    const Experiment experiment = options.experiment.experiment;
+    const bool results = options.results == ResultTable::Experiment;
+    if (options.pendulumLength > 0 && options.results != ResultTable::Statistics &&
+        !(results && experiment == Experiment::Pendulum)) {
+        return results ? "--pendulum-length needs --experiment pendulum"
+                       : "--pendulum-length needs --table stats";
     }
-    if (options.stripeSpacing > 0 && options.results != ResultTable::PicketFence) {
-        return "--stripe-spacing needs --table picket";
+    if (options.stripeSpacing > 0 && options.results != ResultTable::PicketFence &&
+        !(results && experiment == Experiment::PicketFence)) {
+        return results ? "--stripe-spacing needs --experiment picket"
+                       : "--stripe-spacing needs --table picket";
+    }
+    if (const std::string problem = CheckExperimentOptions(options); !problem.empty()) {
+        return problem;
     }
     if (options.results == ResultTable::PicketFence && !(options.stripeSpacing > 0)) {
         return "--table picket needs --stripe-spacing, the metres from stripe to stripe";
@@ -39,8 +49,9 @@ std::string CheckResultOptions(const MeasurementOptions& options) {
         return "--channel chooses one gate's channel; with --gates 2 gate A is on the left and "
                "gate B on the right";
     }
-    if (options.results != ResultTable::Gates && options.results != ResultTable::Statistics) {
-        return "with --gates 2 the tables are gates and stats";
+    if (options.results != ResultTable::Gates && options.results != ResultTable::Statistics &&
+        !results) {
+        return "with --gates 2 the tables are gates, stats and results";
     }
     if (options.pendulumLength > 0) {
         return "--pendulum-length needs one gate";
@@ -92,7 +103,9 @@ int PrintResults(const MeasurementEngine& engine, const MeasurementOptions& opti
                                     options.format);
             break;
         case ResultTable::Gates:
-            // Refused on the command line: one gate has no pairs.
+        case ResultTable::Experiment:
+            // Refused on the command line: one gate has no pairs; the experiment's results
+            // are printed with their crossings' uncertainties (PrintExperimentResults).
             break;
     }
     return Print(text, out, err);

@@ -105,4 +105,40 @@ std::string BuildPicketTable(const CrossingTables& tables, double stripeSpacing,
     return table.Take();
 }
 
+std::string BuildExperimentResultsTable(const ExperimentResults& results, TableFormat format,
+                                        char clipboardDecimalSeparator) {
+    // The uncertainty and its parts are known to a few digits at best.
+    constexpr int UncertaintyDigits = 4;
+    DelimitedTable table(format, clipboardDecimalSeparator);
+    for (const char* title :
+         {"quantity", "unit", "value", "uncertainty", "N", "standard deviation", "minimum",
+          "maximum", "statistical", "parameters", "clock", "crossing times"}) {
+        table.Text(title);
+    }
+    table.EndRow();
+    for (const ExperimentResults::Result& result : results.results) {
+        table.Text(result.quantity).Text(result.unit);
+        if (!result.value) {
+            table.Text(ExperimentResults::NotEnoughPassages).Empty().Integer(result.count);
+            table.Empty().Empty().Empty().Empty().Empty().Empty().Empty().EndRow();
+            continue;
+        }
+        table.General(*result.value, StatisticsDigits);
+        Optional(table, result.uncertainty, UncertaintyDigits).Integer(result.count);
+        if (result.spread) {
+            Optional(table, result.spread->standardDeviation);
+            Optional(table, result.spread->minimum);
+            Optional(table, result.spread->maximum);
+        } else {
+            table.Empty().Empty().Empty();
+        }
+        const ExperimentResults::Budget& budget = result.budget;
+        table.General(budget.statistical, UncertaintyDigits);
+        table.General(budget.parameters, UncertaintyDigits);
+        table.General(budget.clock, UncertaintyDigits);
+        Optional(table, budget.crossings, UncertaintyDigits).EndRow();
+    }
+    return table.Take();
+}
+
 }  // namespace sonotime

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CrossingTables.h"
+#include "ExperimentResults.h"
 #include "GatePairing.h"
 #include "TableFormat.h"
 
@@ -26,5 +27,13 @@ std::string BuildGateStatisticsTable(const GatePairing& pairing, TableFormat for
 // line's velocity at t = 0, each with its standard error.
 std::string BuildPicketTable(const CrossingTables& tables, double stripeSpacing,
                              TableFormat format);
+
+// An experiment's results: one row per result with its quantity, unit, value, standard
+// uncertainty and N, then the standard deviation, minimum and maximum of the values a mean is
+// taken of, and the uncertainty's parts (statistical, parameters, clock, crossing times). A
+// result that cannot be computed says "not enough passages" in place of its value; a part that
+// could not be estimated is an empty cell.
+std::string BuildExperimentResultsTable(const ExperimentResults& results, TableFormat format,
+                                        char clipboardDecimalSeparator = '.');
 
 }  // namespace sonotime

@@ -61,6 +61,8 @@ class RunReanalysis {
     void Forget();
 
     const ReducedValues& Values() const { return values; }
+    // To read raw values with another amplitude sign (SetRawSign).
+    ReducedValues& Values() { return values; }
 
   private:
     // What decides the reduced values.

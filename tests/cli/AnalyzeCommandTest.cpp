@@ -381,7 +381,7 @@ TEST_F(AnalyzeCommandTest, BadCommandLinesShowTheValidRangeAndTheUsage) {
         {{"--gates", "2", "--gate-distance", "0.5", "--channel", "right", "f.wav"},
          "--channel chooses one gate's channel"},
         {{"--gates", "2", "--gate-distance", "0.5", "--table", "crossings", "f.wav"},
-         "with --gates 2 the tables are gates and stats"},
+         "with --gates 2 the tables are gates, stats and results"},
         {{"--gates", "2", "--gate-distance", "0.5", "--auto-threshold", "--threshold-b", "0.2",
           "f.wav"},
          "--threshold-b excludes --auto-threshold"},

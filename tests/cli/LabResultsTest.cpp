@@ -75,6 +75,44 @@ std::vector<std::int16_t> SwingingPendulum(double length, double angle, double r
     });
 }
 
+// A wheel with `spokes` spokes (each a tenth of the gap between two wide) turning through the
+// beam `radius` from its axle from rest at `release` seconds with angular acceleration `alpha`.
+std::vector<std::int16_t> TurningPulley(int spokes, double radius, double alpha, double release,
+                                        double seconds) {
+    const double pitch = 2 * std::numbers::pi * radius / spokes;  // rim distance spoke to spoke
+    return GateSignal(seconds, [=](double t) {
+        const double turned = t < release ? 0.0 : alpha * (t - release) * (t - release) / 2;
+        // The beam's place along the rim, measured from just before the first spoke.
+        const double position = turned * radius - pitch / 2;
+        const double within = position - pitch * std::floor(position / pitch);
+        return Covered(within, 0.0, pitch / 10) + Covered(within - pitch, 0.0, pitch / 10);
+    });
+}
+
+// A flag of `flag` metres passing at `speeds[k]` m/s, one passage a second from 0.5 s on.
+std::vector<std::int16_t> FlagPassages(double flag, const std::vector<double>& speeds) {
+    return GateSignal(static_cast<double>(speeds.size()) + 0.5, [=](double t) {
+        const std::size_t k = static_cast<std::size_t>(std::max(t - 0.0, 0.0));
+        if (k >= speeds.size()) {
+            return 0.0;
+        }
+        const double position = speeds[k] * (t - (static_cast<double>(k) + 0.5));
+        return Covered(position, 0.0, flag);
+    });
+}
+
+// The same with the swing's own `period`, which a finite amplitude makes longer than the small
+// swing's.
+std::vector<std::int16_t> SwingingPendulumWithPeriod(double length, double angle, double period,
+                                                     double radius, double firstPassage,
+                                                     double seconds) {
+    const double omega = 2 * std::numbers::pi / period;
+    return GateSignal(seconds, [=](double t) {
+        const double arc = length * angle * std::sin(omega * (t - firstPassage));
+        return Covered(arc, -radius, radius);
+    });
+}
+
 std::vector<std::vector<std::string>> SplitLines(const std::string& text, char separator) {
     std::vector<std::vector<std::string>> rows;
     std::istringstream lines(text);
@@ -239,6 +277,7 @@ TEST_F(LabResultsTest, SemicolonCsvReadsBackAsTheSameNumbers) {
         {"--table", "crossings"},
         {"--table", "stats", "--pendulum-length", "0.7"},
         {"--table", "picket", "--stripe-spacing", "0.01"},
+        {"--experiment", "picket", "--stripe-spacing", "0.01"},
     };
     for (const auto& table : tables) {
         SCOPED_TRACE(table[1]);
@@ -293,8 +332,213 @@ TEST_F(LabResultsTest, OptionsThatDoNotFitTogetherAreUsageErrors) {
         {{"--format", "xls"}, "--format must be one of tsv, csv, csv-semicolon, not 'xls'"},
         {{"--table", "fit"},
          "--table must be one of crossings, history, capture, mean, stats, picket, gates, "
-         "not 'fit'"},
+         "results, not 'fit'"},
         {{"--keep", "kept.wav"}, "unknown option --keep"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        auto arguments = c.arguments;
+        arguments.push_back(PathOf("never-read.wav"));
+        const CliOutcome outcome = testing::RunCliCommand(RunAnalyzeCommand, arguments);
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+    }
+}
+
+}  // namespace
+}  // namespace sonotime
+
+namespace sonotime {
+namespace {
+
+// The row of a results table (tab-separated) for `quantity`: value, uncertainty, N and the
+// budget's parts.
+struct ResultRow {
+    std::vector<std::string> cells;
+    double Value() const { return Number(cells.at(2)); }
+    double Uncertainty() const { return Number(cells.at(3)); }
+    int Count() const { return std::stoi(cells.at(4)); }
+    double Deviation() const { return Number(cells.at(5)); }
+    double Statistical() const { return Number(cells.at(8)); }
+    double Crossings() const { return Number(cells.at(11)); }
+};
+
+ResultRow ResultNamed(const std::string& text, const std::string& quantity) {
+    for (const auto& row : SplitLines(text, '\t')) {
+        if (!row.empty() && row[0] == quantity) {
+            return {row};
+        }
+    }
+    ADD_FAILURE() << "no result " << quantity << " in\n" << text;
+    return {std::vector<std::string>(12, "0")};
+}
+
+TEST_F(LabResultsTest, EachExperimentGivesItsTruthWithinItsUncertainty) {
+    const double length = 0.5;
+    const double amplitude = 0.17;  // radians
+    const double period = 2 * std::numbers::pi * std::sqrt(length / G);
+    // A real swing of this amplitude takes longer than a small one: T = T0 / AGM(1, cos(a/2)).
+    double agmA = 1.0;
+    double agmB = std::cos(amplitude / 2);
+    for (int i = 0; i < 8; ++i) {
+        const double mean = (agmA + agmB) / 2;
+        agmB = std::sqrt(agmA * agmB);
+        agmA = mean;
+    }
+    const double swing = period / agmA;
+    // A flag's dark time at a threshold of a fifth of the blocked level is its length plus
+    // three fifths of the beam's width, travelled at its speed.
+    const double flag = 0.022;
+    const double darkTime = (flag + 0.6 * BeamWidth) / 1.2;
+    const double alpha = 40.0;
+    const double radius = 0.025;
+    const std::string degrees = std::to_string(amplitude * 180 / std::numbers::pi);
+    struct Case {
+        const char* name;
+        std::vector<std::int16_t> signal;
+        std::vector<std::string> arguments;
+        const char* quantity;
+        double truth;
+        // How the scatter is read: from the standard error, from the deviation of a mean of
+        // successive intervals, or not at all for a result derived from another.
+        enum { Statistical, MeanOfIntervals, Derived } scatter = Statistical;
+    };
+    const Case cases[] = {
+        {"picket fence",
+         FallingPicketFence(0.01, 20, 0.05, 0.2, 0.6),
+         {"--experiment", "picket", "--stripe-spacing", "0.01"},
+         "a",
+         G},
+        // The simulated swing is a sine with the finite amplitude's longer period.
+        {"pendulum",
+         SwingingPendulumWithPeriod(length, amplitude, swing, 0.01, 0.3, 20.4 * swing),
+         {"--experiment", "pendulum", "--pendulum-length", "0.5", "--amplitude", degrees},
+         "period",
+         swing,
+         Case::MeanOfIntervals},
+        {"pendulum's g",
+         SwingingPendulumWithPeriod(length, amplitude, swing, 0.01, 0.3, 20.4 * swing),
+         {"--experiment", "pendulum", "--pendulum-length", "0.5", "--amplitude", degrees},
+         "g",
+         G,
+         Case::Derived},
+        {"pulley",
+         TurningPulley(12, radius, alpha, 0.2, 1.2),
+         {"--experiment", "pulley", "--spokes", "12", "--pulley-radius", "0.025"},
+         "alpha",
+         alpha},
+        {"pulley's a",
+         TurningPulley(12, radius, alpha, 0.2, 1.2),
+         {"--experiment", "pulley", "--spokes", "12", "--pulley-radius", "0.025"},
+         "a",
+         alpha * radius},
+        {"gate",
+         FlagPassages(flag, std::vector<double>(8, 1.2)),
+         {"--experiment", "gate", "--flag-length", "0.022"},
+         "dark time",
+         darkTime},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string wav = PathOf("experiment.wav");
+        testing::WriteRecording(wav, c.signal);
+        auto arguments = c.arguments;
+        arguments.push_back(wav);
+        const std::string text = Analyze(arguments);
+        const ResultRow row = ResultNamed(text, c.quantity);
+        EXPECT_GE(row.Count(), 5) << text;
+        EXPECT_GT(row.Uncertainty(), 0.0) << text;
+        EXPECT_LE(std::abs(row.Value() - c.truth), 3 * row.Uncertainty()) << text;
+        // The crossings' own uncertainty, from the signal's noise and its edges' slopes,
+        // explains the scatter the noise causes: neither far below nor far above it. Successive
+        // intervals share a crossing, so a mean of them has the noise of its first and last
+        // crossing alone (the deviation over N), and the scatter about a fitted line
+        // overstates a little what the crossings give.
+        if (c.scatter != Case::Derived) {
+            const double scatter = c.scatter == Case::MeanOfIntervals
+                                       ? row.Deviation() / row.Count()
+                                       : row.Statistical();
+            EXPECT_GT(row.Crossings(), scatter / 4) << text;
+            EXPECT_LT(row.Crossings(), scatter * 3) << text;
+        }
+        EXPECT_LT(row.Uncertainty(), 0.01 * std::abs(c.truth)) << text;
+    }
+    // Without the amplitude the pendulum's g comes out low by the swing's share.
+    const std::string wav = PathOf("swing.wav");
+    testing::WriteRecording(
+        wav, SwingingPendulumWithPeriod(length, amplitude, swing, 0.01, 0.3, 10.4 * swing));
+    const ResultRow small =
+        ResultNamed(Analyze({"--experiment", "pendulum", "--pendulum-length", "0.5", wav}), "g");
+    EXPECT_NEAR(small.Value(), G * agmA * agmA, 3 * small.Uncertainty());
+    EXPECT_GT(G - small.Value(), 3 * small.Uncertainty());
+}
+
+TEST_F(LabResultsTest, LeftOutPassagesLeaveTheResults) {
+    // Passage 3 is a bumped flag, twice as slow as the others.
+    const std::string wav = PathOf("bumped.wav");
+    testing::WriteRecording(wav, FlagPassages(0.022, {1.0, 1.0, 1.0, 0.5, 1.0, 1.0}));
+    const auto speedWith = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"--experiment", "gate"});
+        arguments.push_back(wav);
+        return ResultNamed(Analyze(arguments), "speed");
+    };
+    const ResultRow all = speedWith({});
+    const ResultRow without = speedWith({"--exclude", "3"});
+    EXPECT_EQ(all.Count(), 6);
+    EXPECT_EQ(without.Count(), 5);
+    EXPECT_LT(all.Value(), 0.95);
+    EXPECT_NEAR(without.Value(), 0.022 / (0.022 + 0.6 * BeamWidth), 3 * without.Uncertainty());
+    // Intervals that touch a left-out passage are left out with it.
+    const std::string text = Analyze({"--experiment", "gate", "--exclude", "3,0", wav});
+    EXPECT_EQ(ResultNamed(text, "interval").Count(), 2);
+    EXPECT_EQ(ResultNamed(text, "dark time").Count(), 4);
+    // Every passage left out: no results, only the titles.
+    const auto rows =
+        SplitLines(Analyze({"--experiment", "gate", "--exclude", "0,1,2,3,4,5", wav}), '\t');
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at(0), "quantity");
+    // Numbers of passages the run does not have change nothing.
+    EXPECT_EQ(speedWith({"--exclude", "40"}).cells, all.cells);
+}
+
+TEST_F(LabResultsTest, TooFewPassagesSayNotEnoughPassages) {
+    const std::string wav = PathOf("short.wav");
+    testing::WriteRecording(wav, FallingPicketFence(0.01, 3, 0.05, 0.1, 0.4));
+    const std::string text = Analyze({"--experiment", "picket", "--stripe-spacing", "0.01", wav});
+    // Three stripes give two velocities; a line through them has no scatter to tell.
+    const ResultRow a = ResultNamed(text, "a");
+    EXPECT_EQ(a.cells.at(2), "not enough passages");
+    EXPECT_EQ(a.cells.at(4), "2");
+}
+
+TEST_F(LabResultsTest, BadExperimentOptionsAreUsageErrors) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* message;
+    } cases[] = {
+        {{"--experiment", "sledge"},
+         "--experiment must be one of gate, pendulum, picket, pulley, two-gates, not 'sledge'"},
+        {{"--experiment", "pendulum"}, "--experiment pendulum needs --pendulum-length"},
+        {{"--experiment", "pendulum", "--pendulum-length", "1000"},
+         "the pendulum length must be more than 0 m and at most 100 m, not 1000"},
+        {{"--experiment", "pulley", "--spokes", "0", "--pulley-radius", "0.02"},
+         "--spokes must be an integer from 1 to 360, not '0'"},
+        {{"--experiment", "pulley", "--pulley-radius", "0.02"},
+         "--experiment pulley needs --spokes and --pulley-radius"},
+        {{"--experiment", "pulley", "--spokes", "8", "--pulley-radius=-1"},
+         "--pulley-radius must be a number of metres greater than 0"},
+        {{"--experiment", "picket", "--stripe-spacing", "0.01", "--stripe-spacing-uncertainty=-1"},
+         "--stripe-spacing-uncertainty must be a number of metres from 0"},
+        {{"--experiment", "gate", "--pendulum-length-uncertainty", "0.01"},
+         "--pendulum-length-uncertainty needs --pendulum-length"},
+        {{"--experiment", "gate", "--amplitude", "5"}, "--amplitude needs --experiment pendulum"},
+        {{"--exclude", "3"}, "--exclude needs --table results"},
+        {{"--experiment", "gate", "--exclude", "3,x"},
+         "--exclude must be passage numbers from 0 separated by commas, not '3,x'"},
+        {{"--experiment", "pendulum", "--pendulum-length", "1", "--gates", "2", "--gate-distance",
+          "0.5"},
+         "--experiment pendulum needs one gate"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));

@@ -291,3 +291,36 @@ TEST_F(TwoGateCommandTest, AMonoRecordingIsRefusedWithOneClearMessage) {
 
 }  // namespace
 }  // namespace sonotime
+
+namespace sonotime {
+namespace {
+
+TEST_F(TwoGateCommandTest, TheTwoGatesExperimentGivesTheCartsAcceleration) {
+    CartThroughTwoGates track;
+    const std::vector<CartThroughTwoGates::Run> runs = {
+        {1.0, 0.6, 1.2}, {4.0, 0.9, 1.2, true}, {7.0, 0.4, 1.2}, {10.0, 0.7, 1.2}};
+    const std::string path = PathOf("cart.wav");
+    WriteSound(path, track.Render(runs, 13 * 44100), 2);
+    const CliOutcome outcome = Analyze({"--experiment", "two-gates", "--gate-distance", "0.5",
+                                        "--gate-distance-uncertainty", "0.001", "--flag-length",
+                                        "0.05", "--threshold", "0.45", "--threshold-b", "0.35",
+                                        "--exclude", "3", path});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    ExpectOnlyNumbers(outcome.out);
+    const auto rows = Cells(outcome.out);
+    ASSERT_EQ(rows.size(), 6u) << outcome.out;
+    EXPECT_EQ(rows[5][0], "a");
+    EXPECT_EQ(rows[5][4], "3");  // the fourth pair left out
+    const double a = std::stod(rows[5][2]);
+    const double uncertainty = std::stod(rows[5][3]);
+    EXPECT_GT(uncertainty, 0.0);
+    EXPECT_LE(std::abs(a - 1.2), 3 * uncertainty) << outcome.out;
+    // The gate distance's uncertainty reaches vAB alone.
+    EXPECT_EQ(rows[4][0], "vAB");
+    EXPECT_GT(std::stod(rows[4][9]), 0.0);
+    EXPECT_EQ(std::stod(rows[1][9]), 0.0);
+}
+
+}  // namespace
+}  // namespace sonotime
