@@ -289,8 +289,22 @@ int AnalyseDocumentRun(const CliRequest& request, std::FILE* out, std::FILE* err
                                    " (its runs: " + RunNumbers(opened.runs) + ")");
     }
     const std::string name = document + " (run " + std::to_string(request.run) + ")";
+    if (!run->soundDamage.empty()) {
+        return ReportFileError(err, name,
+                               "the run's sound is damaged (" + run->soundDamage +
+                                   "), so it cannot be analysed; its tables are in the document");
+    }
     if (run->sound.file.empty()) {
         return ReportFileError(err, name, "the run kept no sound, so it cannot be analysed");
+    }
+    // The tables then end where the sound did, not where the run did.
+    if (!run->soundComplete) {
+        std::fprintf(err,
+                     "%s: warning: %s: its sound is incomplete (the keeping ended before the "
+                     "run did), so passages after %.3f s of its %.3f s are not analysed\n",
+                     CliName, name.c_str(),
+                     static_cast<double>(run->sound.frames) / run->settings.sampleRate,
+                     run->LengthSeconds());
     }
     const MeasurementOptions options = OptionsForRun(request, run->settings);
     if (const std::string problem = CheckResultOptions(options); !problem.empty()) {

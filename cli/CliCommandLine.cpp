@@ -111,7 +111,7 @@ void AddDetectorOptions(CLI::App& command, MeasurementOptions& options) {
                                                          AcquisitionSettings::MaxDecimation,
                                                          AcquisitionSettings::DefaultDecimation))
         ->type_name("N")
-        ->check(IntegerFrom(AcquisitionSettings::MinDecimation, AcquisitionSettings::MaxDecimation))
+        ->check(IntegerFrom(SettingRules::Decimation))
         ->group(MeasurementGroup);
     command
         .add_option(
@@ -120,7 +120,7 @@ void AddDetectorOptions(CLI::App& command, MeasurementOptions& options) {
                                                          AcquisitionSettings::MaxAverages,
                                                          AcquisitionSettings::DefaultAverages))
         ->type_name("N")
-        ->check(IntegerFrom(AcquisitionSettings::MinAverages, AcquisitionSettings::MaxAverages))
+        ->check(IntegerFrom(SettingRules::Averages))
         ->group(MeasurementGroup);
     command
         .add_option("--threshold", options.threshold,
@@ -128,7 +128,7 @@ void AddDetectorOptions(CLI::App& command, MeasurementOptions& options) {
                                                           DetectorSettings::MaxThreshold,
                                                           DetectorSettings::DefaultThreshold))
         ->type_name("X")
-        ->check(NumberFrom(DetectorSettings::MinThreshold, DetectorSettings::MaxThreshold))
+        ->check(NumberFrom(SettingRules::Threshold))
         ->group(MeasurementGroup);
     command
         .add_option("--hysteresis", options.hysteresis,
@@ -136,7 +136,7 @@ void AddDetectorOptions(CLI::App& command, MeasurementOptions& options) {
                         RangeHelp(DetectorSettings::MinHysteresis, DetectorSettings::MaxHysteresis,
                                   DetectorSettings::DefaultHysteresis))
         ->type_name("X")
-        ->check(NumberFrom(DetectorSettings::MinHysteresis, DetectorSettings::MaxHysteresis))
+        ->check(NumberFrom(SettingRules::Hysteresis))
         ->group(MeasurementGroup);
     command
         .add_option("--flag-length", options.flagLength,
@@ -144,8 +144,7 @@ void AddDetectorOptions(CLI::App& command, MeasurementOptions& options) {
                                                           DetectorSettings::MaxFlagLength,
                                                           DetectorSettings::DefaultFlagLength))
         ->type_name("M")
-        ->check(NumberFrom(DetectorSettings::MinFlagLength, DetectorSettings::MaxFlagLength,
-                           "a number of metres"))
+        ->check(NumberFrom(SettingRules::FlagLength, "a number of metres"))
         ->group(MeasurementGroup);
     command
         .add_option_function<std::string>(
@@ -235,7 +234,7 @@ void AddTwoGateOptions(CLI::App& command, MeasurementOptions& options) {
     command
         .add_option("--gates", options.gates, "1, or 2 for two gates on a stereo input (default 1)")
         ->type_name("1|2")
-        ->check(IntegerFrom(1, 2))
+        ->check(IntegerFrom(SettingRules::Gates))
         ->group(TwoGatesGroup);
     command
         .add_option("--gate-distance", options.gateDistance,
@@ -243,22 +242,21 @@ void AddTwoGateOptions(CLI::App& command, MeasurementOptions& options) {
                         NumberText(DetectorSettings::MinGateDistance) + " to " +
                         NumberText(DetectorSettings::MaxGateDistance))
         ->type_name("M")
-        ->check(NumberFrom(DetectorSettings::MinGateDistance, DetectorSettings::MaxGateDistance,
-                           "a number of metres"))
+        ->check(NumberFrom(SettingRules::GateDistance, "a number of metres"))
         ->group(TwoGatesGroup);
     command
         .add_option_function<double>(
             "--threshold-b", [&options](double value) { options.thresholdB = value; },
             "gate B's own level (default --threshold's)")
         ->type_name("X")
-        ->check(NumberFrom(DetectorSettings::MinThreshold, DetectorSettings::MaxThreshold))
+        ->check(NumberFrom(SettingRules::Threshold))
         ->group(TwoGatesGroup);
     command
         .add_option_function<double>(
             "--hysteresis-b", [&options](double value) { options.hysteresisB = value; },
             "gate B's own dead band (default --hysteresis')")
         ->type_name("X")
-        ->check(NumberFrom(DetectorSettings::MinHysteresis, DetectorSettings::MaxHysteresis))
+        ->check(NumberFrom(SettingRules::Hysteresis))
         ->group(TwoGatesGroup);
 }
 
@@ -516,8 +514,16 @@ std::string ReasonFor(const CLI::ParseError& error) {
     return text;
 }
 
-int ReportUsageError(std::FILE* err, const std::string& reason, const std::string& usage) {
-    std::fprintf(err, "%s: %s\n\n%s", CliName, reason.c_str(), usage.c_str());
+// The reason in one line and where the options are told, for the command as given: the help
+// itself would bury the line that counts.
+int ReportUsageError(std::FILE* err, const std::string& reason,
+                     const std::vector<std::string>& arguments) {
+    const bool command =
+        !arguments.empty() && (arguments.front() == "analyze" || arguments.front() == "record" ||
+                               arguments.front() == "runs");
+    std::fprintf(err, "%s: %s\nRun '%s%s --help' for the %s.\n", CliName, reason.c_str(), CliName,
+                 command ? (" " + arguments.front()).c_str() : "",
+                 command ? "options" : "commands");
     return 2;
 }
 
@@ -581,7 +587,7 @@ std::optional<int> ParseCliCommandLine(const std::vector<std::string>& arguments
     for (const std::string& argument : arguments) {
         if (argument.starts_with("--") && argument.find('=') == argument.size() - 1) {
             return ReportUsageError(err, argument.substr(0, argument.size() - 1) + " needs a value",
-                                    declaration.program.help());
+                                    arguments);
         }
     }
     // CLI11 reads the arguments from the back.
@@ -595,7 +601,7 @@ std::optional<int> ParseCliCommandLine(const std::vector<std::string>& arguments
         std::fprintf(out, "%s\n", version.what());
         return 0;
     } catch (const CLI::ParseError& error) {
-        return ReportUsageError(err, ReasonFor(error), declaration.program.help());
+        return ReportUsageError(err, ReasonFor(error), arguments);
     }
     if (declaration.analyze->parsed() || declaration.record->parsed()) {
         const bool analyzing = declaration.analyze->parsed();
@@ -612,7 +618,7 @@ std::optional<int> ParseCliCommandLine(const std::vector<std::string>& arguments
         const auto rest = declaration.program.remaining();
         return ReportUsageError(
             err, rest.empty() ? "a command is needed" : CommandLineProblem(declaration, request),
-            declaration.program.help());
+            arguments);
     }
     // Two gates print their pairs unless another table is asked for.
     if (request.options.TwoGates() && request.command != CliCommand::Runs &&
@@ -624,7 +630,7 @@ std::optional<int> ParseCliCommandLine(const std::vector<std::string>& arguments
         ApplyExperimentDefaults(request.options, request.givenOptions);
     }
     if (const std::string problem = CommandLineProblem(declaration, request); !problem.empty()) {
-        return ReportUsageError(err, problem, declaration.program.help());
+        return ReportUsageError(err, problem, arguments);
     }
     return std::nullopt;
 }

@@ -41,6 +41,14 @@ CLI::Validator IntegerFrom(int min, int max) {
         "");
 }
 
+CLI::Validator IntegerFrom(const SettingRule<std::int64_t>& rule) {
+    return IntegerFrom(static_cast<int>(rule.min), static_cast<int>(rule.max));
+}
+
+CLI::Validator NumberFrom(const SettingRule<double>& rule, const std::string& what) {
+    return NumberFrom(rule.min, rule.max, what);
+}
+
 CLI::Validator PositiveInteger(const std::string& what) {
     const std::string expected = what + " (1, 2, ...)";
     return CLI::Validator(

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "SettingRules.h"
+
 namespace sonotime {
 
 // The checks of sonotime-cli's option values. Each refuses a value with a text that says what
@@ -14,6 +16,9 @@ namespace sonotime {
 std::string NumberText(double value);
 
 CLI::Validator IntegerFrom(int min, int max);
+// The range of a setting, as the options dialog and the document reader hold it too.
+CLI::Validator IntegerFrom(const SettingRule<std::int64_t>& rule);
+CLI::Validator NumberFrom(const SettingRule<double>& rule, const std::string& what = "a number");
 // A whole number from 1 up; `what` names it ("a run number").
 CLI::Validator PositiveInteger(const std::string& what);
 // A finite number from `min` to `max`; `what` names it ("a number", "a number of metres").

@@ -7,6 +7,7 @@
 #include "RunsTable.h"
 
 namespace sonotime {
+
 std::string BuildRunsTable(const std::vector<Run>& runs, TableFormat format) {
     DelimitedTable table(format);
     WriteRunsTable(runs, table);
@@ -18,6 +19,12 @@ int RunRunsCommand(const std::string& document, TableFormat format, std::FILE* o
     const auto opened = DocumentFile::Open(document);
     if (!opened.error.empty()) {
         return ReportFailure(err, opened.error);
+    }
+    for (const Run& run : opened.runs) {
+        if (!run.soundDamage.empty()) {
+            std::fprintf(err, "%s: warning: %s (run %d): %s; its tables are whole\n", CliName,
+                         document.c_str(), run.number, run.soundDamage.c_str());
+        }
     }
     const std::string text = BuildRunsTable(opened.runs, format);
     std::fwrite(text.data(), 1, text.size(), out);

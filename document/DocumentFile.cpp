@@ -5,13 +5,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 #include <variant>
 
 #include "DocumentFailure.h"
+#include "DocumentSchema.h"
 #include "FileReplacement.h"
 #include "FlacSound.h"
 #include "MeasurementEngine.h"
@@ -24,42 +29,6 @@ namespace sonotime::DocumentFile {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Every table of the format written but run, which RunColumns describes (format 1 had no gap
-// table, formats 1 and 2 no passage_b). docs/document-format.md describes each column.
-constexpr const char* OtherTables = R"sql(
-CREATE TABLE passage (
-    run INTEGER NOT NULL REFERENCES run(number),
-    number INTEGER NOT NULL,
-    entry_time REAL NOT NULL,
-    interval REAL,
-    exit_time REAL,
-    speed REAL,
-    PRIMARY KEY (run, number)
-);
-CREATE TABLE passage_b (
-    run INTEGER NOT NULL REFERENCES run(number),
-    number INTEGER NOT NULL,
-    entry_time REAL NOT NULL,
-    interval REAL,
-    exit_time REAL,
-    speed REAL,
-    PRIMARY KEY (run, number)
-);
-CREATE TABLE sound (
-    run INTEGER PRIMARY KEY REFERENCES run(number),
-    flac BLOB NOT NULL
-);
-CREATE TABLE gap (
-    run INTEGER NOT NULL REFERENCES run(number),
-    frame INTEGER NOT NULL,
-    lost_frames INTEGER NOT NULL,
-    PRIMARY KEY (run, frame)
-);
-)sql";
-
-// The first format with the gap table; documents of format 1 have none, and their runs no gaps.
-constexpr int FormatWithGaps = 2;
 
 constexpr std::size_t CopyChunk = 1 << 20;
 
@@ -90,6 +59,12 @@ int SoundChannels(const Run& run) {
 // Encodes the run's sound into `flac` (a file nobody else sees) and checks that it
 // decodes again before it goes into the document.
 void EncodeSound(const Run& run, int flacFd, std::int64_t& frames, std::int64_t& flacBytes) {
+    // A run without sound at hand (it kept none, or the document's was damaged) keeps its tables.
+    if (run.sound.file.empty() && (run.sound.frames == 0 || !run.soundDamage.empty())) {
+        frames = 0;
+        flacBytes = 0;
+        return;
+    }
     if (auto error = EncodeFlacSound(run.sound, run.settings.channel, run.settings.sampleRate,
                                      flacFd, frames, run.settings.twoGates);
         !error.empty()) {
@@ -145,7 +120,7 @@ void WriteRuns(const fs::path& temp, std::span<const Run> runs) {
     db.Exec(("PRAGMA application_id = " + std::to_string(ApplicationId) +
              "; PRAGMA user_version = " + std::to_string(FormatVersion) + ";")
                 .c_str());
-    db.Exec((RunTableSchema() + OtherTables).c_str());
+    db.Exec(DocumentSchema(FormatVersion).c_str());
     InsertRuns(db, temp, runs);
     db.Exec("COMMIT");
     db.Close();
@@ -234,7 +209,18 @@ void InsertRuns(SqliteDatabase& db, const fs::path& temp, std::span<const Run> r
     }
 }
 
-// Reads one run's passages from `table` (passage, or passage_b for gate B) into `tables`.
+// Why the cell is not a number (an empty cell is, as NaN, when `empty` allows it), or empty.
+std::string NotANumber(const SqliteStatement& select, int column, bool empty) {
+    const int type = select.Type(column);
+    if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) {
+        return std::isfinite(select.Real(column)) ? std::string() : "is not a finite number";
+    }
+    return type == SQLITE_NULL && empty ? std::string() : "is not a number";
+}
+
+// Reads one run's passages from `table` (passage, or passage_b for gate B) into `tables`: one
+// passage after the other, each entry a finite time not before the one before it, each exit not
+// before its entry.
 void ReadPassages(SqliteDatabase& db, const std::string& table, Run& run, CrossingTables& tables,
                   std::int64_t exitCount) {
     SqliteStatement select(db, ("SELECT number, entry_time, interval, exit_time, speed FROM " +
@@ -242,49 +228,98 @@ void ReadPassages(SqliteDatabase& db, const std::string& table, Run& run, Crossi
                                    .c_str());
     select.Bind(1, std::int64_t{run.number});
     tables.pendulumMode = run.settings.pendulum;
+    const auto damaged = [&](const std::string& why) {
+        return DocumentFailure{RunName(run.number) + ": its passages are damaged" +
+                               (why.empty() ? "" : " (" + why + ")")};
+    };
+    constexpr std::array<const char*, 4> what{"entry time", "interval", "exit time", "speed"};
     while (select.Step()) {
         const auto k = static_cast<std::int64_t>(tables.entryTimes.size());
-        if (select.Int(0) != k + 1 || std::isnan(select.Real(1))) {
-            throw DocumentFailure{RunName(run.number) + ": its passages are damaged"};
+        const std::string passage = "passage " + std::to_string(k + 1);
+        if (select.Type(0) != SQLITE_INTEGER || select.Int(0) != k + 1) {
+            throw damaged(passage + " is missing");
         }
-        tables.entryTimes.push_back(select.Real(1));
+        for (int column = 1; column <= 4; ++column) {
+            if (const std::string problem = NotANumber(select, column, column > 1);
+                !problem.empty()) {
+                throw damaged(passage + ": its " + what[column - 1] + " " + problem);
+            }
+        }
+        const double entry = select.Real(1);
+        if (k > 0 && entry < tables.entryTimes.back()) {
+            throw damaged(passage + " enters before passage " + std::to_string(k));
+        }
+        tables.entryTimes.push_back(entry);
         if (k > 0) {
             tables.intervals.push_back(select.Real(2));
         }
         if (k < exitCount) {
+            if (select.Real(3) < entry) {
+                throw damaged(passage + " leaves before it enters");
+            }
             tables.exitTimes.push_back(select.Real(3));
             tables.speeds.push_back(select.Real(4));
         }
     }
     if (exitCount < 0 || static_cast<std::size_t>(exitCount) != tables.exitTimes.size()) {
-        throw DocumentFailure{RunName(run.number) + ": its passages are damaged"};
+        throw damaged("");
     }
 }
 
-// Reads one run's gaps; each lies within its sound, after the one before.
+// Reads one run's gaps; each lies within its sound, after the one before, and all of them
+// together within the run's length (which counts the frames they lost).
 void ReadGaps(SqliteDatabase& db, Run& run) {
     SqliteStatement select(db, "SELECT frame, lost_frames FROM gap WHERE run = ?1 ORDER BY frame");
     select.Bind(1, std::int64_t{run.number});
+    std::int64_t lost = 0;
     while (select.Step()) {
         const SoundGap gap{select.Int(0), select.Int(1)};
-        if (gap.frame < 0 || gap.frame > run.sound.frames || gap.lostFrames <= 0) {
+        if (select.Type(0) != SQLITE_INTEGER || select.Type(1) != SQLITE_INTEGER || gap.frame < 0 ||
+            gap.frame > run.sound.frames || gap.lostFrames <= 0) {
             throw DocumentFailure{RunName(run.number) + ": the gaps in its sound are damaged"};
         }
+        if (gap.lostFrames > run.lengthFrames - lost) {
+            throw DocumentFailure{RunName(run.number) +
+                                  ": the gaps in its sound are longer than the run"};
+        }
+        lost += gap.lostFrames;
         run.sound.gaps.push_back(gap);
     }
 }
 
-// The cell of `column` as its kind reads it: an empty REAL cell is NaN.
-RunCell CellOf(const SqliteStatement& select, int column, RunColumn::Kind kind) {
+// The cell of `column` if it is of `kind` (an integer counts as a real).
+std::optional<RunCell> CellOf(const SqliteStatement& select, int column, RunColumn::Kind kind) {
+    const int type = select.Type(column);
     switch (kind) {
         case RunColumn::Kind::Integer:
-            return select.Int(column);
+            if (type == SQLITE_INTEGER) {
+                return select.Int(column);
+            }
+            break;
         case RunColumn::Kind::Real:
-            return select.Real(column);
+            if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) {
+                return select.Real(column);
+            }
+            break;
         case RunColumn::Kind::Text:
-            return select.Text(column);
+            if (type == SQLITE_TEXT) {
+                return select.Text(column);
+            }
+            break;
     }
-    return {};
+    return std::nullopt;
+}
+
+const char* KindName(RunColumn::Kind kind) {
+    switch (kind) {
+        case RunColumn::Kind::Integer:
+            return "a whole number";
+        case RunColumn::Kind::Real:
+            return "a number";
+        case RunColumn::Kind::Text:
+            return "a name";
+    }
+    return "";
 }
 
 // Writes a sound blob to a FLAC file of its own in `folder`.
@@ -309,6 +344,35 @@ fs::path ExtractSound(const SoundBlob& blob, const fs::path& folder, std::int64_
     return path;
 }
 
+// A document's texts are names of a few letters; its sound is read in place, not as a value.
+constexpr int MaxValueBytes = 1 << 20;
+
+// Time enough to check and read a document of the file's size on a slow disk, and a bound on a
+// file made to keep the reader busy.
+std::chrono::steady_clock::duration ReadingBudget(const fs::path& file) {
+    std::error_code error;
+    const auto bytes = fs::file_size(file, error);
+    const auto megabytes = error ? 0 : static_cast<std::int64_t>(bytes >> 20);
+    return std::chrono::seconds(10) + std::chrono::milliseconds(100) * megabytes;
+}
+
+// The file as an SQLite URI that reads it as it is: immutable, so that SQLite takes no lock and
+// makes no -wal, -shm or -journal file beside it (a document is replaced whole by a rename,
+// never changed in place, so the file under an open never changes).
+std::string ReadOnlyUri(const fs::path& file) {
+    std::string uri = "file://";
+    for (const char c : fs::absolute(file).string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?mode=ro&immutable=1";
+}
+
 std::vector<Run> ReadRuns(SqliteDatabase& db, const fs::path& soundFolder,
                           std::vector<fs::path>& extracted) {
     if (SqliteStatement id(db, "PRAGMA application_id"); !id.Step() || id.Int(0) != ApplicationId) {
@@ -324,6 +388,10 @@ std::vector<Run> ReadRuns(SqliteDatabase& db, const fs::path& soundFolder,
     if (format < 1) {
         throw DocumentFailure{"it is damaged (it has no document format)"};
     }
+    if (const std::string problem = DocumentSchemaProblem(db, static_cast<int>(format));
+        !problem.empty()) {
+        throw DocumentFailure{"it is not a Sonotime document (" + problem + ")"};
+    }
     if (SqliteStatement check(db, "PRAGMA quick_check"); !check.Step() || check.Text(0) != "ok") {
         throw DocumentFailure{"it is damaged (" + check.Text(0) + ")"};
     }
@@ -334,15 +402,20 @@ std::vector<Run> ReadRuns(SqliteDatabase& db, const fs::path& soundFolder,
     while (select.Step()) {
         Run& run = runs.emplace_back();
         RunRowCounts& count = counts.emplace_back();
+        // Named by the number as it stands, which may be no run's number.
+        const std::string name = "run " + select.Text(0);
         int index = 0;
         for (const RunColumn& column : RunColumns()) {
             if (column.sinceFormat > format) {
                 continue;
             }
-            if (const std::string problem =
-                    column.read(CellOf(select, index++, column.kind), run, count);
-                !problem.empty()) {
-                throw DocumentFailure{RunName(run.number) + ": " + problem};
+            const auto cell = CellOf(select, index++, column.kind);
+            if (!cell) {
+                throw DocumentFailure{name + ": its " + std::string(column.what) + " is not " +
+                                      KindName(column.kind)};
+            }
+            if (const std::string problem = column.read(*cell, run, count); !problem.empty()) {
+                throw DocumentFailure{name + ": " + problem};
             }
         }
         run.sound.frames = count.soundFrames;
@@ -357,9 +430,11 @@ std::vector<Run> ReadRuns(SqliteDatabase& db, const fs::path& soundFolder,
         if (format >= FormatWithGaps) {
             ReadGaps(db, run);
         }
+        // A run whose sound is damaged opens with its tables, marked, and the others whole.
         const SoundBlob blob(db, run.number, false);
         if (!blob.IsOpen()) {
-            throw DocumentFailure{RunName(run.number) + ": its sound is missing"};
+            run.soundDamage = "its sound is missing";
+            continue;
         }
         if (blob.Size() == 0 && run.sound.frames == 0) {
             continue;  // the run kept no sound
@@ -371,7 +446,8 @@ std::vector<Run> ReadRuns(SqliteDatabase& db, const fs::path& soundFolder,
         if (auto error = CheckFlacSound(source, run.settings.sampleRate, run.sound.frames,
                                         SoundChannels(run));
             !error.empty()) {
-            throw DocumentFailure{RunName(run.number) + ": " + error};
+            run.soundDamage = error;
+            continue;
         }
         if (!soundFolder.empty()) {
             run.sound.file = ExtractSound(blob, soundFolder, run.number);
@@ -428,7 +504,9 @@ Opened Open(const fs::path& file, const fs::path& soundFolder) {
 
     std::vector<fs::path> extracted;
     try {
-        SqliteDatabase db(file, SQLITE_OPEN_READONLY, "it is damaged or cannot be read");
+        SqliteDatabase db(ReadOnlyUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                          "it is damaged or cannot be read");
+        db.GuardAsOutsideInput(ReadingBudget(file), MaxValueBytes);
         opened.runs = ReadRuns(db, soundFolder, extracted);
     } catch (const DocumentFailure& failure) {
         for (const auto& path : extracted) {

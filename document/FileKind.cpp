@@ -29,12 +29,24 @@ FileKind Examine(const std::filesystem::path& file, std::string& reason) {
     if (S_ISDIR(status.st_mode)) {
         return FileKind::Folder;
     }
+    // A pipe would block the reader until something writes into it, and a device never ends.
+    constexpr const char* NotAFile = "it is not a file but a pipe or a device";
+    if (!S_ISREG(status.st_mode)) {
+        reason = NotAFile;
+        return FileKind::Unreadable;
+    }
     if (status.st_size == 0) {
         return FileKind::EmptyDocument;
     }
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking, should the name have become a pipe since it was looked at.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         reason = std::strerror(errno);
+        return FileKind::Unreadable;
+    }
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        reason = NotAFile;
         return FileKind::Unreadable;
     }
     std::array<char, SqliteHeader.size()> header{};

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "CrossingTables.h"
@@ -37,6 +38,9 @@ struct Run {
     CrossingTables tables;          // as the run left them (gate A's with two gates)
     CrossingTables tablesB;         // gate B's, in a run with two gates
     RunSound sound;
+    // Why the document's sound of this run cannot be used ("its sound does not decode: ..."):
+    // the run opened with its tables and settings but without sound. Empty when it is whole.
+    std::string soundDamage;
 
     double LengthSeconds() const {
         return settings.sampleRate > 0 ? static_cast<double>(lengthFrames) / settings.sampleRate

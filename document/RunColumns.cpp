@@ -1,7 +1,10 @@
 #include "RunColumns.h"
 
 #include <array>
-#include <cmath>
+#include <limits>
+
+#include "DocumentSchema.h"
+#include "SettingRules.h"
 
 namespace sonotime {
 
@@ -9,206 +12,198 @@ namespace {
 
 using Kind = RunColumn::Kind;
 
-// The first format with a second gate: its run rows end with gate B's five columns.
-constexpr int FormatWithTwoGates = 3;
-
-std::int64_t IntegerIn(const RunCell& cell) {
-    if (const auto* value = std::get_if<std::int64_t>(&cell)) {
-        return *value;
-    }
-    return 0;
+// The reader hands each column a cell of its kind.
+std::int64_t Integer(const RunCell& cell) {
+    return std::get<std::int64_t>(cell);
+}
+double Real(const RunCell& cell) {
+    return std::get<double>(cell);
+}
+const std::string& Text(const RunCell& cell) {
+    return std::get<std::string>(cell);
 }
 
-double RealIn(const RunCell& cell) {
-    if (const auto* value = std::get_if<double>(&cell)) {
-        return *value;
-    }
-    if (const auto* value = std::get_if<std::int64_t>(&cell)) {
-        return static_cast<double>(*value);
-    }
-    return std::nan("");
+constexpr SettingRule<std::int64_t> NotNegative(std::string_view what) {
+    return {what, 0, std::numeric_limits<std::int64_t>::max()};
+}
+// 0 or 1, as the writer stores false and true.
+constexpr SettingRule<std::int64_t> Flag(std::string_view what) {
+    return {what, 0, 1};
+}
+template <class T>
+constexpr SettingRule<T> Named(SettingRule<T> rule, std::string_view what) {
+    rule.what = what;
+    return rule;
 }
 
-std::string TextIn(const RunCell& cell) {
-    if (const auto* value = std::get_if<std::string>(&cell)) {
-        return *value;
+// Puts `value` into `into` when `rule` holds it; otherwise says that it is out of range.
+template <class T, class Field>
+std::string Into(const SettingRule<T>& rule, T value, Field& into) {
+    if (!rule.Holds(value)) {
+        return "its " + std::string(rule.what) + " " + SettingRule<T>::Text(value) +
+               " is out of range" +
+               (rule.max == std::numeric_limits<T>::max() ? std::string()
+                                                          : " (" + rule.RangeText() + ")");
     }
+    into = static_cast<Field>(value);
     return {};
 }
 
-std::string OutOfRange(const std::string& what, std::int64_t value) {
-    return "its " + what + " " + std::to_string(value) + " is out of range";
-}
-
 const std::array<RunColumn, 22> Columns{{
-    {"number", "INTEGER PRIMARY KEY", Kind::Integer, 1,
+    {"number", "number", "INTEGER PRIMARY KEY", Kind::Integer, 1,
      [](const Run& run, const RunRowCounts&) -> RunCell { return std::int64_t{run.number}; },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
-         run.number = static_cast<int>(IntegerIn(cell));
-         return std::string();
+         return Into(SettingRule<std::int64_t>{"number", 1, std::numeric_limits<int>::max()},
+                     Integer(cell), run.number);
      }},
-    {"start_time_ms", "INTEGER NOT NULL", Kind::Integer, 1,
+    {"start_time_ms", "start time", "INTEGER NOT NULL", Kind::Integer, 1,
      [](const Run& run, const RunRowCounts&) -> RunCell {
          return std::int64_t{run.startTime.time_since_epoch().count()};
      },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
-         run.startTime = Run::StartTime(std::chrono::milliseconds(IntegerIn(cell)));
+         run.startTime = Run::StartTime(std::chrono::milliseconds(Integer(cell)));
          return std::string();
      }},
-    {"sample_rate", "INTEGER NOT NULL", Kind::Integer, 1,
+    {"sample_rate", "sample rate", "INTEGER NOT NULL", Kind::Integer, 1,
      [](const Run& run, const RunRowCounts&) -> RunCell {
          return std::int64_t{run.settings.sampleRate};
      },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
-         run.settings.sampleRate = static_cast<std::int32_t>(IntegerIn(cell));
-         return run.settings.sampleRate > 0 ? std::string()
-                                            : OutOfRange("sample rate", run.settings.sampleRate);
+         return Into(SettingRules::SampleRate, Integer(cell), run.settings.sampleRate);
      }},
-    {"length_frames", "INTEGER NOT NULL", Kind::Integer, 1,
+    {"length_frames", "length", "INTEGER NOT NULL", Kind::Integer, 1,
      [](const Run& run, const RunRowCounts&) -> RunCell { return run.lengthFrames; },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
-         run.lengthFrames = IntegerIn(cell);
-         return run.lengthFrames >= 0 ? std::string() : OutOfRange("length", run.lengthFrames);
+         return Into(NotNegative("length"), Integer(cell), run.lengthFrames);
      }},
-    {"sound_frames", "INTEGER NOT NULL", Kind::Integer, 1,
+    {"sound_frames", "number of sound frames", "INTEGER NOT NULL", Kind::Integer, 1,
      [](const Run&, const RunRowCounts& counts) -> RunCell { return counts.soundFrames; },
      [](const RunCell& cell, Run&, RunRowCounts& counts) {
-         counts.soundFrames = IntegerIn(cell);
-         return std::string();
+         return Into(NotNegative("number of sound frames"), Integer(cell), counts.soundFrames);
      }},
-    {"sound_complete", "INTEGER NOT NULL", Kind::Integer, 1,
-     [](const Run& run, const RunRowCounts&) -> RunCell { return std::int64_t{run.soundComplete}; },
+    {"sound_complete", "sound's completeness", "INTEGER NOT NULL", Kind::Integer, 1,
+     [](const Run& run, const RunRowCounts&)
+         -> RunCell {  // A damaged sound is saved as none, which covers nothing of the run.
+         return std::int64_t{run.soundComplete && run.soundDamage.empty()};
+     },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
-         run.soundComplete = IntegerIn(cell) != 0;
-         return std::string();
+         return Into(Flag("sound's completeness"), Integer(cell), run.soundComplete);
      }},
-    {"processing_mode", "TEXT NOT NULL", Kind::Text, 1,
+    {"processing_mode", "processing mode", "TEXT NOT NULL", Kind::Text, 1,
      [](const Run& run, const RunRowCounts&) -> RunCell {
          return std::string(ProcessingModeName(run.settings.processingMode));
      },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
-         const auto mode = ProcessingModeNamed(TextIn(cell));
+         const auto mode = ProcessingModeNamed(Text(cell));
          if (!mode) {
-             return "its processing mode \"" + TextIn(cell) + "\" is unknown";
+             return "its processing mode \"" + Text(cell) + "\" is unknown";
          }
          run.settings.processingMode = *mode;
          return std::string();
      }},
-    {"channel", "TEXT NOT NULL", Kind::Text, 1,
+    {"channel", "channel", "TEXT NOT NULL", Kind::Text, 1,
      [](const Run& run, const RunRowCounts&) -> RunCell {
          return std::string(InputChannelName(run.settings.channel));
      },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
-         const auto channel = InputChannelNamed(TextIn(cell));
+         const auto channel = InputChannelNamed(Text(cell));
          if (!channel) {
-             return "its channel \"" + TextIn(cell) + "\" is unknown";
+             return "its channel \"" + Text(cell) + "\" is unknown";
          }
          run.settings.channel = *channel;
          return std::string();
      }},
-    {"decimation", "INTEGER NOT NULL", Kind::Integer, 1,
+    {"decimation", "decimation", "INTEGER NOT NULL", Kind::Integer, 1,
      [](const Run& run, const RunRowCounts&) -> RunCell {
          return std::int64_t{run.settings.decimation};
      },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
-         run.settings.decimation = static_cast<std::int32_t>(IntegerIn(cell));
-         return run.settings.decimation >= AcquisitionSettings::MinDecimation &&
-                        run.settings.decimation <= AcquisitionSettings::MaxDecimation
-                    ? std::string()
-                    : OutOfRange("decimation", run.settings.decimation);
+         return Into(SettingRules::Decimation, Integer(cell), run.settings.decimation);
      }},
-    {"averages", "INTEGER NOT NULL", Kind::Integer, 1,
+    {"averages", "number of averages", "INTEGER NOT NULL", Kind::Integer, 1,
      [](const Run& run, const RunRowCounts&) -> RunCell {
          return std::int64_t{run.settings.averages};
      },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
-         run.settings.averages = static_cast<std::int32_t>(IntegerIn(cell));
-         return run.settings.averages >= AcquisitionSettings::MinAverages &&
-                        run.settings.averages <= AcquisitionSettings::MaxAverages
-                    ? std::string()
-                    : OutOfRange("number of averages", run.settings.averages);
+         return Into(SettingRules::Averages, Integer(cell), run.settings.averages);
      }},
-    {"threshold", "REAL NOT NULL", Kind::Real, 1,
+    {"threshold", "threshold", "REAL NOT NULL", Kind::Real, 1,
      [](const Run& run, const RunRowCounts&) -> RunCell { return run.settings.threshold; },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
-         run.settings.threshold = RealIn(cell);
-         return std::string();
+         return Into(SettingRules::Threshold, Real(cell), run.settings.threshold);
      }},
-    {"hysteresis", "REAL NOT NULL", Kind::Real, 1,
+    {"hysteresis", "hysteresis", "REAL NOT NULL", Kind::Real, 1,
      [](const Run& run, const RunRowCounts&) -> RunCell { return run.settings.hysteresis; },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
-         run.settings.hysteresis = RealIn(cell);
-         return std::string();
+         return Into(SettingRules::Hysteresis, Real(cell), run.settings.hysteresis);
      }},
-    {"flag_length", "REAL NOT NULL", Kind::Real, 1,
+    {"flag_length", "flag length", "REAL NOT NULL", Kind::Real, 1,
      [](const Run& run, const RunRowCounts&) -> RunCell { return run.settings.flagLength; },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
-         run.settings.flagLength = RealIn(cell);
-         return std::string();
+         return Into(SettingRules::FlagLength, Real(cell), run.settings.flagLength);
      }},
-    {"invert", "INTEGER NOT NULL", Kind::Integer, 1,
+    {"invert", "inversion", "INTEGER NOT NULL", Kind::Integer, 1,
      [](const Run& run, const RunRowCounts&) -> RunCell {
          return std::int64_t{run.settings.invert};
      },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
-         run.settings.invert = IntegerIn(cell) != 0;
-         return std::string();
+         return Into(Flag("inversion"), Integer(cell), run.settings.invert);
      }},
-    {"pendulum", "INTEGER NOT NULL", Kind::Integer, 1,
+    {"pendulum", "pendulum mode", "INTEGER NOT NULL", Kind::Integer, 1,
      [](const Run& run, const RunRowCounts&) -> RunCell {
          return std::int64_t{run.settings.pendulum};
      },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
-         run.settings.pendulum = IntegerIn(cell) != 0;
-         return std::string();
+         return Into(Flag("pendulum mode"), Integer(cell), run.settings.pendulum);
      }},
-    {"triggered", "INTEGER NOT NULL", Kind::Integer, 1,
+    {"triggered", "triggered mode", "INTEGER NOT NULL", Kind::Integer, 1,
      [](const Run& run, const RunRowCounts&) -> RunCell {
          return std::int64_t{run.settings.triggered};
      },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
-         run.settings.triggered = IntegerIn(cell) != 0;
-         return std::string();
+         return Into(Flag("triggered mode"), Integer(cell), run.settings.triggered);
      }},
-    {"exit_count", "INTEGER NOT NULL", Kind::Integer, 1,
+    {"exit_count", "number of exits", "INTEGER NOT NULL", Kind::Integer, 1,
      [](const Run&, const RunRowCounts& counts) -> RunCell { return counts.exitCount; },
      [](const RunCell& cell, Run&, RunRowCounts& counts) {
-         counts.exitCount = IntegerIn(cell);
+         counts.exitCount = Integer(cell);
          return std::string();
      }},
-    {"gates", "INTEGER NOT NULL", Kind::Integer, FormatWithTwoGates,
+    {"gates", "number of gates", "INTEGER NOT NULL", Kind::Integer, FormatWithTwoGates,
      [](const Run& run, const RunRowCounts&) -> RunCell {
          return std::int64_t{run.settings.twoGates ? 2 : 1};
      },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
-         const std::int64_t gates = IntegerIn(cell);
+         std::int64_t gates = 1;
+         std::string problem = Into(SettingRules::Gates, Integer(cell), gates);
          run.settings.twoGates = gates == 2;
-         return gates == 1 || gates == 2 ? std::string() : OutOfRange("number of gates", gates);
+         return problem;
      }},
-    {"gate_distance", "REAL NOT NULL", Kind::Real, FormatWithTwoGates,
+    {"gate_distance", "gate distance", "REAL NOT NULL", Kind::Real, FormatWithTwoGates,
      [](const Run& run, const RunRowCounts&) -> RunCell { return run.settings.gateDistance; },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
-         run.settings.gateDistance = RealIn(cell);
-         return std::string();
+         return Into(SettingRules::GateDistance, Real(cell), run.settings.gateDistance);
      }},
-    {"threshold_b", "REAL NOT NULL", Kind::Real, FormatWithTwoGates,
+    {"threshold_b", "gate B's threshold", "REAL NOT NULL", Kind::Real, FormatWithTwoGates,
      [](const Run& run, const RunRowCounts&) -> RunCell { return run.settings.thresholdB; },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
-         run.settings.thresholdB = RealIn(cell);
-         return std::string();
+         return Into(Named(SettingRules::Threshold, "gate B's threshold"), Real(cell),
+                     run.settings.thresholdB);
      }},
-    {"hysteresis_b", "REAL NOT NULL", Kind::Real, FormatWithTwoGates,
+    {"hysteresis_b", "gate B's hysteresis", "REAL NOT NULL", Kind::Real, FormatWithTwoGates,
      [](const Run& run, const RunRowCounts&) -> RunCell { return run.settings.hysteresisB; },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
-         run.settings.hysteresisB = RealIn(cell);
-         return std::string();
+         return Into(Named(SettingRules::Hysteresis, "gate B's hysteresis"), Real(cell),
+                     run.settings.hysteresisB);
      }},
-    {"exit_count_b", "INTEGER NOT NULL", Kind::Integer, FormatWithTwoGates,
+    {"exit_count_b", "number of gate B's exits", "INTEGER NOT NULL", Kind::Integer,
+     FormatWithTwoGates,
      [](const Run&, const RunRowCounts& counts) -> RunCell { return counts.exitCountB; },
      [](const RunCell& cell, Run&, RunRowCounts& counts) {
-         counts.exitCountB = IntegerIn(cell);
+         counts.exitCountB = Integer(cell);
          return std::string();
      }},
+
 }};
 
 }  // namespace
@@ -217,11 +212,13 @@ std::span<const RunColumn> RunColumns() {
     return Columns;
 }
 
-std::string RunTableSchema() {
-    std::string sql = "CREATE TABLE run (";
-    for (std::size_t i = 0; i < Columns.size(); ++i) {
-        sql += (i > 0 ? ",\n    " : "\n    ") + std::string(Columns[i].name) + " " +
-               std::string(Columns[i].declaration);
+std::string RunTableSchema(int format) {
+    std::string sql;
+    for (const RunColumn& column : Columns) {
+        if (column.sinceFormat <= format) {
+            sql += (sql.empty() ? "CREATE TABLE run (\n    " : ",\n    ") +
+                   std::string(column.name) + " " + std::string(column.declaration);
+        }
     }
     return sql + "\n);\n";
 }

@@ -19,7 +19,8 @@ struct RunRowCounts {
     std::int64_t exitCountB = 0;  // 0 with one gate
 };
 
-// One cell of a run's row: NULL, an integer, a real or a text.
+// One cell of a run's row: NULL, an integer, a real or a text. The reader hands a column only
+// a cell of its kind (an integer for a real column as a real).
 using RunCell = std::variant<std::monostate, std::int64_t, double, std::string>;
 
 // One column of the run table, described once for the writer, the reader and the schema: its
@@ -29,20 +30,22 @@ struct RunColumn {
     enum class Kind { Integer, Real, Text };
 
     std::string_view name;
+    std::string_view what;         // the words that name its value in a message
     std::string_view declaration;  // what follows the name in CREATE TABLE
     Kind kind;
     int sinceFormat;
     RunCell (*write)(const Run& run, const RunRowCounts& counts);
-    // Takes the cell into `run` and `counts`; returns why it cannot (empty when it can), as the
-    // end of a sentence that begins with the run's name ("its decimation 0 is out of range").
+    // Takes the cell, of the column's kind, into `run` and `counts`; returns why it cannot (empty
+    // when it can), as the end of a sentence that begins with the run's name ("its decimation 0
+    // is out of range (4 to 441)"). Every setting is held to the range a user may choose.
     std::string (*read)(const RunCell& cell, Run& run, RunRowCounts& counts);
 };
 
 // The run table's columns in the order of the table, for every format.
 std::span<const RunColumn> RunColumns();
 
-// The run table as the newest format declares it.
-std::string RunTableSchema();
+// The run table as `format` declares it.
+std::string RunTableSchema(int format);
 // INSERT INTO run with a parameter a column, ?1 for the first.
 std::string RunInsertStatement();
 // SELECT of the columns a document of `format` has, in the order of RunColumns(), a row a run

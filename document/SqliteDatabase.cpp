@@ -20,6 +20,34 @@ SqliteDatabase::~SqliteDatabase() {
     sqlite3_close_v2(db);
 }
 
+void SqliteDatabase::GuardAsOutsideInput(std::chrono::steady_clock::duration timeBudget,
+                                         int maxValueBytes) {
+    for (const int option :
+         {SQLITE_DBCONFIG_DEFENSIVE, SQLITE_DBCONFIG_TRUSTED_SCHEMA, SQLITE_DBCONFIG_ENABLE_TRIGGER,
+          SQLITE_DBCONFIG_ENABLE_VIEW, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION}) {
+        const int on = option == SQLITE_DBCONFIG_DEFENSIVE ? 1 : 0;
+        if (sqlite3_db_config(db, option, on, nullptr) != SQLITE_OK) {
+            Fail("");
+        }
+    }
+    Exec(
+        "PRAGMA trusted_schema = OFF; PRAGMA cell_size_check = ON; PRAGMA cache_size = -8192; "
+        "PRAGMA mmap_size = 0;");
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, maxValueBytes);
+    budget = timeBudget;
+    deadline = std::chrono::steady_clock::now() + timeBudget;
+    sqlite3_progress_handler(db, 10000, &SqliteDatabase::Progress, this);
+}
+
+int SqliteDatabase::Progress(void* database) {
+    auto* self = static_cast<SqliteDatabase*>(database);
+    if (std::chrono::steady_clock::now() > self->deadline) {
+        self->timedOut = true;
+        return 1;
+    }
+    return 0;
+}
+
 void SqliteDatabase::Exec(const char* sql) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
         Fail("");
@@ -37,6 +65,12 @@ void SqliteDatabase::Fail(const std::string& what) const {
     // Some paths (a blob written) do not record the system's error with the connection; the
     // one the failed write left is the reason then.
     const int lastSystemError = errno;
+    if (timedOut) {
+        throw DocumentFailure{
+            "reading it takes longer than " +
+            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(budget).count()) +
+            " s, more than a document of its size needs"};
+    }
     std::string reason = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
     int systemError = db != nullptr ? sqlite3_system_errno(db) : 0;
     const int primary = db != nullptr ? sqlite3_errcode(db) & 0xff : SQLITE_NOMEM;

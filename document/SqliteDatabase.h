@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -23,13 +24,24 @@ class SqliteDatabase {
 
     sqlite3* Handle() const { return db; }
 
+    // Reads the file as outside input, as SQLite's own guidance for files from elsewhere has it:
+    // defensive mode, no trust in functions the schema names, no views or triggers run, no value
+    // longer than `maxValueBytes` (a blob read in place is not held to it), a small page cache, and
+    // every statement stopped once `timeBudget` has gone by since this call.
+    void GuardAsOutsideInput(std::chrono::steady_clock::duration timeBudget, int maxValueBytes);
+
     void Exec(const char* sql);
     void Close();
     [[noreturn]] void Fail(const std::string& what) const;
 
   private:
+    static int Progress(void* database);
+
     sqlite3* db = nullptr;
     std::string context;
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    std::chrono::steady_clock::duration budget{};
+    bool timedOut = false;
 };
 
 class SqliteStatement {

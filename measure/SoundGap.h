@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -31,6 +32,10 @@ struct SoundGap {
 // Gaps after the end of the sound (a keeping that ended early) are of no consequence.
 enum class GappedReadOutcome { Done, Stopped, ReadFailed };
 
+// More frames than any sound with its gaps has (a century at 768 kHz is 2^51); far enough below
+// the largest integer that the reading's sums of frames cannot overflow.
+inline constexpr std::int64_t MaxGappedFrames = std::int64_t{1} << 60;
+
 template <class Read, class Consume>
 GappedReadOutcome ReadWithGaps(std::span<const SoundGap> gaps, int framesPerBuffer,
                                std::int64_t framesPerValue, Read&& read, Consume&& consume) {
@@ -46,7 +51,9 @@ GappedReadOutcome ReadWithGaps(std::span<const SoundGap> gaps, int framesPerBuff
                                  ? std::max<std::int64_t>(gaps[nextGap].frame - kept, 0)
                                  : framesPerBuffer;
         if (nextGap < gaps.size() && toGap == 0) {
-            absolute += std::max<std::int64_t>(gaps[nextGap].lostFrames, 0);
+            // Added without overflow: gaps of more frames than any sound has stop at that.
+            absolute += std::clamp<std::int64_t>(
+                gaps[nextGap].lostFrames, 0, std::max<std::int64_t>(MaxGappedFrames - absolute, 0));
             ++nextGap;
             const std::int64_t resume =
                 (absolute + framesPerValue - 1) / framesPerValue * framesPerValue;

@@ -993,8 +993,8 @@ class RunsTest : public QObject {
              "it is an SQLite database but not a Sonotime document"},
             {"a newer document", changed("newer.sonotime", "PRAGMA user_version = 99;"),
              "it was written by a newer version of Sonotime"},
-            {"a run whose sound is missing", changed("nosound.sonotime", "DELETE FROM sound;"),
-             "its sound is missing"},
+            {"a document with a view", changed("view.sonotime", "CREATE VIEW v AS SELECT 1;"),
+             "it is not a Sonotime document (it has the view \"v\")"},
             {"a folder", folder.path(), "it is a folder"},
             {"no file", folder.filePath("gone.sonotime"), "No such file"},
         };

@@ -328,7 +328,8 @@ TEST_F(AnalyzeCommandTest, ReadErrorsNameTheFileAndExitWithOne) {
     }
 }
 
-TEST_F(AnalyzeCommandTest, BadCommandLinesShowTheValidRangeAndTheUsage) {
+// The reason in one line, then where the options are told; not the whole help.
+TEST_F(AnalyzeCommandTest, BadCommandLinesShowTheValidRangeAndWhereTheOptionsAre) {
     const struct {
         std::vector<std::string> arguments;
         std::string message;
@@ -390,7 +391,9 @@ TEST_F(AnalyzeCommandTest, BadCommandLinesShowTheValidRangeAndTheUsage) {
         const CliOutcome outcome = Analyze(c.arguments);
         EXPECT_EQ(outcome.exitCode, 2) << c.message;
         EXPECT_EQ(outcome.err.rfind("sonotime-cli: " + c.message, 0), 0u) << outcome.err;
-        EXPECT_NE(outcome.err.find("Usage:"), std::string::npos);
+        EXPECT_TRUE(outcome.err.ends_with("\nRun 'sonotime-cli analyze --help' for the options.\n"))
+            << outcome.err;
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 2) << outcome.err;
         EXPECT_EQ(outcome.out, "");
     }
 }

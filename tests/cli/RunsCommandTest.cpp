@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include <sqlite3.h>
+
+#include "AnalyzeCommand.h"
 #include "CliRunner.h"
 #include "DocumentFile.h"
 #include "RecordingWriter.h"
@@ -118,6 +121,39 @@ TEST_F(RunsCommandTest, ADocumentThatCannotBeReadGivesOneLineAndExitCode1) {
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "sonotime-cli: Cannot open \"" + recording.string() +
                        "\": it is a sound recording, not a Sonotime document\n");
+}
+
+// A run whose sound is damaged locks out no other: runs marks it, analyze --run of another run
+// works (and says when that run's sound is incomplete), and of the damaged one says why not.
+TEST_F(RunsCommandTest, ADamagedSoundMarksItsRunAndTheOthersStillAnalyse) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(document.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE sound SET flac = x'52494646' WHERE run = 3", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    std::string out;
+    std::string err;
+
+    ASSERT_EQ(List(document, TableFormat::Tsv, out, err), 0) << err;
+    EXPECT_NE(out.find("\n3\t2026-12-16 14:27:05\t1.000\t44100\t0\tdamaged\t"), std::string::npos)
+        << out;
+    EXPECT_EQ(err, "sonotime-cli: warning: " + document.string() +
+                       " (run 3): its sound is not FLAC that can be decoded (Format not "
+                       "recognised.); its tables are whole\n");
+
+    const auto first = testing::RunCliCommand(RunAnalyzeCommand, {document.string(), "--run", "1"});
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.err, "sonotime-cli: warning: " + document.string() +
+                             " (run 1): its sound is incomplete (the keeping ended before the run "
+                             "did), so passages after 1.088 s of its 130.500 s are not analysed\n");
+
+    const auto third = testing::RunCliCommand(RunAnalyzeCommand, {document.string(), "--run", "3"});
+    EXPECT_EQ(third.exitCode, 1);
+    EXPECT_NE(third.err.find("(run 3): the run's sound is damaged (its sound is not FLAC"),
+              std::string::npos)
+        << third.err;
+    EXPECT_EQ(third.out, "");
 }
 
 // The command line: the document is needed, and the table's format is chosen.

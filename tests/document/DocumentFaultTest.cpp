@@ -70,9 +70,24 @@ class DocumentFaultTest : public DocumentTest {
     }
 };
 
-// The byte where the second run's sound begins, found by its FLAC signature.
-std::size_t SecondSoundAt(const std::string& bytes) {
-    return bytes.find("fLaC", bytes.find("fLaC") + 4);
+// `count` bytes of a run's sound from `offset` on, as they lie in the file (within one page).
+std::string SoundBytes(const fs::path& document, int run, int offset, int count) {
+    sqlite3* db = nullptr;
+    sqlite3_open(document.c_str(), &db);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT substr(flac, ?2, ?3) FROM sound WHERE run = ?1", -1, &select,
+                       nullptr);
+    sqlite3_bind_int(select, 1, run);
+    sqlite3_bind_int(select, 2, offset + 1);
+    sqlite3_bind_int(select, 3, count);
+    std::string bytes;
+    if (sqlite3_step(select) == SQLITE_ROW) {
+        bytes.assign(static_cast<const char*>(sqlite3_column_blob(select, 0)),
+                     static_cast<std::size_t>(sqlite3_column_bytes(select, 0)));
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return bytes;
 }
 
 TEST_F(DocumentFaultTest, BadDocumentsAreRefusedAndNothingChanges) {
@@ -127,35 +142,6 @@ TEST_F(DocumentFaultTest, BadDocumentsAreRefusedAndNothingChanges) {
          "it was written by a newer version of Sonotime (document format " +
              std::to_string(DocumentFile::FormatVersion + 1) + "; this version reads format " +
              std::to_string(DocumentFile::FormatVersion) + ")"},
-        {"a run whose sound is missing",
-         [&](const fs::path& document) {
-             saved(document);
-             Sql(document, "DELETE FROM sound WHERE run = 2;");
-         },
-         "run 2: its sound is missing"},
-        {"a sound cut short",
-         [&](const fs::path& document) {
-             saved(document);
-             Sql(document,
-                 "UPDATE sound SET flac = substr(flac, 1, length(flac) / 2) "
-                 "WHERE run = 2;");
-         },
-         "run 2: its sound does not decode"},
-        {"a sound whose bytes are damaged",
-         [&](const fs::path& document) {
-             saved(document);
-             auto bytes = Bytes(document);
-             const auto at = SecondSoundAt(bytes) + 20000;
-             std::fill(bytes.begin() + at, bytes.begin() + at + 400, '\x33');
-             WriteBytes(document, bytes);
-         },
-         ": its sound does not decode"},
-        {"a sound that is not FLAC",
-         [&](const fs::path& document) {
-             saved(document);
-             Sql(document, "UPDATE sound SET flac = x'52494646' WHERE run = 1;");
-         },
-         "run 1: its sound is not FLAC that can be decoded"},
         {"a run with a decimation out of range",
          [&](const fs::path& document) {
              saved(document);
@@ -196,6 +182,77 @@ TEST_F(DocumentFaultTest, BadDocumentsAreRefusedAndNothingChanges) {
         const auto document = folder / ("bad" + std::to_string(++index) + ".sonotime");
         each.make(document);
         ExpectRefused(document, each.reason);
+    }
+}
+
+// A run whose sound is damaged opens with its tables and settings, marked with the reason, and
+// the others open whole; saved again it keeps its tables without sound.
+TEST_F(DocumentFaultTest, ADamagedSoundOpensItsRunMarkedAndTheOthersWhole) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+        int run;
+        std::string reason;
+    };
+    const std::vector<Case> cases{
+        {"a run whose sound is missing",
+         [](const fs::path& document) { Sql(document, "DELETE FROM sound WHERE run = 2;"); }, 2,
+         "its sound is missing"},
+        {"a sound cut short",
+         [](const fs::path& document) {
+             Sql(document,
+                 "UPDATE sound SET flac = substr(flac, 1, length(flac) / 2) WHERE run = 2;");
+         },
+         2, "its sound does not decode"},
+        {"a flipped bit in a sound",
+         [](const fs::path& document) {
+             auto bytes = Bytes(document);
+             const auto at = bytes.find(SoundBytes(document, 2, 20000, 32));
+             ASSERT_NE(at, std::string::npos);
+             bytes[at + 16] ^= 0x10;
+             WriteBytes(document, bytes);
+         },
+         2, "its sound does not decode"},
+        {"a sound that is not FLAC",
+         [](const fs::path& document) {
+             Sql(document, "UPDATE sound SET flac = x'52494646' WHERE run = 1;");
+         },
+         1, "its sound is not FLAC that can be decoded"},
+    };
+    int index = 0;
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const auto document = folder / ("damaged" + std::to_string(++index) + ".sonotime");
+        const auto runs = ThreeRuns();
+        ASSERT_EQ(DocumentFile::Save(document, runs), "");
+        each.damage(document);
+        fs::remove_all(folder / "sounds");
+        fs::create_directory(folder / "sounds");
+
+        const auto opened = DocumentFile::Open(document, folder / "sounds");
+
+        ASSERT_EQ(opened.error, "");
+        ASSERT_EQ(opened.runs.size(), runs.size());
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const sonotime::Run& run = opened.runs[i];
+            ExpectSameTables(run.tables, runs[i].tables);
+            EXPECT_EQ(run.settings, runs[i].settings);
+            if (run.number == each.run) {
+                EXPECT_NE(run.soundDamage.find(each.reason), std::string::npos) << run.soundDamage;
+                EXPECT_TRUE(run.sound.file.empty());
+            } else {
+                EXPECT_EQ(run.soundDamage, "");
+                EXPECT_EQ(ReadChannel(run.sound.file), ReadChannel(runs[i].sound.file));
+            }
+        }
+        const auto again = folder / ("again" + std::to_string(index) + ".sonotime");
+        ASSERT_EQ(DocumentFile::Save(again, opened.runs), "");
+        const auto reopened = DocumentFile::Open(again);
+        ASSERT_EQ(reopened.error, "");
+        const sonotime::Run& damaged = reopened.runs[each.run - 1];
+        ExpectSameTables(damaged.tables, runs[each.run - 1].tables);
+        EXPECT_EQ(damaged.sound.frames, 0);
+        EXPECT_FALSE(damaged.soundComplete);
     }
 }
 

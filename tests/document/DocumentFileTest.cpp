@@ -129,7 +129,11 @@ TEST_F(DocumentFileTest, OpenedRunsSaveAgainUnchanged) {
 TEST_F(DocumentFileTest, ADocumentOfTheFirstFormatOpens) {
     const auto document = folder / "old.sonotime";
     ASSERT_EQ(DocumentFile::Save(document, std::vector<sonotime::Run>{MakeRun(1, 1.0, 3)}), "");
-    Sql(document, "DROP TABLE gap; PRAGMA user_version = 1;");
+    Sql(document,
+        "DROP TABLE gap; DROP TABLE passage_b; ALTER TABLE run DROP COLUMN gates; "
+        "ALTER TABLE run DROP COLUMN gate_distance; ALTER TABLE run DROP COLUMN threshold_b; "
+        "ALTER TABLE run DROP COLUMN hysteresis_b; ALTER TABLE run DROP COLUMN exit_count_b; "
+        "PRAGMA user_version = 1;");
 
     const auto opened = DocumentFile::Open(document, folder / "sounds");
     ASSERT_EQ(opened.error, "");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "SoundGap.h"
@@ -88,6 +89,21 @@ TEST(ReadWithGapsTest, GapsComeBackWhereTheyWereAndValuesKeepTheirTrueTimes) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Read(c.length, c.gaps, c.framesPerBuffer, c.framesPerValue), c.expected);
     }
+}
+
+// Gaps near the largest integer (a damaged run's) are read without overflow: every buffer comes,
+// its loss before it no more than any sound can have lost, never negative.
+TEST(ReadWithGapsTest, GapsNearTheLargestIntegerDoNotOverflow) {
+    const std::int64_t huge = std::numeric_limits<std::int64_t>::max() - 1000;
+    const auto buffers = Read(30, {{10, huge}, {20, huge}}, 10, 4);
+    std::int64_t frames = 0;
+    for (const Buffer& buffer : buffers) {
+        EXPECT_GE(buffer.lostBefore, 0);
+        EXPECT_LE(buffer.lostBefore, MaxGappedFrames + 4);
+        frames += buffer.frames;
+    }
+    EXPECT_GT(frames, 0);
+    EXPECT_EQ(buffers.front().lostBefore, 0);
 }
 
 }  // namespace
