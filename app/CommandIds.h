@@ -45,5 +45,6 @@ inline constexpr int FmDemodulation = 32809;
 inline constexpr int PendulumMode = 32811;
 inline constexpr int DeleteRun = 32830;      // deletes the shown run
 inline constexpr int SaveRecording = 32831;  // "Save recording as...": the shown run's sound
+inline constexpr int FileExport = 32832;     // "Export...": runs to a spreadsheet file
 
 }  // namespace sonotime::command

@@ -15,6 +15,7 @@ struct CommandState {
     bool hasData = false;  // the engine holds at least one value
     int shownRun = 0;      // the number of the run the displays show, or 0
     bool shownRunHasSound = false;
+    int finishedRuns = 0;  // runs the document holds that are not being measured
     bool toolbarVisible = true;
     bool statusBarVisible = true;
 };

@@ -28,6 +28,9 @@ bool HasData(const CommandState& s) {
 bool IdleWithShownRun(const CommandState& s) {
     return !s.running && s.shownRun > 0;
 }
+bool HasFinishedRun(const CommandState& s) {
+    return s.finishedRuns > 0;
+}
 bool IdleWithShownSound(const CommandState& s) {
     return !s.running && s.shownRunHasSound;
 }
@@ -88,6 +91,9 @@ const CommandRow Rows[] = {
     {SaveRecording, "Save &recording as...", "Save the shown run's sound as a WAV or FLAC file",
      "Save recording as", "", "", "", [](CommandTarget& w) { w.OnSaveRecording(); },
      IdleWithShownSound},
+    {FileExport, "&Export...\tCtrl+E",
+     "Write the shown run or all runs to a spreadsheet file (.xlsx, .csv, .tsv)", "Export", "",
+     "Ctrl+E", "", [](CommandTarget& w) { w.OnFileExport(); }, HasFinishedRun},
     {FilePrint, "&Print...\tCtrl+P", "Print the active document", "Print", "print", "Ctrl+P", "",
      [](CommandTarget& w) { w.OnFilePrint(); }},
     {FilePrintPreview, "Print Pre&view", "Display full pages", "Print Preview", "", "", "",
@@ -99,11 +105,11 @@ const CommandRow Rows[] = {
      [](CommandTarget& w) { w.OnAppExit(); }},
 
     // Measuremet
-    {Start, "Start", "Start measurement", "Start measurement", "start", "", "",
+    {Start, "Start\tF5", "Start measurement", "Start measurement", "start", "F5", "",
      [](CommandTarget& w) { w.Session().StartMeasurement(false); }, Idle},
     {TriggeredStart, "Triggered start", "Start measurement in triggered mode", "Triggered mode",
      "triggered-start", "", "", [](CommandTarget& w) { w.Session().StartMeasurement(true); }, Idle},
-    {Stop, "Stop", "Stop measurement", "Stop measurement", "stop", "", "",
+    {Stop, "Stop\tShift+F5", "Stop measurement", "Stop measurement", "stop", "Shift+F5", "",
      [](CommandTarget& w) { w.Session().StopMeasurement(); }, Running},
     {Options, "Options", "Set options", "Options", "options", "", "",
      [](CommandTarget& w) { w.Session().EditOptions(); }},
@@ -192,9 +198,9 @@ const CommandRow Rows[] = {
     {PrevPane, "", "", "", "", "Shift+F6", ""},
 };
 
-constexpr std::array FileItems{
-    FileNew,          FileOpen,       FileSave,  FileSaveAs, SaveRecording, Separator, FilePrint,
-    FilePrintPreview, FilePrintSetup, Separator, RecentFile, Separator,     AppExit};
+constexpr std::array FileItems{FileNew,    FileOpen,   FileSave,  FileSaveAs,       SaveRecording,
+                               FileExport, Separator,  FilePrint, FilePrintPreview, FilePrintSetup,
+                               Separator,  RecentFile, Separator, AppExit};
 constexpr std::array MeasurementItems{Start,
                                       TriggeredStart,
                                       Stop,

@@ -19,6 +19,7 @@ class CommandTarget {
     virtual void OnFileSave() = 0;
     virtual void OnFileSaveAs() = 0;
     virtual void OnSaveRecording() = 0;
+    virtual void OnFileExport() = 0;
     virtual void OnDeleteRun() = 0;
     virtual void OnFilePrint() = 0;
     virtual void OnFilePrintPreview() = 0;

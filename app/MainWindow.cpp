@@ -30,6 +30,7 @@
 #include "HelpWindow.h"
 #include "LockKeyState.h"
 #include "RunListPanel.h"
+#include "RunReport.h"
 #include "SonotimeSession.h"
 #include "SonotimeView.h"
 #include "SoundChannelFile.h"
@@ -264,6 +265,9 @@ CommandState MainWindow::Snapshot() const {
     state.shownRun = session->ShownRun();
     const KeptRun* shown = document.Runs().Find(state.shownRun);
     state.shownRunHasSound = shown != nullptr && !shown->running && !shown->run.sound.file.empty();
+    for (const KeptRun& kept : document.Runs().Runs()) {
+        state.finishedRuns += kept.running ? 0 : 1;
+    }
     state.toolbarVisible = toolbar != nullptr && !toolbar->isHidden();
     state.statusBarVisible = !statusBar()->isHidden();
     return state;
@@ -443,6 +447,35 @@ void MainWindow::OnSaveRecording() {
     }
 }
 
+void MainWindow::OnFileExport() {
+    const KeptRun* shown = document.Runs().Find(session->ShownRun());
+    const bool hasShownRun = shown != nullptr && !shown->running;
+    const QString base = QFileInfo(document.Title()).completeBaseName();
+    const UserPrompts::ExportRequest request =
+        UserPrompts::Current().chooseExport(this, hasShownRun, QDir::current().filePath(base));
+    if (request.path.isEmpty()) {
+        return;
+    }
+    std::vector<Run> runs;
+    if (request.choice.allRuns || !hasShownRun) {
+        runs = document.Runs().FinishedRuns();
+    } else {
+        runs.push_back(shown->run);
+    }
+    const std::string error = ExportRuns(request.path.toStdString(), runs, request.choice.format);
+    if (!error.empty()) {
+        UserPrompts::Current().showMessage(this, QString::fromStdString(error));
+    }
+}
+
+ReportContent MainWindow::ShownRunReport() const {
+    const KeptRun* shown = document.Runs().Find(session->ShownRun());
+    if (shown == nullptr || shown->running) {
+        return {};
+    }
+    return RunReportContent(document.Title().toStdString(), shown->run);
+}
+
 void MainWindow::OnDeleteRun() {
     session->DeleteRun(session->ShownRun());
 }
@@ -526,7 +559,7 @@ QPrinter& MainWindow::Printer() {
 void MainWindow::OnFilePrint() {
     QPrintDialog dialog(&Printer(), this);
     if (dialog.exec() == QDialog::Accepted) {
-        view->Print(Printer());
+        view->Print(Printer(), ShownRunReport());
     }
 }
 
@@ -535,7 +568,7 @@ void MainWindow::OnFilePrintPreview() {
     // Qt's default size leaves no room for the page.
     preview.resize(size() * 4 / 5);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* page) { view->Print(*page); });
+            [this, report = ShownRunReport()](QPrinter* page) { view->Print(*page, report); });
     preview.exec();
 }
 

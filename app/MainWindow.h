@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReportPages.h"
+
 #include <QHash>
 #include <QMainWindow>
 #include <memory>
@@ -85,6 +87,7 @@ class MainWindow : public QMainWindow, public CommandTarget {
     void OnFileSave() override;
     void OnFileSaveAs() override;
     void OnSaveRecording() override;
+    void OnFileExport() override;
     void OnDeleteRun() override;
     void OnFilePrint() override;
     void OnFilePrintPreview() override;
@@ -120,6 +123,9 @@ class MainWindow : public QMainWindow, public CommandTarget {
     void UpdateRunText();
     void OnSessionCloseRequest(QSessionManager& manager);
     QPrinter& Printer();
+    // The printed report's pages after the display: the shown run's header and table; none
+    // while it is being measured or when no run is shown.
+    ReportContent ShownRunReport() const;
 
     AcquisitionSettings& settings;
     SonotimeDocument document;

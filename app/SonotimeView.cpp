@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "DisplayOutput.h"
+#include "PrintedReport.h"
 #include "SonotimeSession.h"
 
 namespace sonotime {
@@ -34,8 +35,13 @@ void SonotimeView::RepaintErasing() {
     update();
 }
 
-void SonotimeView::Print(QPrinter& printer) {
-    PrintDisplay(printer, painter, viewState);
+void SonotimeView::Print(QPrinter& printer, const ReportContent& report) {
+    if (report.heading.empty()) {
+        PrintDisplay(printer, painter, viewState);
+        return;
+    }
+    PrintedReport pages(painter, viewState, report);
+    PrintReport(printer, pages);
 }
 
 void SonotimeView::paintEvent(QPaintEvent* event) {

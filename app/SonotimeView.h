@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReportPages.h"
+
 #include <QWidget>
 
 #include "DisplayPainter.h"
@@ -26,8 +28,9 @@ class SonotimeView : public QWidget {
 
     // Redraws the whole view with the background erased first.
     void RepaintErasing();
-    // One printed page of the display on `printer`.
-    void Print(QPrinter& printer);
+    // The display on the first printed page, then the report's pages (none when `report`
+    // holds nothing).
+    void Print(QPrinter& printer, const ReportContent& report = {});
 
   Q_SIGNALS:
     // The first paint of the view; the window is on the screen.

@@ -7,21 +7,28 @@
 namespace sonotime {
 namespace {
 
-// The document names no extension, so the dialogs offer every file.
 const char* const AllFilesFilter = "All Files (*.*)";
+const char* const DocumentFilter = "Sonotime document (*.sonotime)";
+// What Open reads: documents and the recordings libsndfile reads.
+const char* const OpenableFilter =
+    "Sonotime documents and recordings (*.sonotime *.wav *.flac *.ogg *.oga *.opus *.mp3 *.aif "
+    "*.aiff *.au *.caf *.w64 *.rf64)";
 
-// Offers every file under the filter "All Files (*.*)". Qt matches "*.*" literally and would
-// hide names without a dot, so the dialog's file list is told to match everything while the
-// filter keeps the text the user knows.
-void ShowEveryFile(QFileDialog& dialog) {
+// Offers `filters`, the last "All Files (*.*)". Qt matches "*.*" literally and would hide names
+// without a dot, so under that filter the dialog's file list is told to match everything while
+// the filter keeps the text the user knows.
+void OfferFilters(QFileDialog& dialog, QStringList filters) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilter(QString::fromLatin1(AllFilesFilter));
-    const auto matchEverything = [&dialog] {
+    filters << QString::fromLatin1(AllFilesFilter);
+    dialog.setNameFilters(filters);
+    const auto matchEverything = [&dialog](const QString& filter) {
+        if (filter != QLatin1String(AllFilesFilter)) {
+            return;
+        }
         if (auto* files = dialog.findChild<QFileSystemModel*>()) {
             files->setNameFilters({});
         }
     };
-    matchEverything();
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, matchEverything);
 }
 
@@ -38,14 +45,22 @@ UserPrompts UserPrompts::QtDialogs() {
         QFileDialog dialog(parent, QStringLiteral("Open"));
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        ShowEveryFile(dialog);
+        OfferFilters(dialog, {QString::fromLatin1(OpenableFilter)});
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
     prompts.chooseFileToSave = [](QWidget* parent, const QString& suggestedName) {
         QFileDialog dialog(parent, QStringLiteral("Save As"));
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        ShowEveryFile(dialog);
+        OfferFilters(dialog, {QString::fromLatin1(DocumentFilter)});
+        // A name without an ending gets the document's; under "All Files" it stays as typed.
+        dialog.setDefaultSuffix(QStringLiteral("sonotime"));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog](const QString& filter) {
+                             dialog.setDefaultSuffix(filter == QLatin1String(DocumentFilter)
+                                                         ? QStringLiteral("sonotime")
+                                                         : QString());
+                         });
         dialog.selectFile(suggestedName);
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
@@ -66,6 +81,27 @@ UserPrompts UserPrompts::QtDialogs() {
         dialog.setDefaultSuffix(QStringLiteral("wav"));
         dialog.selectFile(suggestedName);
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    };
+    prompts.chooseExport = [](QWidget* parent, bool hasShownRun, const QString& suggestedName) {
+        // The choice stays for the next export while the program runs.
+        static ExportChoice last;
+        ExportDialog choose(hasShownRun, last, parent);
+        if (choose.exec() != QDialog::Accepted) {
+            return ExportRequest{};
+        }
+        last = choose.Choice();
+        QFileDialog dialog(parent, QStringLiteral("Export"));
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setNameFilter(ExportDialog::FilterOf(last.format));
+        const std::string_view extension = ExportFormatExtension(last.format).substr(1);
+        dialog.setDefaultSuffix(QString::fromLatin1(extension.data(), extension.size()));
+        dialog.selectFile(suggestedName);
+        if (dialog.exec() != QDialog::Accepted) {
+            return ExportRequest{};
+        }
+        return ExportRequest{dialog.selectedFiles().value(0), last};
     };
     prompts.askToSaveChanges = [](QWidget* parent, const QString& documentName) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Sonotime"),

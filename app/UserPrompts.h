@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ExportDialog.h"
+
 #include <QString>
 #include <functional>
 
@@ -18,6 +20,14 @@ struct UserPrompts {
     std::function<QString(QWidget* parent, const QString& suggestedName)> chooseFileToSave;
     // The sound file (.wav or .flac) to save a run's sound in, or empty when the user cancels.
     std::function<QString(QWidget* parent, const QString& suggestedName)> chooseSoundToSave;
+    // File > Export...: what to write (ExportDialog) and the file to write it to; an empty path
+    // when the user cancels.
+    struct ExportRequest {
+        QString path;
+        ExportChoice choice;
+    };
+    std::function<ExportRequest(QWidget* parent, bool hasShownRun, const QString& suggestedName)>
+        chooseExport;
     // "Save changes to NAME?" before the document's runs would be lost.
     enum class SaveChoice { Save, Discard, Cancel };
     std::function<SaveChoice(QWidget* parent, const QString& documentName)> askToSaveChanges;

@@ -34,7 +34,8 @@ class CommandTableTest : public QObject {
 
   private Q_SLOTS:
     // Idle and running differ only in the start, stop, mode and run commands; "Copy" needs data;
-    // deleting a run needs one shown, saving its sound a shown run with sound; button 2 and the
+    // deleting a run needs one shown, saving its sound a shown run with sound, exporting a finished
+    // run; button 2 and the
     // recent-file placeholder are never enabled.
     void EnableRulesFollowTheRunState() {
         const std::set<int> idleOnly{Start,
@@ -56,6 +57,8 @@ class CommandTableTest : public QObject {
                         bool expected = true;
                         if (row.id == DeleteRun) {
                             expected = !running && shownRun;
+                        } else if (row.id == FileExport) {
+                            expected = state.finishedRuns > 0;
                         } else if (row.id == SaveRecording) {
                             expected = !running && state.shownRunHasSound;
                         } else if (never.count(row.id) != 0) {

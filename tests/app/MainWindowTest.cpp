@@ -174,9 +174,9 @@ class MainWindowTest : public QObject {
         }
         QCOMPARE(titles, (QStringList{"&File", "Measuremet", "&Edit", "&View", "&Help"}));
         QCOMPARE(MenuTexts(window.menuBar()->actions()[1]->menu()),
-                 (QStringList{"Start", "Triggered start", "Stop", "", "Options", "Invert amplitude",
-                              "Pendulum mode", "", "Raw data", "Measure averages",
-                              "Fourier amplitude", "FM demodulation"}));
+                 (QStringList{"Start\tF5", "Triggered start", "Stop\tShift+F5", "", "Options",
+                              "Invert amplitude", "Pendulum mode", "", "Raw data",
+                              "Measure averages", "Fourier amplitude", "FM demodulation"}));
 
         QToolBar& toolbar = window.Toolbar();
         QCOMPARE(window.toolBarArea(&toolbar), Qt::TopToolBarArea);

@@ -35,6 +35,7 @@
 #include "MainWindow.h"
 #include "MeasurementSession.h"
 #include "RecordingStream.h"
+#include "RunExport.h"
 #include "RunList.h"
 #include "RunListPanel.h"
 #include "SonotimeApp.h"
@@ -370,6 +371,46 @@ class RunsTest : public QObject {
         QVERIFY(again.run.settings.pendulum);
         CompareTables(AnalyseSound(sound, again.run.settings), again.run.tables);
         QVERIFY(messages.isEmpty());
+    }
+
+    // File > Export... writes the shown run or every run in the format chosen; a file that cannot
+    // be written is reported.
+    void TheShownRunOrEveryRunIsExported() {
+        Program program;
+        program.Window().UpdateCommandStates();
+        QVERIFY(!program.Window().Action(FileExport)->isEnabled());
+        QVERIFY(program.MeasureRun(Start, 2));
+        QVERIFY(program.MeasureRun());
+        program.Window().UpdateCommandStates();
+        QVERIFY(program.Window().Action(FileExport)->isEnabled());
+
+        QTemporaryDir folder;
+        UserPrompts::ExportRequest request{folder.filePath("shown.csv"),
+                                           {false, ExportFormat::Csv}};
+        bool offeredShown = false;
+        UserPrompts::Current().chooseExport = [&](QWidget*, bool hasShownRun, const QString&) {
+            offeredShown = hasShownRun;
+            return request;
+        };
+        program.Trigger(FileExport);
+        QVERIFY(offeredShown);
+        const Run& shown = program.Runs().Runs().back().run;
+        QCOMPARE(FileBytes(request.path),
+                 QByteArray::fromStdString(BuildRunsText(std::span(&shown, 1), TableFormat::Csv)));
+
+        request = {folder.filePath("all.tsv"), {true, ExportFormat::Tsv}};
+        program.Trigger(FileExport);
+        const std::vector<Run> all = program.Runs().FinishedRuns();
+        QCOMPARE(all.size(), 2u);
+        QCOMPARE(FileBytes(request.path),
+                 QByteArray::fromStdString(BuildRunsText(all, TableFormat::Tsv)));
+
+        request = {folder.filePath("no/such/folder/all.xlsx"), {true, ExportFormat::Xlsx}};
+        program.Trigger(FileExport);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(
+            messages[0].startsWith(QStringLiteral("Cannot export to \"%1\": ").arg(request.path)),
+            qPrintable(messages[0]));
     }
 
     void ClearDataWhileRunningStartsTheNextRun() {
