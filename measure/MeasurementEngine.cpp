@@ -103,15 +103,31 @@ void MeasurementEngine::AddValue(double y) {
         if (risingCount >= MaxCrossings) {
             DropOldestPassage();
         }
+        // Most values stay on the side they were on, beyond the band: they only move
+        // the anchor (what OnHighValue and OnLowValue do for them, without the call).
         if (high) {
-            OnHighValue(y);
+            if (isHigh && capturedCount > 0) {
+                MoveAnchor(y);
+            } else {
+                OnHighValue(y);
+            }
         } else if (low) {
-            OnLowValue(y);
+            if (!isHigh) {
+                MoveAnchor(y);
+            } else {
+                OnLowValue(y);
+            }
         }
     }
 
     currentTime += samplePeriod;
     firstSample = false;
+}
+
+void MeasurementEngine::AddValues(std::span<const double> values) {
+    for (const double y : values) {
+        AddValue(y);
+    }
 }
 
 void MeasurementEngine::SkipLostValues(std::int64_t count) {

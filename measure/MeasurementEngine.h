@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "EarlierPassages.h"
@@ -47,6 +48,8 @@ class MeasurementEngine {
     }
 
     void AddValue(double y);
+    // AddValue for each of `values` in turn.
+    void AddValues(std::span<const double> values);
     // Adds every value of `values` with the result of AddValue called for each in
     // turn, to the last bit of every table, window and time, but fast: the detector
     // looks only at the values where the signal leaves the side of the band it was

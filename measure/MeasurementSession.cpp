@@ -50,13 +50,24 @@ void MeasurementSession::ProcessBuffer(std::span<const std::int16_t> interleaved
             processorB.SkipLostFrames();
         }
     }
-    processor.ProcessBuffer(interleavedFrames, sign,
-                            [this](double value) { engine.AddValue(value); });
+    Reduce(processor, engine, interleavedFrames, sign);
     if (run.twoGates) {
-        processorB.ProcessBuffer(interleavedFrames, sign,
-                                 [this](double value) { gateB->AddValue(value); });
+        Reduce(processorB, *gateB, interleavedFrames, sign);
         gatePassages->Take(engine, *gateB);
     }
+}
+
+void MeasurementSession::Reduce(BlockProcessor& reduce, MeasurementEngine& target,
+                                std::span<const std::int16_t> interleavedFrames, double sign) {
+    std::size_t count = 0;
+    reduce.ProcessBuffer(interleavedFrames, sign, [&](double value) {
+        batch[count++] = value;
+        if (count == batch.size()) {
+            target.AddValues(batch);
+            count = 0;
+        }
+    });
+    target.AddValues(std::span<const double>(batch).first(count));
 }
 
 }  // namespace sonotime

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -56,6 +57,10 @@ class MeasurementSession {
     const ReferenceTables& Tables() const { return tables; }
 
   private:
+    // Reduces the buffer with `reduce` and hands its values to `target` a batch at a time.
+    void Reduce(BlockProcessor& reduce, MeasurementEngine& target,
+                std::span<const std::int16_t> interleavedFrames, double sign);
+
     MeasurementEngine& engine;
     AcquisitionSettings& settings;
     ReferenceTables tables;
@@ -64,6 +69,9 @@ class MeasurementSession {
     MeasurementEngine* gateB = nullptr;
     GatePassages* gatePassages = nullptr;
     RunParameters run;
+    // Values reduced but not yet in an engine: the engine takes them a batch at a
+    // time, in a loop of its own, rather than through a call for each value.
+    std::array<double, 2048> batch{};
 };
 
 }  // namespace sonotime

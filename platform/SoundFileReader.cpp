@@ -33,6 +33,10 @@ std::string OpenFailureReason(bool regularFile) {
     return sf_strerror(nullptr);
 }
 
+// Frames a read from the file asks for: about a second of sound, so that a file is read
+// in few large pieces whatever the buffers its frames go on in.
+constexpr std::int64_t FramesPerRead = 32768;
+
 // A sample at full scale 1 as a 16-bit one: exact for every file of 16 bits or fewer,
 // rounded for finer ones, clipped for floating-point values beyond full scale.
 std::int16_t ToSample(float value) {
@@ -91,41 +95,69 @@ bool SoundFileReader::Open(const std::string& path) {
     sampleRate = info.samplerate;
     channels = info.channels;
     frames = info.frames;
-    decoderMayPrint = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_MPEG_LAYER_I ||
-                      (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_MPEG_LAYER_II ||
-                      (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_MPEG_LAYER_III;
+    const int subformat = info.format & SF_FORMAT_SUBMASK;
+    decoderMayPrint = subformat == SF_FORMAT_MPEG_LAYER_I || subformat == SF_FORMAT_MPEG_LAYER_II ||
+                      subformat == SF_FORMAT_MPEG_LAYER_III;
+    sixteenBit = subformat == SF_FORMAT_PCM_16;
+    pending.assign(static_cast<std::size_t>(FramesPerRead * channels), 0);
+    if (!sixteenBit) {
+        floats.assign(pending.size(), 0.0f);
+    }
+    pendingAt = 0;
+    pendingFrames = 0;
+    return true;
+}
+
+bool SoundFileReader::Refill() {
+    pendingAt = 0;
+    pendingFrames = 0;
+    const sf_count_t got = sixteenBit ? sf_readf_short(file, pending.data(), FramesPerRead)
+                                      : sf_readf_float(file, floats.data(), FramesPerRead);
+    if (got <= 0) {
+        if (sf_error(file) != SF_ERR_NO_ERROR) {
+            error = sf_strerror(file);
+        }
+        return false;
+    }
+    if (!sixteenBit) {
+        std::transform(floats.begin(), floats.begin() + got * channels, pending.begin(), ToSample);
+    }
+    pendingFrames = got;
     return true;
 }
 
 int SoundFileReader::ReadFrames(std::span<std::int16_t> interleavedFrames) {
-    const int wanted = static_cast<int>(interleavedFrames.size() / 2);
-    const int framesPerRead = static_cast<int>(std::size(readBuffer)) / channels;
+    const std::int64_t wanted = static_cast<std::int64_t>(interleavedFrames.size() / 2);
     // The decoder's own notes stay off stderr for the whole read, not chunk by chunk.
     std::optional<StandardErrorSilencer> quiet;
     if (decoderMayPrint) {
         quiet.emplace();
     }
-    int done = 0;
+    std::int16_t* const into = interleavedFrames.data();
+    std::int64_t done = 0;
     while (done < wanted) {
-        const int chunk = std::min(wanted - done, framesPerRead);
-        const sf_count_t got = sf_readf_float(file, readBuffer, chunk);
-        if (got <= 0) {
-            if (sf_error(file) != SF_ERR_NO_ERROR) {
-                error = sf_strerror(file);
+        if (pendingAt == pendingFrames && !Refill()) {
+            break;
+        }
+        const std::int64_t take = std::min(wanted - done, pendingFrames - pendingAt);
+        const std::int16_t* from = pending.data() + pendingAt * channels;
+        std::int16_t* to = into + 2 * done;
+        if (channels == 2) {
+            std::copy(from, from + 2 * take, to);
+        } else if (channels == 1) {
+            for (std::int64_t i = 0; i < take; ++i) {
+                to[2 * i] = to[2 * i + 1] = from[i];
             }
-            break;
+        } else {
+            for (std::int64_t i = 0; i < take; ++i) {
+                to[2 * i] = from[i * channels];
+                to[2 * i + 1] = from[i * channels + 1];
+            }
         }
-        for (sf_count_t i = 0; i < got; ++i) {
-            const float* frame = readBuffer + i * channels;
-            interleavedFrames[2 * (done + i)] = ToSample(frame[0]);
-            interleavedFrames[2 * (done + i) + 1] = ToSample(channels > 1 ? frame[1] : frame[0]);
-        }
-        done += static_cast<int>(got);
-        if (got < chunk) {
-            break;
-        }
+        pendingAt += take;
+        done += take;
     }
-    return done;
+    return static_cast<int>(done);
 }
 
 }  // namespace sonotime

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 struct sf_private_tag;
 
@@ -11,6 +12,13 @@ namespace sonotime {
 // Streams a recording (any format libsndfile reads) as 16-bit stereo frames:
 // channel 0 becomes the left sample, channel 1 (or channel 0 again in a mono
 // file) the right one.
+//
+// The file is read in large pieces (about a second of sound) whatever the size of
+// the caller's buffers. A 16-bit file (the common case, and what Sonotime keeps)
+// is read as 16-bit samples, as they are; every other format is read as floats,
+// which libsndfile scales to full scale = 1 for integer and floating-point files
+// alike, and rounded to 16 bits here, so that 24-bit, 32-bit and float files read
+// at their true level.
 class SoundFileReader {
   public:
     SoundFileReader() = default;
@@ -39,10 +47,18 @@ class SoundFileReader {
     // The MPEG decoder prints its own notes about damaged data on stderr; the
     // reasons that matter reach the user through Error().
     bool decoderMayPrint = false;
-    // One read's worth of file samples. Every format is read as floats, which
-    // libsndfile scales to full scale = 1 for integer and floating-point files
-    // alike, and turned into 16-bit samples here.
-    float readBuffer[4096 * 8];
+    // Refills `pending` from the file; false at the end or on a read error.
+    bool Refill();
+
+    // The file's samples are 16-bit ones, read without conversion.
+    bool sixteenBit = false;
+    // One large read's worth of 16-bit samples in the file's own interleaving,
+    // handed out from `pendingAt` on; `pendingFrames` frames in all.
+    std::vector<std::int16_t> pending;
+    std::int64_t pendingAt = 0;
+    std::int64_t pendingFrames = 0;
+    // The floats one read of a file in another format gives, before rounding.
+    std::vector<float> floats;
 };
 
 }  // namespace sonotime

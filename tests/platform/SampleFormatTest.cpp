@@ -145,5 +145,59 @@ TEST(SampleFormatTest, EveryFormatGivesTheTableOfItsSixteenBitCopy) {
     std::filesystem::remove_all(folder);
 }
 
+// The reader reads the file in large pieces whatever the caller's buffers: mono, stereo and
+// four-channel 16-bit files, taken in buffers of every size up to beyond one piece, give
+// each frame once, in order, channel 0 left and channel 1 (a mono file's channel 0) right.
+TEST(SampleFormatTest, EveryBufferSizeGivesEachFrameOnce) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("sonotime-pieces-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    constexpr int Frames = 100000;
+    // Sample c of frame i: a hash of both, so that a frame out of place shows.
+    const auto sample = [](int i, int c) {
+        const std::uint32_t key = static_cast<std::uint32_t>(i) * 4 + static_cast<std::uint32_t>(c);
+        return static_cast<std::int16_t>((key * 2654435761u) >> 16);
+    };
+    for (const int channels : {1, 2, 4}) {
+        SCOPED_TRACE(channels);
+        const std::string path = (folder / ("c" + std::to_string(channels) + ".wav")).string();
+        SF_INFO info{};
+        info.samplerate = SampleRate;
+        info.channels = channels;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr);
+        std::vector<std::int16_t> written;
+        for (int i = 0; i < Frames; ++i) {
+            for (int c = 0; c < channels; ++c) {
+                written.push_back(sample(i, c));
+            }
+        }
+        ASSERT_EQ(sf_writef_short(file, written.data(), Frames), Frames);
+        sf_close(file);
+
+        for (const int buffer : {1, 441, 4410, 32767, 40000, Frames + 1}) {
+            SCOPED_TRACE(buffer);
+            SoundFileReader reader;
+            ASSERT_TRUE(reader.Open(path)) << reader.Error();
+            std::vector<std::int16_t> frames(2 * static_cast<std::size_t>(buffer));
+            int at = 0;
+            bool inOrder = true;
+            while (const int got = reader.ReadFrames(frames)) {
+                ASSERT_TRUE(got == buffer || at + got == Frames) << at << " " << got;
+                for (int k = 0; k < got && inOrder; ++k) {
+                    inOrder = frames[2 * k] == sample(at + k, 0) &&
+                              frames[2 * k + 1] == sample(at + k, channels > 1 ? 1 : 0);
+                }
+                ASSERT_TRUE(inOrder) << "in the frames from " << at;
+                at += got;
+            }
+            EXPECT_EQ(at, Frames);
+            EXPECT_EQ(reader.Error(), "");
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace sonotime
