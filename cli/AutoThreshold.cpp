@@ -41,23 +41,20 @@ bool ReduceRecording(const std::string& path, const AcquisitionSettings& setting
 std::optional<DerivedThreshold> DeriveThreshold(const std::string& path,
                                                 const AcquisitionSettings& settings,
                                                 InputChannel channel, std::string& failure) {
-    SignalLevelFinder finder;
-    if (!ReduceRecording(path, settings, channel, failure,
-                         [&](double value) { finder.AddToRange(value); }) ||
-        !ReduceRecording(path, settings, channel, failure,
-                         [&](double value) { finder.AddToHistogram(value); })) {
+    bool read = true;
+    const AutoThresholdChoice choice = AutoThresholdOver(
+        [&](auto take) { read = read && ReduceRecording(path, settings, channel, failure, take); });
+    if (!read) {
         return std::nullopt;
     }
-    const auto levels = finder.Levels();
-    if (!levels) {
-        failure = "--auto-threshold finds no two levels in it: its values are all alike";
+    if (!choice.Found()) {
+        failure = "--auto-threshold finds no two levels in it: " + AutoThresholdRefusal(choice);
         return std::nullopt;
     }
     DerivedThreshold derived;
-    derived.levels = *levels;
-    const DetectorBand band = BandBetween(*levels);
-    derived.threshold = band.threshold;
-    derived.hysteresis = band.hysteresis;
+    derived.levels = *choice.levels;
+    derived.threshold = choice.band.threshold;
+    derived.hysteresis = choice.band.hysteresis;
     return derived;
 }
 

@@ -11,8 +11,9 @@ namespace sonotime {
 struct AcquisitionSettings;
 
 // The detector's settings that `analyze --auto-threshold` derives from a
-// recording: the threshold midway between the two levels the signal sits at,
-// and a dead band of a small fraction of their distance on either side.
+// recording, by the window's rule (ChooseAutoThreshold): the threshold midway
+// between the two levels the signal sits at, and a dead band around it that
+// clears the noise of both.
 struct DerivedThreshold {
     SignalLevels levels;
     double threshold = 0.0;
@@ -21,8 +22,8 @@ struct DerivedThreshold {
 
 // Reduces the recording's `channel` at `path` as `settings` say (processing mode,
 // blocks, amplitude sign), in two passes, and derives the threshold from its two levels.
-// Without two levels (or when the recording cannot be read) returns nothing and
-// says why in `failure`.
+// Without two levels clear of the noise (or when the recording cannot be read)
+// returns nothing and says why in `failure`.
 std::optional<DerivedThreshold> DeriveThreshold(const std::string& path,
                                                 const AcquisitionSettings& settings,
                                                 InputChannel channel, std::string& failure);

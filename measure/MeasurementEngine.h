@@ -109,9 +109,11 @@ class MeasurementEngine {
     int GetHistoryWindow(int requested, EngineWindow& window) const;
     int GetCapturedWindow(int requested, EngineWindow& window) const;
     // Derives threshold and hysteresis from the stored history (see
-    // ChooseAutoThreshold) and says how; with an empty history both stay as they
-    // are and nothing is returned.
+    // ChooseAutoThreshold) and says how; where the rule finds no band, and with an
+    // empty history (which returns nothing), both stay as they are.
     std::optional<AutoThresholdChoice> AutoThreshold();
+    // Takes the band of `choice` when it found one.
+    void TakeAutoThreshold(const AutoThresholdChoice& choice);
 
     // Settings, written by the user interface under the lock. A changed threshold or
     // hysteresis is no crossing: before the next value is examined, the detector

@@ -67,22 +67,18 @@ std::optional<AutoThresholdChoice> MeasurementEngine::AutoThreshold() {
     if (fillCount == 0) {
         return std::nullopt;
     }
-    double low = historyValues[OldestSlot(fillCount)];
-    double high = low;
-    ForEachStoredValue(fillCount, [&](double, double v) {
-        if (v < low) {
-            low = v;
-        } else if (v > high) {
-            high = v;
-        }
+    const AutoThresholdChoice choice = AutoThresholdOver([this](auto take) {
+        ForEachStoredValue(fillCount, [&](double, double value) { take(value); });
     });
-    SignalLevelFinder finder;
-    ForEachStoredValue(fillCount, [&](double, double v) { finder.AddToRange(v); });
-    ForEachStoredValue(fillCount, [&](double, double v) { finder.AddToHistogram(v); });
-    const AutoThresholdChoice choice = ChooseAutoThreshold(low, high, finder.Levels());
-    threshold = choice.band.threshold;
-    hysteresis = choice.band.hysteresis;
+    TakeAutoThreshold(choice);
     return choice;
+}
+
+void MeasurementEngine::TakeAutoThreshold(const AutoThresholdChoice& choice) {
+    if (choice.Found()) {
+        threshold = choice.band.threshold;
+        hysteresis = choice.band.hysteresis;
+    }
 }
 
 }  // namespace sonotime

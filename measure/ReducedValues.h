@@ -49,6 +49,13 @@ class ReducedValues {
     double Value(std::int64_t index) const {
         return raw ? BlockProcessor::RawValue(samples[index], rawSign) : values[index];
     }
+    // Hands every value to `take`, oldest first, as Value() reads it.
+    template <class Take>
+    void ForEachValue(Take&& take) const {
+        for (std::int64_t index = 0; index < count; ++index) {
+            take(Value(index));
+        }
+    }
     // The engine's clock after `ticks` values from its zero: zero plus the sample
     // period added `ticks` times, one addition after another. Without gaps only.
     double ClockAt(std::int64_t ticks) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace sonotime {
 
@@ -43,6 +44,26 @@ double SignalLevelFinder::MedianOf(int first, int last, std::int64_t count) cons
     return BinValue(last - 1);
 }
 
+double SignalLevelFinder::SpreadOf(int first, int last, double median, std::int64_t count) const {
+    // A normal noise's median absolute deviation is this fraction of its standard deviation.
+    constexpr double NormalDeviationPerMad = 1.4826;
+    std::vector<std::pair<double, std::int64_t>> distances;
+    for (int bin = first; bin < last; ++bin) {
+        if (counts[bin] > 0) {
+            distances.emplace_back(std::abs(BinValue(bin) - median), counts[bin]);
+        }
+    }
+    std::sort(distances.begin(), distances.end());
+    std::int64_t seen = 0;
+    for (const auto& [distance, binCount] : distances) {
+        seen += binCount;
+        if (2 * seen >= count) {
+            return NormalDeviationPerMad * distance;
+        }
+    }
+    return 0.0;
+}
+
 std::optional<SignalLevels> SignalLevelFinder::Levels() const {
     if (counted == 0) {
         return std::nullopt;
@@ -78,9 +99,14 @@ std::optional<SignalLevels> SignalLevelFinder::Levels() const {
     for (int bin = 0; bin < bestSplit; ++bin) {
         lowCount += counts[bin];
     }
-    return SignalLevels{MedianOf(0, bestSplit, lowCount),
-                        MedianOf(bestSplit, Bins, counted - lowCount), lowCount,
-                        counted - lowCount};
+    SignalLevels levels;
+    levels.lowCount = lowCount;
+    levels.highCount = counted - lowCount;
+    levels.low = MedianOf(0, bestSplit, levels.lowCount);
+    levels.high = MedianOf(bestSplit, Bins, levels.highCount);
+    levels.lowSpread = SpreadOf(0, bestSplit, levels.low, levels.lowCount);
+    levels.highSpread = SpreadOf(bestSplit, Bins, levels.high, levels.highCount);
+    return levels;
 }
 
 }  // namespace sonotime

@@ -15,6 +15,11 @@ struct SignalLevels {
     // How many values belong to each level: the beam is blocked for the smaller share.
     std::int64_t lowCount = 0;
     std::int64_t highCount = 0;
+    // How far each level's values stray from it: the standard deviation a normal noise of the
+    // same median absolute deviation has. Edges and stray values hardly move it; a level
+    // that drifts or hums widens it.
+    double lowSpread = 0.0;
+    double highSpread = 0.0;
 };
 
 // Finds the two levels of a signal from the distribution of its values, with
@@ -24,7 +29,8 @@ struct SignalLevels {
 // best separated (the split with the largest variance between them), and each
 // level is the median of its cluster, so a few stray values (a dropout, the FM
 // reduction's 0 for a block without two zero crossings) move neither the split
-// nor the levels.
+// nor the levels. The spread of each level is taken the same robust way, from the
+// median distance of its cluster's values to it.
 class SignalLevelFinder {
   public:
     static constexpr int Bins = 4096;
@@ -47,6 +53,8 @@ class SignalLevelFinder {
     }
     // The value at the middle of the counts in bins [first, last).
     double MedianOf(int first, int last, std::int64_t count) const;
+    // The robust standard deviation of the values in bins [first, last) around `median`.
+    double SpreadOf(int first, int last, double median, std::int64_t count) const;
 
     double lowest = std::numeric_limits<double>::infinity();
     double highest = -std::numeric_limits<double>::infinity();

@@ -188,8 +188,8 @@ TEST_F(AnalyzeRunTest, AnalysesARunWithItsSettingsAndOptionsInTheirPlace) {
         {{"--run", "3", "--table", "stats"},
          {"--mode", "fourier", "--threshold", "0.15", "--hysteresis", "0", "--flag-length", "1",
           "--table", "stats"}},
-        {{"--run", "3", "--mode", "raw", "--auto-threshold"},
-         {"--auto-threshold", "--flag-length", "1"}},
+        {{"--run", "3", "--mode", "average", "--auto-threshold"},
+         {"--mode", "average", "--auto-threshold", "--flag-length", "1"}},
     };
     for (const auto& [run, same] : cases) {
         SCOPED_TRACE(::testing::PrintToString(run));

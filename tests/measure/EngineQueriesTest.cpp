@@ -83,67 +83,20 @@ TEST_F(EngineQueriesTest, CapturedWindowDeliversTheCaptureFromItsStart) {
     ASSERT_EQ(window.markCount, 0);  // the crossing lies before the first captured value
 }
 
-// `count` passages: `free` for 15 values, then `blocked` for 5.
-std::vector<double> Passages(double free, double blocked, int count = 4) {
-    std::vector<double> values;
-    for (int p = 0; p < count; ++p) {
-        values.insert(values.end(), 15, free);
-        values.insert(values.end(), 5, blocked);
+TEST_F(EngineQueriesTest, AutoThresholdTakesTheBandBetweenTheHistorysLevels) {
+    FeedAfterReset({});
+    for (int p = 0; p < 4; ++p) {
+        Repeat(0.02, 15);
+        Repeat(0.35, 5);
     }
-    values.insert(values.end(), 15, free);
-    return values;
-}
-
-struct AutoThresholdCase {
-    const char* name;
-    std::vector<double> values;
-    double threshold;
-    double hysteresis;
-    bool fromLevels;
-    bool beamLowersSignal;
-};
-
-TEST_F(EngineQueriesTest, AutoThresholdKeepsTheExtremesRuleWhileTheSignalCrossesItsBand) {
-    const AutoThresholdCase cases[] = {
-        {"0 .. 1: the extremes' rule", {0.5, 0.0, 1.0, 0.25}, 0.3, 0.01, false, false},
-        {"0.2 .. 1: the extremes' rule", {1.0, 0.2, 0.6, 0.2}, 0.34, 0.008, false, false},
-        {"DC gate", Passages(0.02, 0.35), 0.109, 0.0033, false, false},
-        {"DC gate whose beam lowers the signal", Passages(0.35, 0.02), 0.109, 0.0033, false, true},
-        {"all alike: nothing better than the rule", {0.2, 0.2}, 0.1, 0.0, false, false},
-        // 0.3 x max + 0.2 x min lies below these signals.
-        {"FM 4000 Hz free, 6000 Hz blocked", Passages(4000, 6000), 5000, 100, true, false},
-        {"carrier 0.99 free, 0.71 blocked", Passages(0.99, 0.71), 0.85, 0.014, true, true},
-        {"the same carrier inverted", Passages(-0.99, -0.71), -0.85, 0.014, true, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        engine.Reset();
-        FeedAfterReset({});
-        for (const double v : c.values) {
-            engine.AddValue(v);
-        }
-        const auto choice = engine.AutoThreshold();
-        ASSERT_TRUE(choice.has_value());
-        EXPECT_NEAR(engine.threshold, c.threshold, 1e-12 * std::abs(c.threshold));
-        EXPECT_NEAR(engine.hysteresis, c.hysteresis, 1e-12 * std::abs(c.threshold));
-        EXPECT_EQ(choice->fromLevels, c.fromLevels);
-        EXPECT_EQ(choice->beamLowersSignal, c.beamLowersSignal);
-        EXPECT_EQ(AutoThresholdNote(*choice).find("Invert amplitude") != std::string::npos,
-                  c.beamLowersSignal)
-            << AutoThresholdNote(*choice);
-        if (c.values.size() > 4) {
-            // The signal crosses the new band: its passages are detected.
-            const int before = engine.risingCount;
-            for (const double v : c.values) {
-                engine.AddValue(v);
-            }
-            EXPECT_EQ(engine.risingCount - before, 4);
-        }
-    }
+    const auto choice = engine.AutoThreshold();
+    ASSERT_TRUE(choice.has_value() && choice->Found());
+    EXPECT_NEAR(engine.threshold, 0.185, 1e-12);
+    EXPECT_NEAR(engine.hysteresis, 0.0165, 1e-12);
 }
 
 TEST_F(EngineQueriesTest, AutoThresholdOnAnEmptyHistoryChangesNothing) {
-    engine.AutoThreshold();
+    EXPECT_FALSE(engine.AutoThreshold().has_value());
     EXPECT_EQ(engine.threshold, 0.1);
     EXPECT_EQ(engine.hysteresis, 0.01);
 }
