@@ -21,6 +21,46 @@ int ReportUsageError(std::FILE* err, const QString& what) {
     return UsageErrorExitCode;
 }
 
+const QString LiveViewName = QStringLiteral("live-view");
+
+// "--live-view" takes an optional port, which QCommandLineParser cannot express: it is taken out
+// of the arguments here, with the number after it when there is one. Why the port is wrong, or
+// empty.
+QString TakeLiveView(QStringList& arguments, bool& liveView, std::optional<quint16>& port) {
+    const QString flag = QStringLiteral("--") + LiveViewName;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString argument = arguments[i];
+        if (argument == QStringLiteral("--")) {
+            break;
+        }
+        QString value;
+        if (argument.startsWith(flag + QLatin1Char('='))) {
+            value = argument.mid(flag.size() + 1);
+        } else if (argument != flag) {
+            continue;
+        } else if (i + 1 < arguments.size() && !arguments[i + 1].isEmpty() &&
+                   arguments[i + 1].front().isDigit()) {
+            value = arguments[i + 1];
+            arguments.removeAt(i + 1);
+        }
+        arguments.removeAt(i--);
+        liveView = true;
+        if (value.isNull()) {
+            continue;
+        }
+        bool number = false;
+        const uint chosen = value.toUInt(&number);
+        if (!number || chosen > 65535) {
+            return QStringLiteral(
+                       "--live-view takes a port from 0 to 65535 (0: any free port), "
+                       "not '%1'")
+                .arg(value);
+        }
+        port = static_cast<quint16>(chosen);
+    }
+    return {};
+}
+
 }  // namespace
 
 std::optional<int> CommandLine::Parse(const QStringList& arguments, std::FILE* out,
@@ -41,13 +81,25 @@ std::optional<int> CommandLine::Parse(const QStringList& arguments, std::FILE* o
         QStringLiteral("default|demo|FILE"), QString::fromLatin1(AudioSource::SoundCard));
     parser.addOption(helpOption);
     parser.addOption(versionOption);
+    // Listed in the help; TakeLiveView reads it.
+    const QCommandLineOption liveViewOption(
+        LiveViewName,
+        QStringLiteral("Share the live view from the start: a read-only page of the shown run "
+                       "for browsers on the network, at PORT (8080 unless given, or a free port "
+                       "when 8080 is taken). The page's address with its access token is "
+                       "printed on standard output. Written --live-view [PORT]."));
     parser.addOption(sourceOption);
+    parser.addOption(liveViewOption);
     parser.addPositionalArgument(
         QStringLiteral("DOCUMENT"),
         QStringLiteral("A Sonotime document to open: its runs are listed and the last is shown."),
         QStringLiteral("[DOCUMENT]"));
 
-    if (!parser.parse(arguments)) {
+    QStringList rest = arguments;
+    if (const QString why = TakeLiveView(rest, liveView, liveViewPort); !why.isEmpty()) {
+        return ReportUsageError(err, why);
+    }
+    if (!parser.parse(rest)) {
         return ReportUsageError(err, parser.errorText());
     }
     if (parser.isSet(helpOption)) {

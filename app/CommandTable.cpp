@@ -104,6 +104,10 @@ const CommandRow Rows[] = {
     {AppExit, "E&xit", "Quit the application; prompts to save documents", "Exit", "", "", "",
      [](CommandTarget& w) { w.OnAppExit(); }},
 
+    {ShareLiveView, "S&hare live view...",
+     "Let browsers on this network watch the shown run, read-only", "Share live view", "", "", "",
+     [](CommandTarget& w) { w.OnShareLiveView(); }},
+
     // Measuremet
     {Start, "Start\tF5", "Start measurement", "Start measurement", "start", "F5", "",
      [](CommandTarget& w) { w.Session().StartMeasurement(false); }, Idle},
@@ -175,6 +179,9 @@ const CommandRow Rows[] = {
          w.ChangeView([](ViewState& v) { v.showObjectSpeed = !v.showObjectSpeed; });
      },
      nullptr, ObjectSpeedShown},
+    {ViewPresentation, "&Presentation\tF11",
+     "Fill the screen with one readout for the class to read; Esc returns", "Presentation", "",
+     "F11", "", [](CommandTarget& w) { w.OnPresentation(); }},
     {ViewToolbar, "&Toolbar", "Show or hide the toolbar", "Toggle ToolBar", "", "", "",
      [](CommandTarget& w) { w.OnViewToolbar(); }, nullptr, ToolbarShown},
     {ViewStatusBar, "&Status Bar", "Show or hide the status bar", "Toggle StatusBar", "", "", "",
@@ -198,9 +205,10 @@ const CommandRow Rows[] = {
     {PrevPane, "", "", "", "", "Shift+F6", ""},
 };
 
-constexpr std::array FileItems{FileNew,    FileOpen,   FileSave,  FileSaveAs,       SaveRecording,
-                               FileExport, Separator,  FilePrint, FilePrintPreview, FilePrintSetup,
-                               Separator,  RecentFile, Separator, AppExit};
+constexpr std::array FileItems{FileNew,          FileOpen,       FileSave,  FileSaveAs,
+                               SaveRecording,    FileExport,     Separator, FilePrint,
+                               FilePrintPreview, FilePrintSetup, Separator, ShareLiveView,
+                               Separator,        RecentFile,     Separator, AppExit};
 constexpr std::array MeasurementItems{Start,
                                       TriggeredStart,
                                       Stop,
@@ -214,9 +222,9 @@ constexpr std::array MeasurementItems{Start,
                                       command::FourierAmplitude,
                                       command::FmDemodulation};
 constexpr std::array EditItems{EditCopy, ClearData, command::AutoThreshold, Separator, DeleteRun};
-constexpr std::array ViewItems{ViewChart,    ViewMeter,       ViewLevelCrossing, Separator,
-                               TimeInstants, TimeDifferences, ObjectSpeed,       Separator,
-                               ViewToolbar,  ViewStatusBar};
+constexpr std::array ViewItems{ViewChart,        ViewMeter,       ViewLevelCrossing, Separator,
+                               TimeInstants,     TimeDifferences, ObjectSpeed,       Separator,
+                               ViewPresentation, Separator,       ViewToolbar,       ViewStatusBar};
 constexpr std::array HelpItems{HelpGuide, Separator, AppAbout};
 
 const std::array<MenuLayout, 5> Menus = {{

@@ -29,6 +29,8 @@ class CommandTarget {
     virtual void OnHelpGuide() = 0;
     virtual void OnViewToolbar() = 0;
     virtual void OnViewStatusBar() = 0;
+    virtual void OnShareLiveView() = 0;
+    virtual void OnPresentation() = 0;
 
   protected:
     ~CommandTarget() = default;

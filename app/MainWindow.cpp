@@ -23,6 +23,7 @@
 
 #include "AboutDialog.h"
 #include "AudioSource.h"
+#include "Classroom.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
 #include "DocumentFile.h"
@@ -123,6 +124,8 @@ MainWindow::MainWindow(MeasurementEngine& engine, AcquisitionSettings& settings,
         }
     });
 
+    classroom = new Classroom(*session, document.Runs(), this);
+
     RebuildRecentFileItems();
     UpdateTitle();
     UpdateCommandStates();
@@ -146,7 +149,8 @@ MainWindow::MainWindow(MeasurementEngine& engine, AcquisitionSettings& settings,
 }
 
 MainWindow::~MainWindow() {
-    // The view paints the session's engines: it goes first.
+    // The view and the classroom show the session's engines: they go first.
+    delete classroom;
     delete view;
 }
 
@@ -601,6 +605,14 @@ void MainWindow::OnViewToolbar() {
 
 void MainWindow::OnViewStatusBar() {
     statusBar()->setVisible(statusBar()->isHidden());
+}
+
+void MainWindow::OnShareLiveView() {
+    classroom->ShowShareDialog();
+}
+
+void MainWindow::OnPresentation() {
+    classroom->TogglePresentation();
 }
 
 void MainWindow::UpdateRunText() {

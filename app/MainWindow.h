@@ -24,6 +24,7 @@ class QToolBar;
 namespace sonotime {
 
 struct CommandRow;
+class Classroom;
 class HelpWindow;
 class RunListPanel;
 class SonotimeSession;
@@ -47,6 +48,8 @@ class MainWindow : public QMainWindow, public CommandTarget {
     const RecentFileList& RecentFiles() const { return recentFiles; }
     QToolBar& Toolbar() { return *toolbar; }
     RunListPanel& RunPanel() { return *runPanel; }
+    // The live view's sharing and the presentation screen.
+    Classroom& ForTheClass() { return *classroom; }
     // The user guide's window, or null before "Sonotime Help" was first chosen.
     HelpWindow* Help() const { return helpWindow; }
     // The action of command `id` (menu item, button and keys share it), or null.
@@ -97,6 +100,8 @@ class MainWindow : public QMainWindow, public CommandTarget {
     void OnHelpGuide() override;
     void OnViewToolbar() override;
     void OnViewStatusBar() override;
+    void OnShareLiveView() override;
+    void OnPresentation() override;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -135,6 +140,7 @@ class MainWindow : public QMainWindow, public CommandTarget {
     SonotimeView* view = nullptr;
     QToolBar* toolbar = nullptr;
     RunListPanel* runPanel = nullptr;
+    Classroom* classroom = nullptr;
     QHash<int, QAction*> actions;
     QMenu* fileMenu = nullptr;
     QList<QAction*> recentFileItems;

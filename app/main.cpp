@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "AcquisitionSettings.h"
+#include "Classroom.h"
 #include "CommandLine.h"
+#include "LiveSharing.h"
 #include "MainWindow.h"
 #include "MeasurementEngine.h"
 #include "SonotimeApp.h"
@@ -37,6 +39,19 @@ int main(int argc, char** argv) {
     if (!app.InitInstance(commandLine, error)) {
         std::fprintf(stderr, "sonotime: %s\n", error.toLocal8Bit().constData());
         return 1;
+    }
+    if (commandLine.liveView) {
+        sonotime::LiveSharing& sharing = app.MainFrame()->ForTheClass().Sharing();
+        if (const QString why = sharing.Start(commandLine.liveViewPort); !why.isEmpty()) {
+            std::fprintf(stderr, "sonotime: the live view cannot be shared: %s\n",
+                         why.toLocal8Bit().constData());
+            return 1;
+        }
+        // The addresses with their token, for the teacher's script or a test; never logged.
+        for (const QString& address : sharing.Addresses()) {
+            std::printf("Live view: %s\n", address.toLocal8Bit().constData());
+        }
+        std::fflush(stdout);
     }
     if (std::getenv(ExitWhenShownVariable) != nullptr) {
         QObject::connect(&app.MainFrame()->View(), &sonotime::SonotimeView::firstPainted,

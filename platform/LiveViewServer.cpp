@@ -293,7 +293,7 @@ class LiveViewServer::Worker : public QObject {
         };
         switch (*route) {
             case Route::Page:
-                Answer(connection, Response("200 OK", "text/html; charset=utf-8", owner.page.html));
+                Answer(connection, Response("200 OK", "text/html; charset=utf-8", pageHtml));
                 return;
             case Route::Style:
                 Answer(connection, Response("200 OK", "text/css; charset=utf-8", owner.page.css));
@@ -419,6 +419,7 @@ class LiveViewServer::Worker : public QObject {
     LiveViewServer& owner;
     std::shared_ptr<Shared> shared;
     QByteArray tokenBytes = owner.token.toLatin1();
+    QByteArray pageHtml = QByteArray(owner.page.html).replace("@TOKEN@", tokenBytes);
     QTcpServer* server = nullptr;
     QTimer* ticker = nullptr;
     quint16 listenPort = 0;

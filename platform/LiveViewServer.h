@@ -13,6 +13,7 @@ class QThread;
 namespace sonotime {
 
 // The page's own files, served from memory: nothing is ever read from the disk for a request.
+// "@TOKEN@" in the page stands for the access token, which its links to the others carry.
 struct LiveViewPage {
     QByteArray html;
     QByteArray css;

@@ -10,6 +10,7 @@ namespace sonotime::testing {
 
 using SuiteFactory = std::function<std::unique_ptr<QObject>()>;
 
+std::unique_ptr<QObject> MakeClassroomTest();
 std::unique_ptr<QObject> MakeCommandTableTest();
 std::unique_ptr<QObject> MakeCommandLineTest();
 std::unique_ptr<QObject> MakeCrossThreadSignalTest();
@@ -17,7 +18,8 @@ std::unique_ptr<QObject> MakeMainWindowTest();
 std::unique_ptr<QObject> MakeRunsTest();
 
 inline std::vector<std::pair<const char*, SuiteFactory>> AppTestSuites() {
-    return {{"CommandTableTest", MakeCommandTableTest},
+    return {{"ClassroomTest", MakeClassroomTest},
+            {"CommandTableTest", MakeCommandTableTest},
             {"CommandLineTest", MakeCommandLineTest},
             {"CrossThreadSignalTest", MakeCrossThreadSignalTest},
             {"MainWindowTest", MakeMainWindowTest},

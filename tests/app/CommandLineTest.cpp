@@ -1,8 +1,10 @@
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "AppTestSuites.h"
+#include "CommandLine.h"
 
 namespace sonotime::testing {
 namespace {
@@ -49,6 +51,10 @@ class CommandLineTest : public QObject {
         QTest::newRow("source without value") << QStringList{"--source"} << "Missing value";
         QTest::newRow("empty source") << QStringList{"--source="} << "--source needs";
         QTest::newRow("two documents") << QStringList{"a", "b"} << "only one DOCUMENT";
+        QTest::newRow("live view port not a number")
+            << QStringList{"--live-view=web"} << "--live-view takes a port from 0 to 65535";
+        QTest::newRow("live view port too large")
+            << QStringList{"--live-view", "65536"} << "not '65536'";
     }
     void BadOptionsExitWithTwo() {
         QFETCH(QStringList, arguments);
@@ -57,6 +63,47 @@ class CommandLineTest : public QObject {
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QVERIFY(run.err.contains("sonotime --help"));
+    }
+
+    // "--live-view" takes its port only when a number follows it.
+    void LiveViewTakesAnOptionalPort_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("port");  // -1: none
+        QTest::addColumn<QString>("document");
+        QTest::newRow("port") << QStringList{"--live-view", "8081", "lab.sono"} << 8081
+                              << "lab.sono";
+        QTest::newRow("no port") << QStringList{"--live-view", "lab.sono"} << -1 << "lab.sono";
+        QTest::newRow("with =") << QStringList{"--live-view=0"} << 0 << "";
+        QTest::newRow("last") << QStringList{"lab.sono", "--live-view"} << -1 << "lab.sono";
+    }
+    void LiveViewTakesAnOptionalPort() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, port);
+        QFETCH(QString, document);
+        CommandLine commandLine;
+        QVERIFY(!commandLine.Parse(QStringList{"sonotime"} + arguments, stdout, stderr));
+        QVERIFY(commandLine.liveView);
+        QCOMPARE(commandLine.liveViewPort.has_value(), port >= 0);
+        if (port >= 0) {
+            QCOMPARE(int(*commandLine.liveViewPort), port);
+        }
+        QCOMPARE(commandLine.document, document);
+        CommandLine plain;
+        QVERIFY(!plain.Parse(QStringList{"sonotime", "lab.sono"}, stdout, stderr));
+        QVERIFY(!plain.liveView);
+    }
+
+    // The address with its token on standard output, for a script that opens the page.
+    void LiveViewPrintsItsAddresses() {
+        qputenv("SONOTIME_EXIT_WHEN_SHOWN", "1");
+        const ProgramRun run = RunProgram({"--source", "demo", "--live-view", "0"});
+        qunsetenv("SONOTIME_EXIT_WHEN_SHOWN");
+        QCOMPARE(run.exitCode, 0);
+        const QRegularExpression loopback(
+            QStringLiteral("^Live view: http://127\\.0\\.0\\.1:[1-9][0-9]*/\\?token=[0-9a-f]{32}$"),
+            QRegularExpression::MultilineOption);
+        QVERIFY2(loopback.match(run.out).hasMatch(), qPrintable(run.out));
+        QVERIFY(!run.err.contains("token"));
     }
 
     void MissingDocumentEndsTheProgram() {

@@ -15,6 +15,10 @@ LiveViewPage TestPage() {
     return LiveViewPage{"<html>page</html>", "body{}", "let live = 1;"};
 }
 
+LiveViewPage PageWithLinks() {
+    return LiveViewPage{"<script src=\"live.js?token=@TOKEN@\"></script>", "", ""};
+}
+
 LiveViewContent TestContent(const QByteArray& state) {
     return LiveViewContent{state, "N,t\n1,0.5\n", "run-3.csv", "<svg>chart</svg>"};
 }
@@ -161,12 +165,16 @@ TEST_F(LiveViewServerTest, AnswersOnlyItsRoutesAndOnlyWithTheToken) {
     EXPECT_TRUE(Ask(WithToken("/run.csv")).contains("filename=\"run-3.csv\""));
 }
 
-TEST_F(LiveViewServerTest, TheTokenIsNewAtEveryStart) {
-    Start();
+TEST_F(LiveViewServerTest, TheTokenIsNewAtEveryStartAndInThePagesLinks) {
+    server = std::make_unique<LiveViewServer>(PageWithLinks());
+    ASSERT_EQ(server->Start(QHostAddress::LocalHost, 0), QString());
     const QString first = server->Token();
+    EXPECT_EQ(Body(Ask(WithToken("/"))),
+              "<script src=\"live.js?token=" + first.toLatin1() + "\"></script>");
     ASSERT_EQ(server->Start(QHostAddress::LocalHost, 0), QString());
     EXPECT_GE(first.size(), 32);
     EXPECT_NE(server->Token(), first);
+    EXPECT_TRUE(Body(Ask(WithToken("/"))).contains(server->Token().toLatin1()));
 }
 
 TEST_F(LiveViewServerTest, AStreamGetsTheContentAndEveryNewOne) {

@@ -1,0 +1,173 @@
+#include <QAction>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+
+#include "AppTestSuites.h"
+#include "Classroom.h"
+#include "CommandIds.h"
+#include "CrossingSnapshot.h"
+#include "LiveSharing.h"
+#include "MainWindow.h"
+#include "NumberText.h"
+#include "PresentationWindow.h"
+#include "ShareLiveViewDialog.h"
+#include "SonotimeApp.h"
+#include "SonotimeSession.h"
+
+namespace sonotime::testing {
+namespace {
+
+using namespace sonotime::command;
+
+const char* const Chromium = "/usr/bin/chromium";
+
+struct Program {
+    MeasurementEngine engine{1000};
+    AcquisitionSettings settings;
+    SonotimeApp app{engine, settings};
+
+    Program() {
+        CommandLine commandLine;
+        commandLine.source = "demo";
+        QString error;
+        if (!app.InitInstance(commandLine, error)) {
+            qFatal("start-up failed: %s", qPrintable(error));
+        }
+    }
+    ~Program() { Window().Session().StopMeasurement(); }
+
+    MainWindow& Window() { return *app.MainFrame(); }
+    Classroom& Class() { return Window().ForTheClass(); }
+    // Shares on the loopback address only.
+    QString ShareOnLoopback() {
+        LiveSharing& sharing = Class().Sharing();
+        const QString error = sharing.Start(0, QHostAddress::LocalHost);
+        return error.isEmpty() ? QStringLiteral("http://127.0.0.1:%1%2")
+                                     .arg(sharing.Server().Port())
+                                     .arg(sharing.Server().PagePathWithToken())
+                               : QString();
+    }
+};
+
+class ClassroomTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    // The browser is the students' view: a passage measured while it watches appears in its
+    // table with the entry time the window's table shows.
+    void ThePageShowsEachNewPassageAsTheWindowDoes() {
+        if (!QFileInfo::exists(Chromium)) {
+            QSKIP("chromium is not installed (scripts/install-deps.sh test installs it)");
+        }
+        Program program;
+        const QString url = program.ShareOnLoopback();
+        QVERIFY(!url.isEmpty());
+        program.Window().ExecuteCommand(Start);
+        QVERIFY(program.settings.running.load());
+
+        QProcess browser;
+        browser.start(QStringLiteral("python3"),
+                      {QStringLiteral(SONOTIME_SOURCE_DIR "/tests/live/watch_page.py"), Chromium,
+                       url, QStringLiteral("1"), QStringLiteral("30")});
+        QTRY_VERIFY_WITH_TIMEOUT(browser.state() == QProcess::NotRunning, 60000);
+        const QByteArray output = browser.readAllStandardOutput();
+        QVERIFY2(browser.exitCode() == 0,
+                 qPrintable(output + browser.readAllStandardError().right(2000)));
+        const QJsonObject report = QJsonDocument::fromJson(output).object();
+        QCOMPARE(report["noToken"].toInt(), 403);
+        QCOMPARE(report["otherPath"].toInt(), 404);
+        QCOMPARE(report["status"].toString(), QStringLiteral("Measuring"));
+
+        const QJsonArray rows = report["rows"].toArray();
+        QVERIFY(rows.size() > report["firstRows"].toInt());
+        const CrossingSnapshot window = CrossingSnapshot::Of(program.engine);
+        // The page lists the newest first; every row it shows is the window's row.
+        for (const QJsonValue& value : rows) {
+            const QJsonObject row = value.toObject();
+            const int n = row["n"].toInt();
+            QVERIFY(n >= 1 && n <= window.rows);
+            QCOMPARE(row["t"].toString().toStdString(),
+                     FormatFixed(window.entryTimes[n - 1], 0, 4));
+        }
+        QCOMPARE(rows.first().toObject()["n"].toInt(), rows.size());
+    }
+
+    void ShareDialogShowsTheAddressesAndStops() {
+        Program program;
+        QTcpServer holder;  // the default port, taken here or by another program
+        holder.listen(QHostAddress::Any, LiveViewServer::DefaultPort);
+        program.Window().ExecuteCommand(ShareLiveView);
+        LiveSharing& sharing = program.Class().Sharing();
+        QVERIFY(sharing.Sharing());
+        QVERIFY(sharing.Server().Port() != LiveViewServer::DefaultPort);
+        ShareLiveViewDialog* dialog = program.Class().ShareDialog();
+        QVERIFY(dialog != nullptr && dialog->isVisible());
+        auto* addresses = dialog->findChild<QListWidget*>();
+        QVERIFY(addresses->count() >= 1);
+        const QString token = sharing.Server().Token();
+        for (int i = 0; i < addresses->count(); ++i) {
+            QVERIFY(addresses->item(i)->text().endsWith(
+                QStringLiteral(":%1/?token=%2").arg(sharing.Server().Port()).arg(token)));
+        }
+        QCOMPARE(dialog->ViewerText(), QStringLiteral("0 devices watch."));
+        bool codeShown = false;
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            codeShown = codeShown || !label->pixmap().isNull();
+        }
+        QVERIFY(codeShown);
+
+        const quint16 port = sharing.Server().Port();
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text().contains("Stop")) {
+                button->click();
+            }
+        }
+        QVERIFY(!sharing.Sharing());
+        QVERIFY(!dialog->isVisible());
+        QTcpServer again;
+        QVERIFY(again.listen(QHostAddress::Any, port));
+        // Sharing again gives a new token.
+        program.Window().ExecuteCommand(ShareLiveView);
+        QVERIFY(sharing.Sharing());
+        QVERIFY(sharing.Server().Token() != token);
+    }
+
+    void PresentationFillsTheScreenAndEscReturns() {
+        Program program;
+        MainWindow& window = program.Window();
+        QVERIFY(window.Action(ViewPresentation)->shortcuts().contains(QKeySequence(Qt::Key_F11)));
+        window.ExecuteCommand(ViewPresentation);
+        PresentationWindow* presentation = program.Class().Presentation();
+        QVERIFY(presentation != nullptr);
+        QVERIFY(presentation->isFullScreen());
+        QCOMPARE(presentation->CurrentReadout().value, std::string());
+
+        program.Window().ExecuteCommand(Start);
+        QTRY_VERIFY_WITH_TIMEOUT(!presentation->CurrentReadout().value.empty(), 10000);
+        QCOMPARE(presentation->CurrentReadout().unit, std::string("s"));
+        QTest::keyClick(presentation, Qt::Key_2);
+        QCOMPARE(presentation->Kind(), ReadoutKind::NewestSpeed);
+        QTest::keyClick(presentation, Qt::Key_Left);
+        QCOMPARE(presentation->Kind(), ReadoutKind::NewestInterval);
+        QTest::keyClick(presentation, Qt::Key_Escape);
+        QVERIFY(program.Class().Presentation() == nullptr);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<QObject> MakeClassroomTest() {
+    return std::make_unique<ClassroomTest>();
+}
+
+}  // namespace sonotime::testing
+
+#include "ClassroomTest.moc"
