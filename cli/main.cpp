@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,6 +10,9 @@
 
 int main(int argc, char** argv) {
     using namespace sonotime;
+    // A file-size limit then fails the write with EFBIG, which the kept recording and the
+    // document report as a full disk, instead of ending the program before its tables are out.
+    std::signal(SIGXFSZ, SIG_IGN);
     CliRequest request;
     if (const auto exitCode = ParseCliCommandLine(std::vector<std::string>(argv + 1, argv + argc),
                                                   request, stdout, stderr)) {

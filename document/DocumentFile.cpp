@@ -459,10 +459,15 @@ std::vector<Run> ReadRuns(SqliteDatabase& db, const fs::path& soundFolder,
 
 }  // namespace
 
-std::string Save(const fs::path& file, std::span<const Run> runs) {
+std::string Save(const fs::path& file, std::span<const Run> runs, const FileStamp* unchangedSince) {
     const auto failed = [&](const std::string& reason) {
         return "Cannot save " + Quoted(file) + ": " + reason;
     };
+    if (unchangedSince != nullptr && StampOf(file) && ChangedSince(file, *unchangedSince)) {
+        return failed(
+            "it was changed since it was opened or saved here (another window or program saved "
+            "it); saving now would drop what that save wrote");
+    }
     const std::string error = ReplaceFile(file, 0666, [&](const fs::path& temp) -> std::string {
         try {
             if (!runs.empty()) {
@@ -486,6 +491,10 @@ Opened Open(const fs::path& file, const fs::path& soundFolder) {
         return opened;
     };
 
+    // Taken before the reading: a save that replaces the file meanwhile shows as a change.
+    if (const auto stamp = StampOf(file)) {
+        opened.stamp = *stamp;
+    }
     std::string reason;
     switch (Examine(file, reason)) {
         case FileKind::Unreadable:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FileKind.h"
+#include "FileStamp.h"
 #include "Run.h"
 
 namespace sonotime {
@@ -28,11 +29,16 @@ inline constexpr std::int32_t ApplicationId = 0x536F6E6F;
 // Writes `runs` into a new file beside `file`, in one transaction, and renames it
 // over `file` only once it is complete and on the disk. Each run's sound is read
 // from `run.sound` and stored as FLAC. Returns an empty string, or what failed.
-std::string Save(const std::filesystem::path& file, std::span<const Run> runs);
+// The file stays what it was (a link's target written, permissions kept, a read-only one
+// refused). With `unchangedSince`, a file that another save replaced since that stamp was taken
+// is refused too, so that a window never drops another's runs without asking.
+std::string Save(const std::filesystem::path& file, std::span<const Run> runs,
+                 const FileStamp* unchangedSince = nullptr);
 
 struct Opened {
     std::vector<Run> runs;
     std::string error;  // empty when the document was read
+    FileStamp stamp;    // the file as it was read, for ChangedSince and Save
 };
 
 // Reads every run and checks that every sound decodes. With a `soundFolder`, each

@@ -76,4 +76,36 @@ TEST(CliMainTest, ARecordingTaggedAsMpegWithoutMpegAudioGetsOneLineWithItsTrueRe
     std::filesystem::remove_all(folder);
 }
 
+// A file-size limit stops the kept recording, not the program: the run's table is printed and
+// the reason for the short sound is said.
+TEST(CliMainTest, AFileSizeLimitStopsTheKeptSoundNotTheRun) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("sonotime-limit-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string kept = (folder / "kept.wav").string();
+    const std::string command = "sh -c 'ulimit -f 40; exec " + std::string(SONOTIME_CLI) +
+                                " record --source demo --keep " + kept + " 1' 2>" +
+                                (folder / "err.txt").string();
+    std::FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char chunk[4096];
+    while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, pipe)) {
+        out.append(chunk, got);
+    }
+    const int status = pclose(pipe);
+    std::FILE* errFile = std::fopen((folder / "err.txt").c_str(), "r");
+    std::string err;
+    while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, errFile)) {
+        err.append(chunk, got);
+    }
+    std::fclose(errFile);
+
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(out.rfind("N\tt\tdt\tv\n", 0), 0u) << out;
+    EXPECT_NE(err.find("the kept recording " + kept + " holds only the first"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("(File too large)"), std::string::npos) << err;
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace

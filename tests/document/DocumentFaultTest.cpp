@@ -285,6 +285,9 @@ TEST_F(DocumentFaultTest, ASaveIntoAFolderThatCannotBeWrittenKeepsTheOldDocument
     const auto runs = ThreeRuns();
     ASSERT_EQ(DocumentFile::Save(document, runs), "");
     const auto before = Bytes(document);
+    // The document itself may be written by anyone: the folder is what stops the save.
+    fs::permissions(document, fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec &
+                                  ~fs::perms::others_exec);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read |
                                 fs::perms::others_exec);
