@@ -43,7 +43,8 @@ double NoiseOf(const ReducedValues& values, std::int64_t beforeFrom, std::int64_
                std::int64_t afterFrom, std::int64_t afterTo) {
     std::array<double, 2 * CrossingUncertainty::NoiseWindow> second{};
     std::size_t count = 0;
-    for (const auto& [from, to] : {std::pair{beforeFrom, beforeTo}, std::pair{afterFrom, afterTo}}) {
+    for (const auto& [from, to] :
+         {std::pair{beforeFrom, beforeTo}, std::pair{afterFrom, afterTo}}) {
         for (std::int64_t i = std::max<std::int64_t>(from, 0) + 2;
              i < std::min(to, values.Count()) && count < second.size(); ++i) {
             second[count++] = values.Value(i) - 2 * values.Value(i - 1) + values.Value(i - 2);

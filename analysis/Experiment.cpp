@@ -109,18 +109,4 @@ std::string ExperimentSetup::Problem() const {
     return {};
 }
 
-bool ExperimentSetup::IsLeftOut(int passage) const {
-    return std::binary_search(leftOut.begin(), leftOut.end(), passage);
-}
-
-void ExperimentSetup::SetLeftOut(int passage, bool out) {
-    const auto place = std::lower_bound(leftOut.begin(), leftOut.end(), passage);
-    const bool present = place != leftOut.end() && *place == passage;
-    if (out && !present) {
-        leftOut.insert(place, passage);
-    } else if (!out && present) {
-        leftOut.erase(place);
-    }
-}
-
 }  // namespace sonotime

@@ -38,10 +38,6 @@ struct ExperimentSetup {
     Measured pulleyRadius;
     // Two gates: from gate A to gate B.
     Measured gateDistance;
-    // The passages (numbers of the tables' N column, from 0) left out of the results and
-    // fits, ascending and each once; with two gates the rows of the gates table.
-    std::vector<int> leftOut;
-
     bool operator==(const ExperimentSetup&) const = default;
 
     // Limits beyond which a parameter is a typing error rather than an experiment.
@@ -61,9 +57,6 @@ struct ExperimentSetup {
     // Empty when every parameter the experiment uses is in range, otherwise why the first one
     // is not ("the pendulum length must be more than 0 m and at most 100 m, not -1").
     std::string Problem() const;
-    bool IsLeftOut(int passage) const;
-    // Leaves the passage out, or takes it back in.
-    void SetLeftOut(int passage, bool out);
 };
 
 }  // namespace sonotime

@@ -144,10 +144,10 @@ struct RateFit {
     Result intercept;
 };
 
-RateFit FitRates(const CrossingTables& tables, double spacing, const ExperimentSetup& setup,
+RateFit FitRates(const CrossingTables& tables, double spacing, const LeftOutPassages& leftOut,
                  const CrossingUncertainty* crossings, double clockUncertainty,
                  ExperimentResults::Plot& plot) {
-    const PicketFence fence = PicketFence::From(tables.entryTimes, spacing, setup.leftOut);
+    const PicketFence fence = PicketFence::From(tables.entryTimes, spacing, leftOut.Numbers());
     std::vector<double> x;
     std::vector<double> y;
     std::vector<const PicketFence::Row*> used;
@@ -213,12 +213,12 @@ Result Scaled(Result result, double factor, double relativeParameter) {
     return result;
 }
 
-bool EveryPassageLeftOut(std::size_t passages, const ExperimentSetup& setup) {
+bool EveryPassageLeftOut(std::size_t passages, const LeftOutPassages& leftOut) {
     if (passages == 0) {
         return false;
     }
     for (std::size_t k = 0; k < passages; ++k) {
-        if (!setup.IsLeftOut(static_cast<int>(k))) {
+        if (!leftOut.Contains(static_cast<int>(k))) {
             return false;
         }
     }
@@ -231,12 +231,12 @@ struct Intervals {
     std::vector<std::size_t> firsts;
 };
 
-Intervals IntervalsOf(const CrossingTables& tables, const ExperimentSetup& setup) {
+Intervals IntervalsOf(const CrossingTables& tables, const LeftOutPassages& leftOut) {
     Intervals intervals;
     for (std::size_t i = 0; i < tables.intervals.size() && i + 1 < tables.entryTimes.size(); ++i) {
         const double interval = tables.intervals[i];
-        if (interval > 0.0 && std::isfinite(interval) && !setup.IsLeftOut(static_cast<int>(i)) &&
-            !setup.IsLeftOut(static_cast<int>(i + 1))) {
+        if (interval > 0.0 && std::isfinite(interval) && !leftOut.Contains(static_cast<int>(i)) &&
+            !leftOut.Contains(static_cast<int>(i + 1))) {
             intervals.values.push_back(interval);
             intervals.firsts.push_back(i);
         }
@@ -256,7 +256,8 @@ std::optional<double> MeanIntervalCrossings(const Intervals& intervals, std::siz
 }
 
 void GateResults(const CrossingTables& tables, const ExperimentSetup& setup,
-                 const CrossingUncertainty* crossings, double clock, ExperimentResults& out) {
+                 const LeftOutPassages& leftOut, const CrossingUncertainty* crossings, double clock,
+                 ExperimentResults& out) {
     const std::size_t entries = tables.entryTimes.size();
     const std::size_t exits = std::min(tables.exitTimes.size(), entries);
     std::vector<double> darkTimes;
@@ -264,7 +265,7 @@ void GateResults(const CrossingTables& tables, const ExperimentSetup& setup,
     std::vector<std::size_t> passages;
     for (std::size_t k = 0; k < exits; ++k) {
         const double dark = tables.exitTimes[k] - tables.entryTimes[k];
-        if (dark > 0.0 && std::isfinite(dark) && !setup.IsLeftOut(static_cast<int>(k))) {
+        if (dark > 0.0 && std::isfinite(dark) && !leftOut.Contains(static_cast<int>(k))) {
             darkTimes.push_back(dark);
             speeds.push_back(setup.flagLength.value / dark);
             passages.push_back(k);
@@ -280,7 +281,7 @@ void GateResults(const CrossingTables& tables, const ExperimentSetup& setup,
         speedPart.AddExit(passages[i], -sensitivity);
         speedPart.AddEntry(passages[i], sensitivity);
     }
-    const Intervals intervals = IntervalsOf(tables, setup);
+    const Intervals intervals = IntervalsOf(tables, leftOut);
     out.results.push_back(
         MeanResult("dark time", "s", darkTimes, darkPart.StandardDeviation(), 0.0, 1, clock));
     out.results.push_back(MeanResult("interval", "s", intervals.values,
@@ -291,10 +292,11 @@ void GateResults(const CrossingTables& tables, const ExperimentSetup& setup,
 }
 
 void PendulumResults(const CrossingTables& tables, const ExperimentSetup& setup,
-                     const CrossingUncertainty* crossings, double clock, ExperimentResults& out) {
+                     const LeftOutPassages& leftOut, const CrossingUncertainty* crossings,
+                     double clock, ExperimentResults& out) {
     // Every passage recorded: an interval is half a period.
     const double factor = tables.pendulumMode ? 1.0 : 2.0;
-    const Intervals intervals = IntervalsOf(tables, setup);
+    const Intervals intervals = IntervalsOf(tables, leftOut);
     std::vector<double> periods;
     for (std::size_t i = 0; i < intervals.values.size(); ++i) {
         periods.push_back(factor * intervals.values[i]);
@@ -304,7 +306,7 @@ void PendulumResults(const CrossingTables& tables, const ExperimentSetup& setup,
     // Left-out periods are drawn too, marked.
     for (std::size_t i = 0; i < tables.intervals.size() && i + 1 < tables.entryTimes.size(); ++i) {
         if (std::isfinite(tables.intervals[i]) && tables.intervals[i] > 0.0 &&
-            (setup.IsLeftOut(static_cast<int>(i)) || setup.IsLeftOut(static_cast<int>(i + 1)))) {
+            (leftOut.Contains(static_cast<int>(i)) || leftOut.Contains(static_cast<int>(i + 1)))) {
             out.plot.points.push_back(
                 {static_cast<double>(i), factor * tables.intervals[i], static_cast<int>(i), true});
         }
@@ -353,20 +355,22 @@ void PendulumResults(const CrossingTables& tables, const ExperimentSetup& setup,
 }
 
 void PicketResults(const CrossingTables& tables, const ExperimentSetup& setup,
-                   const CrossingUncertainty* crossings, double clock, ExperimentResults& out) {
+                   const LeftOutPassages& leftOut, const CrossingUncertainty* crossings,
+                   double clock, ExperimentResults& out) {
     out.plot = {"t", "s", "v", "m/s", {}, {}, {}, {}, {}};
     const RateFit fit =
-        FitRates(tables, setup.stripeSpacing.value, setup, crossings, clock, out.plot);
+        FitRates(tables, setup.stripeSpacing.value, leftOut, crossings, clock, out.plot);
     const double relative = Relative(setup.stripeSpacing);
     out.results.push_back(Named(Scaled(fit.slope, 1.0, relative), "a", "m/s^2"));
     out.results.push_back(Named(Scaled(fit.intercept, 1.0, relative), "v0", "m/s"));
 }
 
 void PulleyResults(const CrossingTables& tables, const ExperimentSetup& setup,
-                   const CrossingUncertainty* crossings, double clock, ExperimentResults& out) {
+                   const LeftOutPassages& leftOut, const CrossingUncertainty* crossings,
+                   double clock, ExperimentResults& out) {
     out.plot = {"t", "s", "omega", "rad/s", {}, {}, {}, {}, {}};
     const double angle = 2 * std::numbers::pi / std::max(setup.spokes, 1);
-    const RateFit fit = FitRates(tables, angle, setup, crossings, clock, out.plot);
+    const RateFit fit = FitRates(tables, angle, leftOut, crossings, clock, out.plot);
     const double radius = setup.pulleyRadius.value;
     const double relative = Relative(setup.pulleyRadius);
     out.results.push_back(Named(fit.slope, "alpha", "rad/s^2"));
@@ -389,27 +393,28 @@ const ExperimentResults::Result* ExperimentResults::Find(const std::string& quan
 }
 
 ExperimentResults ExperimentResults::Of(const CrossingTables& tables, const ExperimentSetup& setup,
+                                        const LeftOutPassages& leftOut,
                                         const CrossingUncertainty* crossings,
                                         double clockUncertainty) {
     ExperimentResults out;
     out.experiment = setup.experiment;
-    if (EveryPassageLeftOut(tables.entryTimes.size(), setup)) {
+    if (EveryPassageLeftOut(tables.entryTimes.size(), leftOut)) {
         return out;
     }
     switch (setup.experiment) {
         case Experiment::Gate:
         case Experiment::TwoGates:  // one gate's tables: what a gate gives
-            GateResults(tables, setup, crossings, clockUncertainty, out);
+            GateResults(tables, setup, leftOut, crossings, clockUncertainty, out);
             break;
         case Experiment::Pendulum:
             out.plot = {"N", "", "T", "s", {}, {}, {}, {}, {}};
-            PendulumResults(tables, setup, crossings, clockUncertainty, out);
+            PendulumResults(tables, setup, leftOut, crossings, clockUncertainty, out);
             break;
         case Experiment::PicketFence:
-            PicketResults(tables, setup, crossings, clockUncertainty, out);
+            PicketResults(tables, setup, leftOut, crossings, clockUncertainty, out);
             break;
         case Experiment::Pulley:
-            PulleyResults(tables, setup, crossings, clockUncertainty, out);
+            PulleyResults(tables, setup, leftOut, crossings, clockUncertainty, out);
             break;
     }
     return out;
@@ -490,12 +495,12 @@ class RowVariances {
 
 ExperimentResults ExperimentResults::OfPairs(
     const GatePairing& pairing, const GatePairing::Gate& gateA, const GatePairing::Gate& gateB,
-    const CrossingUncertainty* crossingsA, const CrossingUncertainty* crossingsB,
-    const ExperimentSetup& setup, double clockUncertainty) {
+    const LeftOutPassages& leftOut, const CrossingUncertainty* crossingsA,
+    const CrossingUncertainty* crossingsB, const ExperimentSetup& setup, double clockUncertainty) {
     ExperimentResults out;
     out.experiment = Experiment::TwoGates;
     out.plot = {"tA", "s", "a", "m/s^2", {}, {}, {}, {}, {}};
-    if (EveryPassageLeftOut(pairing.rows.size(), setup)) {
+    if (EveryPassageLeftOut(pairing.rows.size(), leftOut)) {
         return out;
     }
     const bool known = crossingsA != nullptr && crossingsB != nullptr;
@@ -507,12 +512,12 @@ ExperimentResults ExperimentResults::OfPairs(
         if (!row.direction) {
             continue;
         }
-        const bool leftOut = setup.IsLeftOut(static_cast<int>(r));
+        const bool rowLeftOut = leftOut.Contains(static_cast<int>(r));
         if (row.acceleration && row.timeA) {
             out.plot.points.push_back(
-                {*row.timeA, *row.acceleration, static_cast<int>(r), leftOut});
+                {*row.timeA, *row.acceleration, static_cast<int>(r), rowLeftOut});
         }
-        if (leftOut) {
+        if (rowLeftOut) {
             continue;
         }
         const PassageSigmas a = SigmasOf(gateA, crossingsA, row.timeA);

@@ -8,6 +8,7 @@
 #include "CrossingUncertainty.h"
 #include "Experiment.h"
 #include "GatePairing.h"
+#include "LeftOutPassages.h"
 #include "SampleStatistics.h"
 
 namespace sonotime {
@@ -70,14 +71,16 @@ struct ExperimentResults {
     std::vector<Result> results;
     Plot plot;
 
-    // One gate (every experiment but two gates). `crossings` may be null.
+    // One gate (every experiment but two gates), without the passages `leftOut`. `crossings`
+    // may be null.
     static ExperimentResults Of(const CrossingTables& tables, const ExperimentSetup& setup,
+                                const LeftOutPassages& leftOut,
                                 const CrossingUncertainty* crossings,
                                 double clockUncertainty = DefaultClockUncertainty);
     // Two gates: the pairs of `pairing`, made of `gateA` and `gateB` (their crossing times'
     // uncertainties, each may be null); the left-out passages are rows of the gates table.
     static ExperimentResults OfPairs(const GatePairing& pairing, const GatePairing::Gate& gateA,
-                                     const GatePairing::Gate& gateB,
+                                     const GatePairing::Gate& gateB, const LeftOutPassages& leftOut,
                                      const CrossingUncertainty* crossingsA,
                                      const CrossingUncertainty* crossingsB,
                                      const ExperimentSetup& setup,

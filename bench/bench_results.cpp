@@ -45,18 +45,27 @@ void Recompute(benchmark::State& state, Experiment experiment) {
     setup.stripeSpacing = {0.01, 0.0001};
     setup.spokes = 12;
     setup.pulleyRadius = {0.025, 0.0005};
+    LeftOutPassages leftOut;
     for (const int passage : {3, 700, 5000, 9998}) {
-        setup.SetLeftOut(passage, true);
+        leftOut.Set(passage, true);
     }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ExperimentResults::Of(tables, setup, &crossings));
+        benchmark::DoNotOptimize(ExperimentResults::Of(tables, setup, leftOut, &crossings));
     }
 }
 
-void BM_PicketFence(benchmark::State& state) { Recompute(state, Experiment::PicketFence); }
-void BM_Pulley(benchmark::State& state) { Recompute(state, Experiment::Pulley); }
-void BM_Pendulum(benchmark::State& state) { Recompute(state, Experiment::Pendulum); }
-void BM_Gate(benchmark::State& state) { Recompute(state, Experiment::Gate); }
+void BM_PicketFence(benchmark::State& state) {
+    Recompute(state, Experiment::PicketFence);
+}
+void BM_Pulley(benchmark::State& state) {
+    Recompute(state, Experiment::Pulley);
+}
+void BM_Pendulum(benchmark::State& state) {
+    Recompute(state, Experiment::Pendulum);
+}
+void BM_Gate(benchmark::State& state) {
+    Recompute(state, Experiment::Gate);
+}
 
 BENCHMARK(BM_PicketFence)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pulley)->Unit(benchmark::kMillisecond);

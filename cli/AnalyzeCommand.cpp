@@ -217,9 +217,58 @@ class TemporaryFolder {
     std::string error;
 };
 
+// The run's experiment, its parameters and the passages it leaves out, for its results, with
+// each option written on the command line in their place.
+void TakeSavedExperiment(const CliRequest& request, const Run& run, MeasurementOptions& options) {
+    const auto given = [&request](const char* name) { return request.givenOptions.contains(name); };
+    const ExperimentSetup& saved = run.settings.experiment;
+    ExperimentSetup& setup = options.experiment;
+    const auto take = [&](const char* name, const char* uncertainty, double* value,
+                          const Measured& savedValue, Measured& into) {
+        if (value != nullptr && !given(name)) {
+            *value = savedValue.value;
+        }
+        if (!given(uncertainty)) {
+            into.uncertainty = savedValue.uncertainty;
+        }
+    };
+    take("--flag-length", "--flag-length-uncertainty", nullptr, saved.flagLength, setup.flagLength);
+    take("--pendulum-length", "--pendulum-length-uncertainty", &options.pendulumLength,
+         saved.pendulumLength, setup.pendulumLength);
+    take("--stripe-spacing", "--stripe-spacing-uncertainty", &options.stripeSpacing,
+         saved.stripeSpacing, setup.stripeSpacing);
+    take("--pulley-radius", "--pulley-radius-uncertainty", &setup.pulleyRadius.value,
+         saved.pulleyRadius, setup.pulleyRadius);
+    take("--gate-distance", "--gate-distance-uncertainty", nullptr, saved.gateDistance,
+         setup.gateDistance);
+    if (!given("--spokes")) {
+        setup.spokes = saved.spokes;
+    }
+    if (!given("--amplitude") && !given("--amplitude-uncertainty")) {
+        setup.amplitude = saved.amplitude;
+    }
+    if (!given("--exclude")) {
+        options.leftOut = run.leftOut;
+    }
+    // The experiment's own parameters alone: the others stay as the options have them.
+    const Experiment experiment = setup.experiment;
+    if (experiment != Experiment::Pendulum) {
+        options.pendulumLength = request.options.pendulumLength;
+        setup.amplitude = request.options.experiment.amplitude;
+    }
+    if (experiment != Experiment::PicketFence) {
+        options.stripeSpacing = request.options.stripeSpacing;
+    }
+    if (experiment != Experiment::Pulley) {
+        setup.spokes = request.options.experiment.spokes;
+        setup.pulleyRadius = request.options.experiment.pulleyRadius;
+    }
+}
+
 // The run's saved settings, with each option written on the command line in
 // place of its setting.
-MeasurementOptions OptionsForRun(const CliRequest& request, const RunSettings& saved) {
+MeasurementOptions OptionsForRun(const CliRequest& request, const Run& run) {
+    const RunSettings& saved = run.settings;
     MeasurementOptions options = request.options;
     const auto given = [&request](const char* name) { return request.givenOptions.contains(name); };
     const auto savedUnlessGiven = [&given](const char* name, auto& option, const auto& value) {
@@ -252,7 +301,13 @@ MeasurementOptions OptionsForRun(const CliRequest& request, const RunSettings& s
             options.hysteresisB = saved.hysteresisB;
         }
     }
+    if (!given("--experiment")) {
+        options.experiment.experiment = saved.experiment.experiment;
+    }
     ApplyExperimentDefaults(options, request.givenOptions);
+    if (options.results == ResultTable::Experiment) {
+        TakeSavedExperiment(request, run, options);
+    }
     return options;
 }
 
@@ -306,7 +361,7 @@ int AnalyseDocumentRun(const CliRequest& request, std::FILE* out, std::FILE* err
                      static_cast<double>(run->sound.frames) / run->settings.sampleRate,
                      run->LengthSeconds());
     }
-    const MeasurementOptions options = OptionsForRun(request, run->settings);
+    const MeasurementOptions options = OptionsForRun(request, *run);
     if (const std::string problem = CheckResultOptions(options); !problem.empty()) {
         std::fprintf(err, "%s: %s (run %d has %s)\n", CliName, problem.c_str(), request.run,
                      run->settings.twoGates ? "two gates" : "one gate");

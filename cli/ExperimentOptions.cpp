@@ -1,7 +1,5 @@
 #include "ExperimentOptions.h"
 
-#include <charconv>
-
 #include "CliCommandLine.h"
 #include "OptionChecks.h"
 
@@ -30,24 +28,6 @@ void AddUncertainty(CLI::App& command, const std::string& name, const char* unit
 }
 
 }  // namespace
-
-std::optional<std::set<int>> ReadPassageList(const std::string& text) {
-    std::set<int> passages;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find(',', start), text.size());
-        int passage = -1;
-        const char* first = text.data() + start;
-        const char* last = text.data() + end;
-        const auto [stop, error] = std::from_chars(first, last, passage);
-        if (first == last || error != std::errc() || stop != last || passage < 0) {
-            return std::nullopt;
-        }
-        passages.insert(passage);
-        start = end + 1;
-    }
-    return passages;
-}
 
 void AddExperimentOptions(CLI::App& command, CliRequest& request) {
     MeasurementOptions& options = request.options;
@@ -107,16 +87,13 @@ void AddExperimentOptions(CLI::App& command, CliRequest& request) {
     command
         .add_option_function<std::string>(
             "--exclude",
-            [&setup](const std::string& text) {
-                const std::set<int> passages = *ReadPassageList(text);
-                setup.leftOut.assign(passages.begin(), passages.end());
-            },
+            [&options](const std::string& text) { options.leftOut = *LeftOutPassages::Read(text); },
             "leave these passages (the N column's numbers; the\n"
             "gates table's rows with two gates) out of the results")
         ->type_name("N,N,...")
         ->check(CLI::Validator(
             [](std::string& text) {
-                return ReadPassageList(text)
+                return !text.empty() && LeftOutPassages::Read(text)
                            ? std::string()
                            : "must be passage numbers from 0 separated by commas, not '" + text +
                                  "'";
@@ -127,14 +104,16 @@ void AddExperimentOptions(CLI::App& command, CliRequest& request) {
 
 void ApplyExperimentDefaults(MeasurementOptions& options, const std::set<std::string>& given) {
     const Experiment experiment = options.experiment.experiment;
-    if (given.contains("--experiment") && !given.contains("--table")) {
-        options.results = ResultTable::Experiment;
-    }
-    if (experiment == Experiment::Pendulum && !given.contains("--pendulum")) {
-        options.pendulum = true;
-    }
-    if (experiment == Experiment::TwoGates && !given.contains("--gates")) {
-        options.gates = 2;
+    if (given.contains("--experiment")) {
+        if (!given.contains("--table")) {
+            options.results = ResultTable::Experiment;
+        }
+        if (experiment == Experiment::Pendulum && !given.contains("--pendulum")) {
+            options.pendulum = true;
+        }
+        if (experiment == Experiment::TwoGates && !given.contains("--gates")) {
+            options.gates = 2;
+        }
     }
     // The results of two gates are their pairs'.
     if (options.TwoGates() && experiment == Experiment::Gate) {
@@ -164,7 +143,7 @@ std::string CheckExperimentOptions(const MeasurementOptions& options) {
             return std::string(entry.name) + "-uncertainty needs " + entry.name;
         }
     }
-    if (!setup.leftOut.empty() && !results) {
+    if (!options.leftOut.Empty() && !results) {
         return "--exclude needs --table results";
     }
     if (setup.amplitude && experiment != Experiment::Pendulum) {

@@ -71,8 +71,8 @@ std::optional<CrossingUncertainty> CrossingUncertaintyFromSound(const std::strin
 
 int PrintExperimentResults(const MeasurementEngine& engine, const MeasurementOptions& options,
                            const CrossingUncertainty* crossings, std::FILE* out, std::FILE* err) {
-    const ExperimentResults results =
-        ExperimentResults::Of(CrossingTables::ReadFrom(engine), options.Setup(), crossings);
+    const ExperimentResults results = ExperimentResults::Of(
+        CrossingTables::ReadFrom(engine), options.Setup(), options.leftOut, crossings);
     return Print(BuildExperimentResultsTable(results, options.format), out, err);
 }
 
@@ -85,8 +85,9 @@ int PrintTwoGateExperimentResults(const TwoGateMeasurement& gates,
                                   gates.passages.Exits(GatePassages::A)};
     const GatePairing::Gate gateB{gates.passages.Entries(GatePassages::B),
                                   gates.passages.Exits(GatePassages::B)};
-    const ExperimentResults results = ExperimentResults::OfPairs(
-        gates.Pairing(options), gateA, gateB, crossingsA, crossingsB, options.Setup());
+    const ExperimentResults results =
+        ExperimentResults::OfPairs(gates.Pairing(options), gateA, gateB, options.leftOut,
+                                   crossingsA, crossingsB, options.Setup());
     return Print(BuildExperimentResultsTable(results, options.format), out, err);
 }
 

@@ -8,6 +8,7 @@
 #include "DetectorSettings.h"
 #include "Experiment.h"
 #include "ExportLayout.h"
+#include "LeftOutPassages.h"
 #include "MeasurementEngine.h"
 #include "TableFormat.h"
 
@@ -53,8 +54,10 @@ struct MeasurementOptions {
     double pendulumLength = 0.0;  // metres
     double stripeSpacing = 0.0;   // metres
     // The experiment and what it needs beyond the lengths above: the parameters' uncertainties,
-    // the amplitude, the pulley, the passages left out. Setup() fills in the lengths.
+    // the amplitude, the pulley. Setup() fills in the lengths.
     ExperimentSetup experiment;
+    // The passages its results leave out.
+    LeftOutPassages leftOut;
     // Every passage goes into the tables, not only the newest MaxCrossings a live display keeps.
     bool allPassages = false;
     // Only for `record`: the WAV file that keeps the run's sound, empty for none.

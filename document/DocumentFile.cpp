@@ -419,6 +419,11 @@ std::vector<Run> ReadRuns(SqliteDatabase& db, const fs::path& soundFolder,
             }
         }
         run.sound.frames = count.soundFrames;
+        if (format < FormatWithExperiments) {
+            run.settings.experiment.experiment = run.settings.twoGates  ? Experiment::TwoGates
+                                                 : run.settings.pendulum ? Experiment::Pendulum
+                                                                         : Experiment::Gate;
+        }
     }
 
     for (std::size_t i = 0; i < runs.size(); ++i) {

@@ -10,6 +10,9 @@ namespace sonotime {
 inline constexpr int FormatWithGaps = 2;
 // The first format with a second gate: run rows with gate B's five columns, passage_b.
 inline constexpr int FormatWithTwoGates = 3;
+// The first format with the run's experiment, its parameters and the passages left out; older
+// runs take their experiment from their settings.
+inline constexpr int FormatWithExperiments = 4;
 
 // The CREATE statements of every table a document of `format` has.
 std::string DocumentSchema(int format);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CrossingTables.h"
+#include "LeftOutPassages.h"
 #include "RunSettings.h"
 #include "SoundGap.h"
 
@@ -37,6 +38,7 @@ struct Run {
     bool soundComplete = true;      // false: the keeping ended before the run did
     CrossingTables tables;          // as the run left them (gate A's with two gates)
     CrossingTables tablesB;         // gate B's, in a run with two gates
+    LeftOutPassages leftOut;        // passages its results leave out
     RunSound sound;
     // Why the document's sound of this run cannot be used ("its sound does not decode: ..."):
     // the run opened with its tables and settings but without sound. Empty when it is whole.

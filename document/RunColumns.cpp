@@ -49,7 +49,14 @@ std::string Into(const SettingRule<T>& rule, T value, Field& into) {
     return {};
 }
 
-const std::array<RunColumn, 22> Columns{{
+// A parameter of the experiment or an uncertainty: 0 (not given) up to `max`.
+constexpr SettingRule<double> Parameter(std::string_view what, double max) {
+    return {what, 0.0, max};
+}
+// The largest uncertainty a document may give a parameter: more says it was not measured.
+constexpr double MaxUncertainty = 1e6;
+
+const std::array<RunColumn, 35> Columns{{
     {"number", "number", "INTEGER PRIMARY KEY", Kind::Integer, 1,
      [](const Run& run, const RunRowCounts&) -> RunCell { return std::int64_t{run.number}; },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
@@ -201,6 +208,135 @@ const std::array<RunColumn, 22> Columns{{
      [](const Run&, const RunRowCounts& counts) -> RunCell { return counts.exitCountB; },
      [](const RunCell& cell, Run&, RunRowCounts& counts) {
          counts.exitCountB = Integer(cell);
+         return std::string();
+     }},
+    {"experiment", "experiment", "TEXT NOT NULL", Kind::Text, FormatWithExperiments,
+     [](const Run& run, const RunRowCounts&) -> RunCell {
+         return std::string(ExperimentSetup::KeyOf(run.settings.experiment.experiment));
+     },
+     [](const RunCell& cell, Run& run, RunRowCounts&) {
+         const auto experiment = ExperimentSetup::Keyed(Text(cell));
+         if (!experiment) {
+             return "its experiment \"" + Text(cell) + "\" is unknown";
+         }
+         run.settings.experiment.experiment = *experiment;
+         return std::string();
+     }},
+    {"flag_length_uncertainty", "flag length's uncertainty", "REAL NOT NULL", Kind::Real,
+     FormatWithExperiments,
+     [](const Run& run, const RunRowCounts&) -> RunCell {
+         return run.settings.experiment.flagLength.uncertainty;
+     },
+     [](const RunCell& cell, Run& run, RunRowCounts&) {
+         return Into(Parameter("flag length's uncertainty", MaxUncertainty), Real(cell),
+                     run.settings.experiment.flagLength.uncertainty);
+     }},
+    {"pendulum_length", "pendulum length", "REAL NOT NULL", Kind::Real, FormatWithExperiments,
+     [](const Run& run, const RunRowCounts&) -> RunCell {
+         return run.settings.experiment.pendulumLength.value;
+     },
+     [](const RunCell& cell, Run& run, RunRowCounts&) {
+         return Into(Parameter("pendulum length", ExperimentSetup::MaxPendulumLength), Real(cell),
+                     run.settings.experiment.pendulumLength.value);
+     }},
+    {"pendulum_length_uncertainty", "pendulum length's uncertainty", "REAL NOT NULL", Kind::Real,
+     FormatWithExperiments,
+     [](const Run& run, const RunRowCounts&) -> RunCell {
+         return run.settings.experiment.pendulumLength.uncertainty;
+     },
+     [](const RunCell& cell, Run& run, RunRowCounts&) {
+         return Into(Parameter("pendulum length's uncertainty", MaxUncertainty), Real(cell),
+                     run.settings.experiment.pendulumLength.uncertainty);
+     }},
+    {"amplitude", "amplitude", "REAL NOT NULL", Kind::Real, FormatWithExperiments,
+     [](const Run& run, const RunRowCounts&) -> RunCell {
+         const auto& amplitude = run.settings.experiment.amplitude;
+         return amplitude ? amplitude->value : 0.0;
+     },
+     [](const RunCell& cell, Run& run, RunRowCounts&) {
+         double degrees = 0.0;
+         std::string problem =
+             Into(Parameter("amplitude", ExperimentSetup::MaxAmplitude), Real(cell), degrees);
+         if (degrees > 0.0) {
+             run.settings.experiment.amplitude = Measured{degrees, 0.0};
+         }
+         return problem;
+     }},
+    {"amplitude_uncertainty", "amplitude's uncertainty", "REAL NOT NULL", Kind::Real,
+     FormatWithExperiments,
+     [](const Run& run, const RunRowCounts&) -> RunCell {
+         const auto& amplitude = run.settings.experiment.amplitude;
+         return amplitude ? amplitude->uncertainty : 0.0;
+     },
+     [](const RunCell& cell, Run& run, RunRowCounts&) {
+         double degrees = 0.0;
+         std::string problem =
+             Into(Parameter("amplitude's uncertainty", ExperimentSetup::MaxAmplitude), Real(cell),
+                  degrees);
+         if (auto& amplitude = run.settings.experiment.amplitude) {
+             amplitude->uncertainty = degrees;
+         }
+         return problem;
+     }},
+    {"stripe_spacing", "stripe spacing", "REAL NOT NULL", Kind::Real, FormatWithExperiments,
+     [](const Run& run, const RunRowCounts&) -> RunCell {
+         return run.settings.experiment.stripeSpacing.value;
+     },
+     [](const RunCell& cell, Run& run, RunRowCounts&) {
+         return Into(Parameter("stripe spacing", ExperimentSetup::MaxStripeSpacing), Real(cell),
+                     run.settings.experiment.stripeSpacing.value);
+     }},
+    {"stripe_spacing_uncertainty", "stripe spacing's uncertainty", "REAL NOT NULL", Kind::Real,
+     FormatWithExperiments,
+     [](const Run& run, const RunRowCounts&) -> RunCell {
+         return run.settings.experiment.stripeSpacing.uncertainty;
+     },
+     [](const RunCell& cell, Run& run, RunRowCounts&) {
+         return Into(Parameter("stripe spacing's uncertainty", MaxUncertainty), Real(cell),
+                     run.settings.experiment.stripeSpacing.uncertainty);
+     }},
+    {"spokes", "number of spokes", "INTEGER NOT NULL", Kind::Integer, FormatWithExperiments,
+     [](const Run& run, const RunRowCounts&) -> RunCell {
+         return std::int64_t{run.settings.experiment.spokes};
+     },
+     [](const RunCell& cell, Run& run, RunRowCounts&) {
+         return Into(SettingRule<std::int64_t>{"number of spokes", 0, ExperimentSetup::MaxSpokes},
+                     Integer(cell), run.settings.experiment.spokes);
+     }},
+    {"pulley_radius", "pulley radius", "REAL NOT NULL", Kind::Real, FormatWithExperiments,
+     [](const Run& run, const RunRowCounts&) -> RunCell {
+         return run.settings.experiment.pulleyRadius.value;
+     },
+     [](const RunCell& cell, Run& run, RunRowCounts&) {
+         return Into(Parameter("pulley radius", ExperimentSetup::MaxPulleyRadius), Real(cell),
+                     run.settings.experiment.pulleyRadius.value);
+     }},
+    {"pulley_radius_uncertainty", "pulley radius's uncertainty", "REAL NOT NULL", Kind::Real,
+     FormatWithExperiments,
+     [](const Run& run, const RunRowCounts&) -> RunCell {
+         return run.settings.experiment.pulleyRadius.uncertainty;
+     },
+     [](const RunCell& cell, Run& run, RunRowCounts&) {
+         return Into(Parameter("pulley radius's uncertainty", MaxUncertainty), Real(cell),
+                     run.settings.experiment.pulleyRadius.uncertainty);
+     }},
+    {"gate_distance_uncertainty", "gate distance's uncertainty", "REAL NOT NULL", Kind::Real,
+     FormatWithExperiments,
+     [](const Run& run, const RunRowCounts&) -> RunCell {
+         return run.settings.experiment.gateDistance.uncertainty;
+     },
+     [](const RunCell& cell, Run& run, RunRowCounts&) {
+         return Into(Parameter("gate distance's uncertainty", MaxUncertainty), Real(cell),
+                     run.settings.experiment.gateDistance.uncertainty);
+     }},
+    {"left_out", "passages left out", "TEXT NOT NULL", Kind::Text, FormatWithExperiments,
+     [](const Run& run, const RunRowCounts&) -> RunCell { return run.leftOut.Text(); },
+     [](const RunCell& cell, Run& run, RunRowCounts&) {
+         const auto leftOut = LeftOutPassages::Read(Text(cell));
+         if (!leftOut) {
+             return "its passages left out \"" + Text(cell) + "\" are not a list of numbers";
+         }
+         run.leftOut = *leftOut;
          return std::string();
      }},
 

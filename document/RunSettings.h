@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "AcquisitionSettings.h"
+#include "Experiment.h"
 #include "InputChannel.h"
 #include "ProcessingMode.h"
 #include "SettingNames.h"
@@ -32,6 +33,16 @@ struct RunSettings {
     double gateDistance = DetectorSettings::DefaultGateDistance;  // metres, from A to B
     double thresholdB = 0.0;
     double hysteresisB = 0.0;
+    // What the run measures and its parameters. Its flag length and gate distance are the
+    // ones above (its own values of them are not used): Experiment() gives it whole.
+    ExperimentSetup experiment;
+
+    ExperimentSetup Experiment() const {
+        ExperimentSetup whole = experiment;
+        whole.flagLength.value = flagLength;
+        whole.gateDistance.value = gateDistance;
+        return whole;
+    }
 
     // Reads the settings as a run starts with them, gate B's detector from `gateB` when
     // given; takes the engines' locks.

@@ -42,19 +42,21 @@ TEST(ExperimentResultsTest, AMeanPeriodHasTheNoiseOfTheCrossingsItsIntervalsBegi
     crossings.entries[0] = 3e-5;
     crossings.exits.assign(11, 1e-5);
     ExperimentSetup setup = Pendulum(0.5);
-    const auto all = ExperimentResults::Of(tables, setup, &crossings);
+    LeftOutPassages leftOut;
+    const auto all = ExperimentResults::Of(tables, setup, leftOut, &crossings);
     const auto* period = all.Find("period");
     ASSERT_TRUE(period && period->value);
     EXPECT_EQ(period->count, 10);
     EXPECT_NEAR(*period->budget.crossings, std::hypot(3e-5, 1e-5) / 10, 1e-12);
     // Leaving passage 5 out leaves out both periods it begins or ends: 0-4 and 6-10 remain.
-    setup.SetLeftOut(5, true);
-    const auto without = ExperimentResults::Of(tables, setup, &crossings);
+    leftOut.Set(5, true);
+    const auto without = ExperimentResults::Of(tables, setup, leftOut, &crossings);
     period = without.Find("period");
     EXPECT_EQ(period->count, 8);
     EXPECT_NEAR(*period->budget.crossings, std::sqrt(3e-5 * 3e-5 + 3 * 1e-5 * 1e-5) / 8, 1e-12);
     // Without the run's values the crossings' part is unknown, not zero.
-    EXPECT_FALSE(ExperimentResults::Of(tables, setup, nullptr).Find("period")->budget.crossings);
+    EXPECT_FALSE(
+        ExperimentResults::Of(tables, setup, leftOut, nullptr).Find("period")->budget.crossings);
 }
 
 TEST(ExperimentResultsTest, TheBudgetCarriesTheParametersAndTheClock) {
@@ -62,7 +64,7 @@ TEST(ExperimentResultsTest, TheBudgetCarriesTheParametersAndTheClock) {
     tables.intervals[1] += 2e-5;
     ExperimentSetup setup = Pendulum(0.5);
     setup.pendulumLength.uncertainty = 0.005;  // 1 %
-    const auto results = ExperimentResults::Of(tables, setup, nullptr, 1e-4);
+    const auto results = ExperimentResults::Of(tables, setup, {}, nullptr, 1e-4);
     const auto* g = results.Find("g");
     ASSERT_TRUE(g && g->value);
     EXPECT_NEAR(*g->value, 4 * M_PI * M_PI * 0.5 / (1.400004 * 1.400004), 1e-9);
@@ -74,7 +76,7 @@ TEST(ExperimentResultsTest, TheBudgetCarriesTheParametersAndTheClock) {
                 1e-15);
     // The amplitude's correction and its own uncertainty.
     setup.amplitude = Measured{10.0, 1.0};
-    const auto corrected = ExperimentResults::Of(tables, setup, nullptr, 1e-4);
+    const auto corrected = ExperimentResults::Of(tables, setup, {}, nullptr, 1e-4);
     const double factor = PendulumGravity::AmplitudeFactor(10.0);
     EXPECT_NEAR(*corrected.Find("g")->value, *g->value * factor * factor, 1e-9);
     EXPECT_GT(corrected.Find("g")->budget.parameters, g->budget.parameters);
@@ -89,20 +91,21 @@ TEST(ExperimentResultsTest, TheAmplitudeFactorIsTheExactPendulums) {
 
 TEST(ExperimentResultsTest, TooFewValuesGiveNoNumberAndEveryPassageLeftOutNoResults) {
     const CrossingTables two = Periods(2, 1.4);  // one period
-    const auto results = ExperimentResults::Of(two, Pendulum(0.5), nullptr);
+    const auto results = ExperimentResults::Of(two, Pendulum(0.5), {}, nullptr);
     for (const auto& result : results.results) {
         EXPECT_FALSE(result.value) << result.quantity;
         EXPECT_FALSE(result.uncertainty) << result.quantity;
     }
-    ExperimentSetup setup = Pendulum(0.5);
-    setup.SetLeftOut(0, true);
-    setup.SetLeftOut(1, true);
-    EXPECT_TRUE(ExperimentResults::Of(two, setup, nullptr).results.empty());
+    const LeftOutPassages both = *LeftOutPassages::Read("1,0");
+    EXPECT_EQ(both.Text(), "0,1");
+    EXPECT_TRUE(ExperimentResults::Of(two, Pendulum(0.5), both, nullptr).results.empty());
+    EXPECT_FALSE(LeftOutPassages::Read("1,,2"));
+    EXPECT_FALSE(LeftOutPassages::Read("-1"));
     // A lost exit is no dark time, and no NaN reaches a result.
     CrossingTables lost = Periods(5, 1.4);
     lost.exitTimes[2] = std::numeric_limits<double>::quiet_NaN();
     ExperimentSetup gate;
-    const auto gateResults = ExperimentResults::Of(lost, gate, nullptr);
+    const auto gateResults = ExperimentResults::Of(lost, gate, {}, nullptr);
     EXPECT_EQ(gateResults.Find("dark time")->count, 4);
     EXPECT_TRUE(std::isfinite(*gateResults.Find("speed")->value));
 }

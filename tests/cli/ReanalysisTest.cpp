@@ -159,11 +159,15 @@ class AnalyzeRunTest : public ReanalysisTest {
         first.settings.hysteresis = 0.02;
         first.settings.pendulum = true;
         first.settings.flagLength = 0.05;
+        first.settings.experiment.experiment = Experiment::Pendulum;
+        first.settings.experiment.pendulumLength = {0.5, 0.001};
+        first.leftOut.Set(2, true);
         first.lengthFrames = 6 * Rate + 123;
         first.sound.file = sound;
         sonotime::Run third = first;
         third.number = 3;
         third.settings = {};
+        third.leftOut = {};
         third.settings.processingMode = ProcessingMode::FourierAmplitude;
         third.settings.threshold = 0.15;
         sonotime::Run silent = first;
@@ -190,6 +194,18 @@ TEST_F(AnalyzeRunTest, AnalysesARunWithItsSettingsAndOptionsInTheirPlace) {
           "--table", "stats"}},
         {{"--run", "3", "--mode", "average", "--auto-threshold"},
          {"--mode", "average", "--auto-threshold", "--flag-length", "1"}},
+        // The run's experiment, its parameters and its passages left out give its results.
+        {{"--run", "1", "--table", "results"},
+         {"--threshold", "0.3", "--hysteresis", "0.02", "--pendulum", "--flag-length", "0.05",
+          "--experiment", "pendulum", "--pendulum-length", "0.5", "--pendulum-length-uncertainty",
+          "0.001", "--exclude", "2"}},
+        {{"--run", "1", "--table", "results", "--exclude", "0", "--pendulum-length", "0.6"},
+         {"--threshold", "0.3", "--hysteresis", "0.02", "--pendulum", "--flag-length", "0.05",
+          "--experiment", "pendulum", "--pendulum-length", "0.6", "--pendulum-length-uncertainty",
+          "0.001", "--exclude", "0"}},
+        {{"--run", "3", "--experiment", "gate"},
+         {"--mode", "fourier", "--threshold", "0.15", "--hysteresis", "0", "--flag-length", "1",
+          "--table", "results"}},
     };
     for (const auto& [run, same] : cases) {
         SCOPED_TRACE(::testing::PrintToString(run));

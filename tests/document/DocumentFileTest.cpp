@@ -93,17 +93,83 @@ TEST_F(DocumentFileTest, AnOlderDocumentOpensWithOneGate) {
     const auto document = folder / "old.sonotime";
     const std::vector<sonotime::Run> runs{MakeRun(1, 1.0, 3)};
     ASSERT_EQ(DocumentFile::Save(document, runs), "");
-    Sql(document,
-        "DROP TABLE passage_b; ALTER TABLE run DROP COLUMN gates; "
-        "ALTER TABLE run DROP COLUMN gate_distance; ALTER TABLE run DROP COLUMN threshold_b; "
-        "ALTER TABLE run DROP COLUMN hysteresis_b; ALTER TABLE run DROP COLUMN exit_count_b; "
-        "PRAGMA user_version = 2;");
+    MakeOlderFormat(document, 2);
     const auto opened = DocumentFile::Open(document, folder / "sounds");
     ASSERT_EQ(opened.error, "");
     ASSERT_EQ(opened.runs.size(), std::size_t{1});
     EXPECT_EQ(opened.runs[0].settings, runs[0].settings);
     EXPECT_FALSE(opened.runs[0].settings.twoGates);
     ExpectSameTables(opened.runs[0].tables, runs[0].tables);
+}
+
+// Each run keeps its experiment, every parameter with its uncertainty and the passages its
+// results leave out.
+TEST_F(DocumentFileTest, ARunKeepsItsExperiment) {
+    std::vector<sonotime::Run> runs{MakeRun(1, 1.0, 6), MakeRun(2, 1.0, 3), MakeRun(3, 0.5, 2)};
+    ExperimentSetup& pendulum = runs[0].settings.experiment;
+    pendulum.experiment = Experiment::Pendulum;
+    pendulum.pendulumLength = {0.85, 0.002};
+    pendulum.amplitude = Measured{7.5, 0.5};
+    pendulum.flagLength.uncertainty = 0.0001;
+    runs[0].leftOut = *LeftOutPassages::Read("4,1");
+    ExperimentSetup& pulley = runs[1].settings.experiment;
+    pulley.experiment = Experiment::Pulley;
+    pulley.spokes = 10;
+    pulley.pulleyRadius = {0.03, 0.0005};
+    pulley.stripeSpacing = {0.01, 0.0001};  // kept though the pulley does not use it
+    runs[2].settings.experiment.experiment = Experiment::PicketFence;
+    runs[2].settings.experiment.gateDistance.uncertainty = 0.001;
+    const auto document = folder / "experiments.sonotime";
+    ASSERT_EQ(DocumentFile::Save(document, runs), "");
+    const auto opened = DocumentFile::Open(document);
+    ASSERT_EQ(opened.error, "");
+    ASSERT_EQ(opened.runs.size(), runs.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(opened.runs[i].settings, runs[i].settings) << i;
+        EXPECT_EQ(opened.runs[i].leftOut, runs[i].leftOut) << i;
+    }
+    EXPECT_EQ(opened.runs[0].leftOut.Text(), "1,4");
+}
+
+// A document from before experiments opens with each run as Gate, Pendulum (its pendulum mode)
+// or Two gates, with no parameters and no passage left out.
+TEST_F(DocumentFileTest, AnOlderDocumentOpensWithTheExperimentOfItsSettings) {
+    std::vector<sonotime::Run> runs{MakeRun(1, 1.0, 3), MakeRun(2, 1.0, 3)};  // run 2: pendulum
+    runs[0].settings.experiment.experiment = Experiment::Pulley;
+    runs[0].settings.experiment.spokes = 4;
+    runs[0].leftOut.Set(1, true);
+    const auto document = folder / "old.sonotime";
+    ASSERT_EQ(DocumentFile::Save(document, runs), "");
+    MakeOlderFormat(document, 3);
+    const auto opened = DocumentFile::Open(document);
+    ASSERT_EQ(opened.error, "");
+    EXPECT_EQ(opened.runs[0].settings.experiment, ExperimentSetup{});
+    EXPECT_TRUE(opened.runs[0].leftOut.Empty());
+    ExperimentSetup pendulum;
+    pendulum.experiment = Experiment::Pendulum;
+    EXPECT_EQ(opened.runs[1].settings.experiment, pendulum);
+}
+
+TEST_F(DocumentFileTest, AnExperimentOutOfRangeIsRefusedByName) {
+    const struct {
+        const char* sql;
+        const char* message;
+    } cases[] = {
+        {"UPDATE run SET experiment = 'sledge'", "run 1: its experiment \"sledge\" is unknown"},
+        {"UPDATE run SET spokes = 1000", "run 1: its number of spokes 1000 is out of range"},
+        {"UPDATE run SET pendulum_length = -2", "run 1: its pendulum length -2 is out of range"},
+        {"UPDATE run SET left_out = '3,x'",
+         "run 1: its passages left out \"3,x\" are not a list of numbers"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const auto document = folder / "damaged.sonotime";
+        ASSERT_EQ(DocumentFile::Save(document, std::vector<sonotime::Run>{MakeRun(1, 0.5, 2)}), "");
+        Sql(document, c.sql);
+        const auto opened = DocumentFile::Open(document);
+        EXPECT_NE(opened.error.find(c.message), std::string::npos) << opened.error;
+        EXPECT_TRUE(opened.runs.empty());
+    }
 }
 
 TEST_F(DocumentFileTest, OpenedRunsSaveAgainUnchanged) {
@@ -129,11 +195,7 @@ TEST_F(DocumentFileTest, OpenedRunsSaveAgainUnchanged) {
 TEST_F(DocumentFileTest, ADocumentOfTheFirstFormatOpens) {
     const auto document = folder / "old.sonotime";
     ASSERT_EQ(DocumentFile::Save(document, std::vector<sonotime::Run>{MakeRun(1, 1.0, 3)}), "");
-    Sql(document,
-        "DROP TABLE gap; DROP TABLE passage_b; ALTER TABLE run DROP COLUMN gates; "
-        "ALTER TABLE run DROP COLUMN gate_distance; ALTER TABLE run DROP COLUMN threshold_b; "
-        "ALTER TABLE run DROP COLUMN hysteresis_b; ALTER TABLE run DROP COLUMN exit_count_b; "
-        "PRAGMA user_version = 1;");
+    MakeOlderFormat(document, 1);
 
     const auto opened = DocumentFile::Open(document, folder / "sounds");
     ASSERT_EQ(opened.error, "");
@@ -244,15 +306,16 @@ TEST_F(DocumentFileTest, TheTablesReadAsDocumented) {
     ASSERT_EQ(sqlite3_exec(db,
                            "PRAGMA user_version; PRAGMA application_id;"
                            "SELECT number, sample_rate, length_frames, sound_frames, "
-                           "processing_mode, channel, exit_count, gates FROM run;"
+                           "processing_mode, channel, exit_count, gates, experiment, left_out "
+                           "FROM run;"
                            "SELECT number, interval IS NULL, exit_time IS NULL FROM passage;"
                            "SELECT run, substr(flac, 1, 4) FROM sound;",
                            collect, &text, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
     EXPECT_EQ(text,
-              "3\n1399811695\n"
-              "1|44100|44100|44100|raw|left|2|1\n"
+              "4\n1399811695\n"
+              "1|44100|44100|44100|raw|left|2|1|gate|\n"
               "1|1|0\n2|0|1\n3|0|1\n"
               "1|fLaC\n");
 }

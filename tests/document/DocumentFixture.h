@@ -17,6 +17,7 @@
 #include "DocumentFile.h"
 #include "MeasurementEngine.h"
 #include "Run.h"
+#include "RunColumns.h"
 
 namespace sonotime::testing {
 
@@ -140,6 +141,24 @@ class DocumentTest : public ::testing::Test {
             << (error != nullptr ? error : "");
         sqlite3_free(error);
         sqlite3_close(db);
+    }
+
+    // Makes a document just saved one of an older `format`: the run columns that came later go,
+    // and so do the tables (passage_b from format 3, gap from format 2).
+    static void MakeOlderFormat(const fs::path& path, int format) {
+        std::string sql;
+        for (const RunColumn& column : RunColumns()) {
+            if (column.sinceFormat > format) {
+                sql += "ALTER TABLE run DROP COLUMN " + std::string(column.name) + ";";
+            }
+        }
+        if (format < 3) {
+            sql += "DROP TABLE passage_b;";
+        }
+        if (format < 2) {
+            sql += "DROP TABLE gap;";
+        }
+        Sql(path, sql + "PRAGMA user_version = " + std::to_string(format) + ";");
     }
 
     // Names in the folder (not in its subfolders) other than `expected`.
