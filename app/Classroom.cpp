@@ -16,7 +16,9 @@ Classroom::Classroom(SonotimeSession& session, const RunList& runs, QWidget* win
     sharing = new LiveSharing(
         session.GateA(), session.Settings(),
         [this] {
-            return LiveSharing::ShownRun{this->session.ShownRun(), ShownRunLabel()};
+            const KeptRun* run = this->runs.Find(this->session.ShownRun());
+            return LiveSharing::ShownRun{this->session.ShownRun(), ShownRunLabel(),
+                                         run != nullptr && !run->running ? &run->run : nullptr};
         },
         this);
     presentation = new PresentationWindow(

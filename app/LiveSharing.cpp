@@ -3,11 +3,13 @@
 #include <QDateTime>
 #include <QFile>
 #include <QNetworkInterface>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "DrawChart.h"
 #include "DrawingFiles.h"
 #include "LiveViewState.h"
+#include "RunExport.h"
 #include "TableText.h"
 
 namespace sonotime {
@@ -118,6 +120,8 @@ void LiveSharing::Refresh() {
 }
 
 void LiveSharing::Publish(const ShownRun& run, bool measuring, bool rowsChanged, bool pictureDue) {
+    // A run finished or another shown: its downloads are made anew.
+    const bool runChanged = run.number != shownNumber || measuring != shownMeasuring;
     shownNumber = run.number;
     shownLabel = run.label;
     shownMeasuring = measuring;
@@ -134,21 +138,41 @@ void LiveSharing::Publish(const ShownRun& run, bool measuring, bool rowsChanged,
         ++pictureVersion;
         RenderPicture(measuring);
     }
-    if (rowsChanged || content.csv.isEmpty()) {
-        content.csv = QByteArray::fromStdString(
-            BuildTableText(engine, ExportLayout::CrossingTable, TableFormat::Csv, hertz));
+    if (rowsChanged || runChanged || content.csv.isEmpty()) {
+        MakeDownloads(run, hertz);
     }
-    content.csvName = run.number > 0 ? "sonotime-run-" + QByteArray::number(run.number) + ".csv"
-                                     : QByteArray("sonotime-run.csv");
     LiveViewRun state{run.label.toStdString(),
                       measuring,
                       &rows,
                       meterValue,
                       hertz,
                       pictureVersion,
-                      QDateTime::currentMSecsSinceEpoch()};
+                      QDateTime::currentMSecsSinceEpoch(),
+                      !content.workbook.isEmpty()};
     content.state = QByteArray::fromStdString(LiveViewStateJson(state));
     server.Publish(content);
+}
+
+void LiveSharing::MakeDownloads(const ShownRun& run, bool hertz) {
+    content.fileName = run.number > 0 ? "sonotime-run-" + QByteArray::number(run.number)
+                                      : QByteArray("sonotime-run");
+    content.workbook.clear();
+    if (run.finished == nullptr) {
+        content.csv = QByteArray::fromStdString(
+            BuildTableText(engine, ExportLayout::CrossingTable, TableFormat::Csv, hertz));
+        return;
+    }
+    const std::span<const Run> runs(run.finished, 1);
+    content.csv = QByteArray::fromStdString(BuildRunsText(runs, TableFormat::Csv));
+    // The workbook's writer makes files only: it writes into a folder of its own.
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("run.xlsx"));
+    if (folder.isValid() && ExportRuns(path.toStdString(), runs, ExportFormat::Xlsx).empty()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            content.workbook = file.readAll();
+        }
+    }
 }
 
 void LiveSharing::RenderPicture(bool measuring) {

@@ -14,6 +14,7 @@
 #include "DrawCrossingPlots.h"
 #include "LiveViewServer.h"
 #include "MeasurementEngine.h"
+#include "Run.h"
 
 class QTimer;
 
@@ -31,6 +32,7 @@ class LiveSharing : public QObject {
     struct ShownRun {
         int number = 0;
         QString label;
+        const Run* finished = nullptr;  // the run once it is finished, read at once
     };
 
     LiveSharing(const MeasurementEngine& engine, const AcquisitionSettings& settings,
@@ -61,6 +63,9 @@ class LiveSharing : public QObject {
   private:
     void Publish(const ShownRun& run, bool measuring, bool rowsChanged, bool pictureDue);
     void RenderPicture(bool measuring);
+    // The run's table and workbook as File > Export writes them, or while it is measured the
+    // engine's table.
+    void MakeDownloads(const ShownRun& run, bool hertz);
 
     const MeasurementEngine& engine;
     const AcquisitionSettings& settings;

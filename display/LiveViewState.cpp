@@ -55,6 +55,8 @@ std::string LiveViewStateJson(const LiveViewRun& run) {
     json += run.tables != nullptr && run.tables->pendulumMode ? "true" : "false";
     json += ",\"picture\":" + std::to_string(run.pictureVersion);
     json += ",\"sentAt\":" + std::to_string(run.sentAtMs);
+    json += ",\"workbook\":";
+    json += run.workbook ? "true" : "false";
     json += ",\"rows\":[";
     for (int i = 0; i < rows; ++i) {
         const CrossingSnapshot& tables = *run.tables;

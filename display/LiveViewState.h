@@ -16,6 +16,7 @@ struct LiveViewRun {
     bool valuesInHertz = false;
     std::int64_t pictureVersion = 0;  // changes whenever the chart's picture does
     std::int64_t sentAtMs = 0;        // wall-clock milliseconds when the state was made
+    bool workbook = false;            // the run can be downloaded as a workbook
 };
 
 // The page's state as one line of JSON: the run, a row a passage with the cells written as the

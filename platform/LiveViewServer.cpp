@@ -45,7 +45,7 @@ QByteArray Refusal(QByteArrayView status, QByteArrayView extraHeaders = {}) {
 const QByteArray EmptySvg =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1\" height=\"1\"></svg>";
 
-enum class Route { Page, Style, Script, Events, State, Csv, Chart };
+enum class Route { Page, Style, Script, Events, State, Csv, Workbook, Chart };
 
 struct RouteName {
     QByteArrayView path;
@@ -53,12 +53,13 @@ struct RouteName {
 };
 
 // The server's whole address space.
-constexpr std::array<RouteName, 7> Routes{{{"/", Route::Page},
+constexpr std::array<RouteName, 8> Routes{{{"/", Route::Page},
                                            {"/live.css", Route::Style},
                                            {"/live.js", Route::Script},
                                            {"/events", Route::Events},
                                            {"/state.json", Route::State},
                                            {"/run.csv", Route::Csv},
+                                           {"/run.xlsx", Route::Workbook},
                                            {"/chart.svg", Route::Chart}}};
 
 std::optional<Route> RouteOf(QByteArrayView path) {
@@ -306,14 +307,21 @@ class LiveViewServer::Worker : public QObject {
                 Answer(connection,
                        Response("200 OK", "application/json", part(&LiveViewContent::state, "{}")));
                 return;
-            case Route::Csv: {
-                const QByteArray name = part(&LiveViewContent::csvName, "run.csv");
-                Answer(
-                    connection,
-                    Response("200 OK", "text/csv; charset=utf-8", part(&LiveViewContent::csv, ""),
-                             "Content-Disposition: attachment; filename=\"" + name + "\"\r\n"));
+            case Route::Csv:
+                Answer(connection,
+                       Response("200 OK", "text/csv; charset=utf-8",
+                                part(&LiveViewContent::csv, ""), Download(content, ".csv")));
                 return;
-            }
+            case Route::Workbook:
+                if (content == nullptr || content->workbook.isEmpty()) {
+                    Answer(connection, Refusal("404 Not Found"));
+                    return;
+                }
+                Answer(connection,
+                       Response("200 OK",
+                                "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+                                content->workbook, Download(content, ".xlsx")));
+                return;
             case Route::Chart:
                 Answer(connection, Response("200 OK", "image/svg+xml",
                                             part(&LiveViewContent::chartSvg, EmptySvg)));
@@ -322,6 +330,13 @@ class LiveViewServer::Worker : public QObject {
                 OpenStream(connection, content);
                 return;
         }
+    }
+
+    static QByteArray Download(const std::shared_ptr<const LiveViewContent>& content,
+                               const char* extension) {
+        const QByteArray name =
+            content != nullptr && !content->fileName.isEmpty() ? content->fileName : "run";
+        return "Content-Disposition: attachment; filename=\"" + name + extension + "\"\r\n";
     }
 
     void OpenStream(Connection& connection, const std::shared_ptr<const LiveViewContent>& content) {

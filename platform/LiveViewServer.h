@@ -24,7 +24,8 @@ struct LiveViewPage {
 struct LiveViewContent {
     QByteArray state;     // JSON on one line: the run, its rows and results
     QByteArray csv;       // the run's table as CSV
-    QByteArray csvName;   // the download's file name, letters, digits, '-' and '.' only
+    QByteArray workbook;  // the run as an .xlsx workbook; empty while it is measured
+    QByteArray fileName;  // the downloads' name without extension: letters, digits and '-'
     QByteArray chartSvg;  // the signal's chart with the crossings, and the crossing plots
 };
 

@@ -9,6 +9,7 @@
   let picture = -1;
 
   $("csv").href = withToken("run.csv");
+  $("xlsx").href = withToken("run.xlsx");
 
   function text(tag, className, content) {
     const element = document.createElement(tag);
@@ -52,6 +53,7 @@
 
   function show(state) {
     $("run").textContent = state.run || "No run yet";
+    $("xlsx").hidden = !state.workbook;
     $("interval-title").textContent = state.pendulum ? "T [s]" : "dt [s]";
     showResults(state.results);
     showRows(state.rows, state.sentAt);

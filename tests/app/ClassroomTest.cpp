@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include "AppTestSuites.h"
@@ -18,6 +19,7 @@
 #include "MainWindow.h"
 #include "NumberText.h"
 #include "PresentationWindow.h"
+#include "RunExport.h"
 #include "ShareLiveViewDialog.h"
 #include "SonotimeApp.h"
 #include "SonotimeSession.h"
@@ -56,6 +58,25 @@ struct Program {
                                : QString();
     }
 };
+
+// The body of GET `path` on the loopback address, or "" for another status than 200.
+QByteArray Download(const LiveSharing& sharing, const QByteArray& path) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, sharing.Server().Port());
+    if (!socket.waitForConnected(3000)) {
+        return {};
+    }
+    socket.write("GET " + path + "?token=" + sharing.Server().Token().toLatin1() +
+                 " HTTP/1.1\r\n\r\n");
+    QByteArray response;
+    while (socket.waitForReadyRead(3000) || socket.bytesAvailable() > 0) {
+        response += socket.readAll();
+    }
+    if (!response.startsWith("HTTP/1.1 200 OK")) {
+        return {};
+    }
+    return response.mid(response.indexOf("\r\n\r\n") + 4);
+}
 
 class ClassroomTest : public QObject {
     Q_OBJECT
@@ -98,6 +119,25 @@ class ClassroomTest : public QObject {
                      FormatFixed(window.entryTimes[n - 1], 0, 4));
         }
         QCOMPARE(rows.first().toObject()["n"].toInt(), rows.size());
+    }
+
+    // The downloads are File > Export's files once the run is finished.
+    void AFinishedRunDownloadsAsTheExportWritesIt() {
+        Program program;
+        QVERIFY(!program.ShareOnLoopback().isEmpty());
+        const LiveSharing& sharing = program.Class().Sharing();
+        program.Window().ExecuteCommand(Start);
+        QTRY_VERIFY_WITH_TIMEOUT(CrossingSnapshot::Of(program.engine).rows >= 2, 10000);
+        QVERIFY(Download(sharing, "/run.csv").startsWith("N,t (s),"));
+        QCOMPARE(Download(sharing, "/run.xlsx"), QByteArray());  // not while measuring
+        program.Window().ExecuteCommand(Stop);
+        QTRY_VERIFY_WITH_TIMEOUT(!Download(sharing, "/run.xlsx").isEmpty(), 5000);
+        QVERIFY(Download(sharing, "/run.xlsx").startsWith("PK"));
+        const KeptRun* run =
+            program.Window().Document().Runs().Find(program.Window().Session().ShownRun());
+        QVERIFY(run != nullptr && !run->running);
+        QCOMPARE(Download(sharing, "/run.csv").toStdString(),
+                 BuildRunsText(std::span<const Run>(&run->run, 1), TableFormat::Csv));
     }
 
     void ShareDialogShowsTheAddressesAndStops() {

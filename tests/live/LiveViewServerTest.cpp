@@ -20,7 +20,7 @@ LiveViewPage PageWithLinks() {
 }
 
 LiveViewContent TestContent(const QByteArray& state) {
-    return LiveViewContent{state, "N,t\n1,0.5\n", "run-3.csv", "<svg>chart</svg>"};
+    return LiveViewContent{state, "N,t\n1,0.5\n", "PK-workbook", "run-3", "<svg>chart</svg>"};
 }
 
 // A client on the loopback address that waits for what it asked.
@@ -163,6 +163,12 @@ TEST_F(LiveViewServerTest, AnswersOnlyItsRoutesAndOnlyWithTheToken) {
         }
     }
     EXPECT_TRUE(Ask(WithToken("/run.csv")).contains("filename=\"run-3.csv\""));
+    const QByteArray workbook = Ask(WithToken("/run.xlsx"));
+    EXPECT_TRUE(workbook.contains("filename=\"run-3.xlsx\""));
+    EXPECT_EQ(Body(workbook), "PK-workbook");
+    // A run still measured has no workbook yet.
+    server->Publish(LiveViewContent{"{}", "N,t\n", {}, "run-4", {}});
+    EXPECT_EQ(StatusLine(Ask(WithToken("/run.xlsx"))), "HTTP/1.1 404 Not Found");
 }
 
 TEST_F(LiveViewServerTest, TheTokenIsNewAtEveryStartAndInThePagesLinks) {

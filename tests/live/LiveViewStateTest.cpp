@@ -91,7 +91,7 @@ TEST(LiveViewStateTest, RowsAreWrittenAsTheWindowsTableWritesThem) {
     const LiveViewRun empty;
     EXPECT_EQ(LiveViewStateJson(empty),
               "{\"run\":\"\",\"measuring\":false,\"pendulum\":false,\"picture\":0,\"sentAt\":0,"
-              "\"rows\":[],\"results\":[]}");
+              "\"workbook\":false,\"rows\":[],\"results\":[]}");
 }
 
 }  // namespace
