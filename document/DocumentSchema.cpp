@@ -13,32 +13,28 @@ namespace {
 struct Table {
     const char* name;
     int sinceFormat;
-    const char* create;  // the run table's comes from RunColumns
+    const char* create;  // the run table's comes from RunColumns, the passage tables' below
 };
+
+// Gate A's passages (passage) and gate B's (passage_b) have the same columns.
+std::string PassageTable(const std::string& name) {
+    return "CREATE TABLE " + name + R"sql( (
+    run INTEGER NOT NULL REFERENCES run(number),
+    number INTEGER NOT NULL,
+    entry_time REAL NOT NULL,
+    interval REAL,
+    exit_time REAL,
+    speed REAL,
+    PRIMARY KEY (run, number)
+);
+)sql";
+}
 
 // docs/document-format.md describes each column.
 const std::vector<Table> Tables{
     {"run", 1, nullptr},
-    {"passage", 1, R"sql(CREATE TABLE passage (
-    run INTEGER NOT NULL REFERENCES run(number),
-    number INTEGER NOT NULL,
-    entry_time REAL NOT NULL,
-    interval REAL,
-    exit_time REAL,
-    speed REAL,
-    PRIMARY KEY (run, number)
-);
-)sql"},
-    {"passage_b", FormatWithTwoGates, R"sql(CREATE TABLE passage_b (
-    run INTEGER NOT NULL REFERENCES run(number),
-    number INTEGER NOT NULL,
-    entry_time REAL NOT NULL,
-    interval REAL,
-    exit_time REAL,
-    speed REAL,
-    PRIMARY KEY (run, number)
-);
-)sql"},
+    {"passage", 1, nullptr},
+    {"passage_b", FormatWithTwoGates, nullptr},
     {"sound", 1, R"sql(CREATE TABLE sound (
     run INTEGER PRIMARY KEY REFERENCES run(number),
     flac BLOB NOT NULL
@@ -98,7 +94,10 @@ std::string DocumentSchema(int format) {
     std::string sql;
     for (const Table& table : Tables) {
         if (table.sinceFormat <= format) {
-            sql += table.create != nullptr ? table.create : RunTableSchema(format);
+            const std::string name = table.name;
+            sql += table.create != nullptr ? table.create
+                   : name == "run"         ? RunTableSchema(format)
+                                           : PassageTable(name);
         }
     }
     return sql;

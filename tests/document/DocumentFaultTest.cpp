@@ -44,29 +44,10 @@ class DocumentFaultTest : public DocumentTest {
     // user) and returns the message the save gave.
     static std::string SaveInChild(const fs::path& document, const std::vector<sonotime::Run>& runs,
                                    const std::function<void()>& prepare) {
-        int pipeEnds[2];
-        if (::pipe(pipeEnds) != 0) {
-            return "no pipe";
-        }
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(pipeEnds[0]);
+        return InChild([&] {
             prepare();
-            const std::string message = DocumentFile::Save(document, runs);
-            const auto written = ::write(pipeEnds[1], message.data(), message.size());
-            ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 3);
-        }
-        ::close(pipeEnds[1]);
-        std::string message;
-        char buffer[512];
-        for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
-            message.append(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(pipeEnds[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save crashed";
-        return message;
+            return DocumentFile::Save(document, runs);
+        });
     }
 };
 

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -172,6 +174,36 @@ class DocumentTest : public ::testing::Test {
             }
         }
         return strays;
+    }
+
+    // Runs `work` in a child process (so that one that hangs, crashes or is set up to fail alone
+    // cannot take the suite with it) and returns the text it gave; the child ends within
+    // `seconds` or is killed, which fails the test.
+    static std::string InChild(const std::function<std::string()>& work, unsigned seconds = 60) {
+        int pipeEnds[2];
+        if (::pipe(pipeEnds) != 0) {
+            return "no pipe";
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipeEnds[0]);
+            ::alarm(seconds);
+            const std::string message = work();
+            const auto written = ::write(pipeEnds[1], message.data(), message.size());
+            ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 3);
+        }
+        ::close(pipeEnds[1]);
+        std::string message;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+            message.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(pipeEnds[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the child did not end by itself (status " << status << ")";
+        return message;
     }
 
     fs::path folder;

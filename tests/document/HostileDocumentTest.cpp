@@ -28,30 +28,7 @@ class HostileDocumentTest : public DocumentTest {
     // Opens in a child, so that a reader that hangs or eats the memory fails the test instead of
     // the suite; returns the error the open gave.
     static std::string OpenInChild(const fs::path& document, const fs::path& sounds) {
-        int pipeEnds[2];
-        if (::pipe(pipeEnds) != 0) {
-            return "no pipe";
-        }
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(pipeEnds[0]);
-            ::alarm(20);
-            const std::string message = DocumentFile::Open(document, sounds).error;
-            const auto written = ::write(pipeEnds[1], message.data(), message.size());
-            ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 3);
-        }
-        ::close(pipeEnds[1]);
-        std::string message;
-        char buffer[512];
-        for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
-            message.append(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(pipeEnds[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << "the open did not end by itself (signal " << WTERMSIG(status) << ")";
-        return message;
+        return InChild([&] { return DocumentFile::Open(document, sounds).error; }, 20);
     }
 };
 
