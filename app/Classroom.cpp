@@ -14,15 +14,9 @@ namespace sonotime {
 Classroom::Classroom(SonotimeSession& session, const RunList& runs, QWidget* window)
     : QObject(window), session(session), runs(runs), window(window) {
     sharing = new LiveSharing(
-        session.GateA(), session.Settings(),
-        [this] {
-            const KeptRun* run = this->runs.Find(this->session.ShownRun());
-            return LiveSharing::ShownRun{this->session.ShownRun(), ShownRunLabel(),
-                                         run != nullptr && !run->running ? &run->run : nullptr};
-        },
-        this);
+        session.GateA(), session.Settings(), [this] { return Shown(); }, this);
     presentation = new PresentationWindow(
-        session.GateA(), session.Settings(), [this] { return ShownRunLabel(); }, window);
+        session.GateA(), session.Settings(), [this] { return Shown(); }, window);
     presentation->hide();
     for (auto signal : {&SonotimeSession::valuesArrived, &SonotimeSession::shownDataChanged,
                         &SonotimeSession::runsChanged, &SonotimeSession::runStateChanged}) {
@@ -32,9 +26,13 @@ Classroom::Classroom(SonotimeSession& session, const RunList& runs, QWidget* win
 
 Classroom::~Classroom() = default;
 
-QString Classroom::ShownRunLabel() const {
-    const KeptRun* run = runs.Find(session.ShownRun());
-    return run != nullptr ? RunLabel(*run) : QString();
+ShownRun Classroom::Shown() const {
+    const int number = session.ShownRun();
+    const KeptRun* kept = runs.Find(number);
+    if (kept == nullptr) {
+        return {};
+    }
+    return {number, RunLabel(*kept), &kept->run, !kept->running};
 }
 
 void Classroom::Refresh() {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include "ShownRun.h"
+
 class QWidget;
 
 namespace sonotime {
@@ -38,7 +40,7 @@ class Classroom : public QObject {
     ShareLiveViewDialog* ShareDialog() const { return shareDialog; }
 
   private:
-    QString ShownRunLabel() const;
+    ShownRun Shown() const;
     void Refresh();
 
     SonotimeSession& session;

@@ -127,13 +127,6 @@ void LiveSharing::Publish(const ShownRun& run, bool measuring, bool rowsChanged,
     shownMeasuring = measuring;
     published = true;
     const bool hertz = settings.processingMode == ProcessingMode::FmDemodulation;
-    double meterValue = 0.0;
-    {
-        const auto lock = engine.Lock();
-        if (engine.fillCount > 0) {
-            meterValue = engine.RecentMean(10);
-        }
-    }
     if (pictureDue) {
         ++pictureVersion;
         RenderPicture(measuring);
@@ -141,14 +134,11 @@ void LiveSharing::Publish(const ShownRun& run, bool measuring, bool rowsChanged,
     if (rowsChanged || runChanged || content.csv.isEmpty()) {
         MakeDownloads(run, hertz);
     }
-    LiveViewRun state{run.label.toStdString(),
-                      measuring,
-                      &rows,
-                      meterValue,
-                      hertz,
-                      pictureVersion,
-                      QDateTime::currentMSecsSinceEpoch(),
-                      !content.workbook.isEmpty()};
+    const std::optional<ExperimentResults> results = ResultsOf(run, rows);
+    const LiveViewRun state{
+        run.label.toStdString(),       measuring,      &rows,
+        results ? &*results : nullptr, pictureVersion, QDateTime::currentMSecsSinceEpoch(),
+        !content.workbook.isEmpty()};
     content.state = QByteArray::fromStdString(LiveViewStateJson(state));
     server.Publish(content);
 }
@@ -157,12 +147,12 @@ void LiveSharing::MakeDownloads(const ShownRun& run, bool hertz) {
     content.fileName = run.number > 0 ? "sonotime-run-" + QByteArray::number(run.number)
                                       : QByteArray("sonotime-run");
     content.workbook.clear();
-    if (run.finished == nullptr) {
+    if (!run.finished || run.run == nullptr) {
         content.csv = QByteArray::fromStdString(
             BuildTableText(engine, ExportLayout::CrossingTable, TableFormat::Csv, hertz));
         return;
     }
-    const std::span<const Run> runs(run.finished, 1);
+    const std::span<const Run> runs(run.run, 1);
     content.csv = QByteArray::fromStdString(BuildRunsText(runs, TableFormat::Csv));
     // The workbook's writer makes files only: it writes into a folder of its own.
     const QTemporaryDir folder;

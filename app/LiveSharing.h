@@ -14,7 +14,7 @@
 #include "DrawCrossingPlots.h"
 #include "LiveViewServer.h"
 #include "MeasurementEngine.h"
-#include "Run.h"
+#include "ShownRun.h"
 
 class QTimer;
 
@@ -28,13 +28,6 @@ class LiveSharing : public QObject {
     Q_OBJECT
 
   public:
-    // The shown run: its number (0 without one) and its line in the run list.
-    struct ShownRun {
-        int number = 0;
-        QString label;
-        const Run* finished = nullptr;  // the run once it is finished, read at once
-    };
-
     LiveSharing(const MeasurementEngine& engine, const AcquisitionSettings& settings,
                 std::function<ShownRun()> shownRun, QObject* parent = nullptr);
     ~LiveSharing() override;

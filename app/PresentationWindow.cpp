@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
+#include <cmath>
 
 #include "CrossingSnapshot.h"
 #include "DrawPresentation.h"
@@ -16,50 +17,63 @@ namespace sonotime {
 
 PresentationWindow::PresentationWindow(const MeasurementEngine& engine,
                                        const AcquisitionSettings& settings,
-                                       std::function<QString()> runLabel, QWidget* parent)
+                                       std::function<ShownRun()> shownRun, QWidget* parent)
     : QWidget(parent, Qt::Window),
       engine(engine),
       settings(settings),
-      runLabel(std::move(runLabel)) {
+      shownRun(std::move(shownRun)) {
     setWindowTitle(QStringLiteral("Sonotime presentation"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::BlankCursor);
 }
 
-QString PresentationWindow::KindName(ReadoutKind kind) {
-    switch (kind) {
+PresentationWindow::Reading PresentationWindow::Read() const {
+    Reading reading;
+    reading.meterValue = std::nan("");
+    {
+        const auto lock = engine.Lock();
+        reading.tables.CopyFrom(engine);
+        if (engine.fillCount > 0) {
+            reading.meterValue = engine.RecentMean(10);
+        }
+    }
+    reading.results = ResultsOf(shownRun(), reading.tables);
+    return reading;
+}
+
+std::vector<ReadoutChoice> PresentationWindow::Choices() const {
+    const Reading reading = Read();
+    return ReadoutChoices(reading.results ? static_cast<int>(reading.results->results.size()) : 0);
+}
+
+void PresentationWindow::SetChoice(const ReadoutChoice& chosen) {
+    choice = chosen;
+    update();
+}
+
+Readout PresentationWindow::CurrentReadout() const {
+    const Reading reading = Read();
+    return MakeReadout(choice, reading.tables, reading.meterValue,
+                       settings.processingMode == ProcessingMode::FmDemodulation,
+                       reading.results ? &*reading.results : nullptr);
+}
+
+QString PresentationWindow::ChoiceName(const ReadoutChoice& option, const Reading& reading) const {
+    switch (option.kind) {
         case ReadoutKind::NewestInterval:
             return QStringLiteral("Newest time difference or period");
         case ReadoutKind::NewestSpeed:
             return QStringLiteral("Newest speed");
         case ReadoutKind::MeterValue:
             return QStringLiteral("The numerical display's value");
-        case ReadoutKind::MeanInterval:
-            return QStringLiteral("Mean time difference or period ± standard error");
-        case ReadoutKind::MeanSpeed:
-            return QStringLiteral("Mean speed ± standard error");
-    }
-    return {};
-}
-
-void PresentationWindow::SetKind(ReadoutKind chosen) {
-    kind = chosen;
-    update();
-}
-
-Readout PresentationWindow::CurrentReadout() const {
-    CrossingSnapshot tables;
-    double meterValue = std::nan("");
-    {
-        const auto lock = engine.Lock();
-        tables.CopyFrom(engine);
-        if (engine.fillCount > 0) {
-            meterValue = engine.RecentMean(10);
+        case ReadoutKind::Result: {
+            const Readout readout = MakeReadout(option, reading.tables, reading.meterValue, false,
+                                                reading.results ? &*reading.results : nullptr);
+            return QString::fromStdString(readout.quantity + " \u00b1 uncertainty");
         }
     }
-    return MakeReadout(kind, tables, meterValue,
-                       settings.processingMode == ProcessingMode::FmDemodulation);
+    return {};
 }
 
 void PresentationWindow::ShowOn(QWidget* near) {
@@ -75,13 +89,18 @@ void PresentationWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QtDrawingSurface surface(painter);
     DrawPresentation(surface, Rect{0, 0, width(), height()}, CurrentReadout(),
-                     runLabel().toStdString());
+                     shownRun().label.toStdString());
+}
+
+void PresentationWindow::Step(int by) {
+    const std::vector<ReadoutChoice> choices = Choices();
+    const auto found = std::ranges::find(choices, choice);
+    const int count = static_cast<int>(choices.size());
+    const int index = found == choices.end() ? 0 : static_cast<int>(found - choices.begin());
+    SetChoice(choices[static_cast<std::size_t>((index + by + count) % count)]);
 }
 
 void PresentationWindow::keyPressEvent(QKeyEvent* event) {
-    const auto index =
-        static_cast<int>(std::ranges::find(ReadoutKinds, kind) - ReadoutKinds.begin());
-    const int count = static_cast<int>(ReadoutKinds.size());
     switch (event->key()) {
         case Qt::Key_Escape:
         case Qt::Key_F11:
@@ -90,17 +109,19 @@ void PresentationWindow::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Right:
         case Qt::Key_Down:
         case Qt::Key_Space:
-            SetKind(ReadoutKinds[(index + 1) % count]);
+            Step(1);
             return;
         case Qt::Key_Left:
         case Qt::Key_Up:
-            SetKind(ReadoutKinds[(index + count - 1) % count]);
+            Step(-1);
             return;
         default:
             break;
     }
-    if (event->key() >= Qt::Key_1 && event->key() < Qt::Key_1 + count) {
-        SetKind(ReadoutKinds[event->key() - Qt::Key_1]);
+    const std::vector<ReadoutChoice> choices = Choices();
+    const int index = event->key() - Qt::Key_1;
+    if (index >= 0 && index < static_cast<int>(choices.size()) && index < 9) {
+        SetChoice(choices[static_cast<std::size_t>(index)]);
         return;
     }
     QWidget::keyPressEvent(event);
@@ -108,12 +129,16 @@ void PresentationWindow::keyPressEvent(QKeyEvent* event) {
 
 void PresentationWindow::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    for (std::size_t i = 0; i < ReadoutKinds.size(); ++i) {
-        const ReadoutKind choice = ReadoutKinds[i];
-        QAction* item = menu.addAction(QStringLiteral("&%1  %2").arg(i + 1).arg(KindName(choice)));
+    const Reading reading = Read();
+    const std::vector<ReadoutChoice> choices =
+        ReadoutChoices(reading.results ? static_cast<int>(reading.results->results.size()) : 0);
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        const ReadoutChoice option = choices[i];
+        const QString key = i < 9 ? QStringLiteral("&%1  ").arg(i + 1) : QString();
+        QAction* item = menu.addAction(key + ChoiceName(option, reading));
         item->setCheckable(true);
-        item->setChecked(choice == kind);
-        connect(item, &QAction::triggered, this, [this, choice] { SetKind(choice); });
+        item->setChecked(option == choice);
+        connect(item, &QAction::triggered, this, [this, option] { SetChoice(option); });
     }
     menu.addSeparator();
     connect(menu.addAction(QStringLiteral("Return to the window\tEsc")), &QAction::triggered, this,

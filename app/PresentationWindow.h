@@ -3,31 +3,34 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "AcquisitionSettings.h"
 #include "MeasurementEngine.h"
 #include "Readout.h"
+#include "ShownRun.h"
 
 namespace sonotime {
 
 // View > Presentation: one readout of the shown run filling the screen, large enough to be read
-// from the back of a room, drawn through the one drawing code. The number keys 1 to 5, the
-// arrow keys and the context menu choose the readout; Esc (or F11 again) returns to the window.
-// It repaints whenever the window's view does.
+// from the back of a room, drawn through the one drawing code: the newest time difference or
+// period, the newest speed, the numerical display's value, or one of the results of the run's
+// experiment with its uncertainty. The number keys, the arrow keys and the context menu choose
+// the readout; Esc (or F11 again) returns to the window. It repaints as the view does.
 class PresentationWindow : public QWidget {
     Q_OBJECT
 
   public:
-    // `runLabel` names the shown run.
     PresentationWindow(const MeasurementEngine& engine, const AcquisitionSettings& settings,
-                       std::function<QString()> runLabel, QWidget* parent = nullptr);
+                       std::function<ShownRun()> shownRun, QWidget* parent = nullptr);
 
-    ReadoutKind Kind() const { return kind; }
-    void SetKind(ReadoutKind chosen);
+    const ReadoutChoice& Choice() const { return choice; }
+    void SetChoice(const ReadoutChoice& chosen);
     // The readout as it would be drawn now.
     Readout CurrentReadout() const;
-    // The name of a readout in the choices, e.g. "Newest time difference or period".
-    static QString KindName(ReadoutKind kind);
+    // What can be chosen now: the shown run's results come after the three others.
+    std::vector<ReadoutChoice> Choices() const;
 
     // Fills the screen that `near` is on.
     void ShowOn(QWidget* near);
@@ -43,10 +46,21 @@ class PresentationWindow : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The engine's tables and the shown run's results, read now.
+    struct Reading {
+        CrossingSnapshot tables;
+        double meterValue = 0.0;
+        std::optional<ExperimentResults> results;
+    };
+    Reading Read() const;
+    // The name of a choice in the menu, e.g. "Newest time difference or period".
+    QString ChoiceName(const ReadoutChoice& option, const Reading& reading) const;
+    void Step(int by);
+
     const MeasurementEngine& engine;
     const AcquisitionSettings& settings;
-    std::function<QString()> runLabel;
-    ReadoutKind kind = ReadoutKind::NewestInterval;
+    std::function<ShownRun()> shownRun;
+    ReadoutChoice choice;
 };
 
 }  // namespace sonotime

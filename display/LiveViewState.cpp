@@ -71,11 +71,10 @@ std::string LiveViewStateJson(const LiveViewRun& run) {
         json += ']';
     }
     json += "],\"results\":[";
-    if (run.tables != nullptr) {
+    if (run.results != nullptr) {
         bool first = true;
-        for (const ReadoutKind kind : {ReadoutKind::MeanInterval, ReadoutKind::MeanSpeed}) {
-            const Readout readout =
-                MakeReadout(kind, *run.tables, run.meterValue, run.valuesInHertz);
+        for (const ExperimentResults::Result& result : run.results->results) {
+            const Readout readout = ResultReadout(result);
             if (readout.value.empty()) {
                 continue;
             }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CrossingSnapshot.h"
+#include "ExperimentResults.h"
 
 namespace sonotime {
 
@@ -11,17 +12,16 @@ namespace sonotime {
 struct LiveViewRun {
     std::string name;  // the run's line in the list, or empty without a run
     bool measuring = false;
-    const CrossingSnapshot* tables = nullptr;  // null: no rows
-    double meterValue = 0.0;
-    bool valuesInHertz = false;
-    std::int64_t pictureVersion = 0;  // changes whenever the chart's picture does
-    std::int64_t sentAtMs = 0;        // wall-clock milliseconds when the state was made
-    bool workbook = false;            // the run can be downloaded as a workbook
+    const CrossingSnapshot* tables = nullptr;    // null: no rows
+    const ExperimentResults* results = nullptr;  // the run's results, null without
+    std::int64_t pictureVersion = 0;             // changes whenever the chart's picture does
+    std::int64_t sentAtMs = 0;                   // wall-clock milliseconds when the state was made
+    bool workbook = false;                       // the run can be downloaded as a workbook
 };
 
 // The page's state as one line of JSON: the run, a row a passage with the cells written as the
-// window's crossing table writes them (empty where it shows none), and the results with their
-// uncertainty. Nothing in it comes from a viewer.
+// window's crossing table writes them (empty where it shows none), and the results that have a
+// value, with their uncertainty. Nothing in it comes from a viewer.
 std::string LiveViewStateJson(const LiveViewRun& run);
 
 // A text as a JSON string, quotes included.

@@ -5,15 +5,16 @@
 #include <span>
 
 #include "NumberText.h"
-#include "SampleStatistics.h"
 
 namespace sonotime {
 namespace {
 
-// As the crossing table writes them.
+// As the crossing table and the numerical display write them.
 constexpr int TimeDecimals = 4;
 constexpr int SpeedDecimals = 3;
 constexpr int MeterDecimals = 4;
+// A result without an uncertainty.
+constexpr int ResultDigits = 6;
 
 std::string Trimmed(std::string text) {
     text.erase(0, text.find_first_not_of(' '));
@@ -30,18 +31,6 @@ double Newest(std::span<const double> values) {
     return std::nan("");
 }
 
-Readout Mean(std::string quantity, std::string unit, std::span<const double> values, int decimals) {
-    const SampleStatistics statistics = SampleStatistics::Of(values);
-    Readout readout{std::move(quantity), {}, {}, std::move(unit), statistics.count};
-    if (statistics.mean) {
-        const ValueText text = FormatWithUncertainty(
-            *statistics.mean, statistics.standardError.value_or(0.0), decimals);
-        readout.value = text.value;
-        readout.uncertainty = text.uncertainty;
-    }
-    return readout;
-}
-
 }  // namespace
 
 ValueText FormatWithUncertainty(double value, double uncertainty, int fallbackDecimals) {
@@ -55,12 +44,35 @@ ValueText FormatWithUncertainty(double value, double uncertainty, int fallbackDe
     return {FormatFixed(value, 0, decimals), std::move(uncertaintyText)};
 }
 
-Readout MakeReadout(ReadoutKind kind, const CrossingSnapshot& tables, double meterValue,
-                    bool valuesInHertz) {
-    const char* interval = tables.pendulumMode ? "Period" : "Time difference";
-    switch (kind) {
+std::vector<ReadoutChoice> ReadoutChoices(int resultCount) {
+    std::vector<ReadoutChoice> choices{{ReadoutKind::NewestInterval, 0},
+                                       {ReadoutKind::NewestSpeed, 0},
+                                       {ReadoutKind::MeterValue, 0}};
+    for (int i = 0; i < resultCount; ++i) {
+        choices.push_back({ReadoutKind::Result, i});
+    }
+    return choices;
+}
+
+Readout ResultReadout(const ExperimentResults::Result& result) {
+    Readout readout{result.quantity, {}, {}, result.unit, result.count};
+    if (result.value) {
+        if (result.uncertainty && *result.uncertainty > 0.0) {
+            const ValueText text = FormatWithUncertainty(*result.value, *result.uncertainty, 0);
+            readout.value = text.value;
+            readout.uncertainty = text.uncertainty;
+        } else {
+            readout.value = FormatSignificant(*result.value, ResultDigits);
+        }
+    }
+    return readout;
+}
+
+Readout MakeReadout(const ReadoutChoice& choice, const CrossingSnapshot& tables, double meterValue,
+                    bool valuesInHertz, const ExperimentResults* results) {
+    switch (choice.kind) {
         case ReadoutKind::NewestInterval:
-            return {interval,
+            return {tables.pendulumMode ? "Period" : "Time difference",
                     Trimmed(FormatFixed(Newest(tables.Intervals()), 0, TimeDecimals)),
                     {},
                     "s",
@@ -77,11 +89,12 @@ Readout MakeReadout(ReadoutKind kind, const CrossingSnapshot& tables, double met
                     {},
                     valuesInHertz ? "Hz" : "of full scale",
                     1};
-        case ReadoutKind::MeanInterval:
-            return Mean(tables.pendulumMode ? "Mean period" : "Mean time difference", "s",
-                        tables.Intervals(), TimeDecimals);
-        case ReadoutKind::MeanSpeed:
-            return Mean("Mean speed", "m/s", tables.Speeds(), SpeedDecimals);
+        case ReadoutKind::Result:
+            if (results != nullptr && choice.result >= 0 &&
+                choice.result < static_cast<int>(results->results.size())) {
+                return ResultReadout(results->results[static_cast<std::size_t>(choice.result)]);
+            }
+            return {"Result", {}, {}, "", 0};
     }
     return {};
 }

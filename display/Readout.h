@@ -1,39 +1,44 @@
 #pragma once
 
-#include <array>
 #include <string>
+#include <vector>
 
 #include "CrossingSnapshot.h"
+#include "ExperimentResults.h"
 
 namespace sonotime {
 
-// The numbers a room is shown of a run, large on the presentation screen and in the live page.
-enum class ReadoutKind {
-    NewestInterval,  // the newest time difference, a period in pendulum mode
-    NewestSpeed,
-    MeterValue,    // the mean of the newest values, as the numerical display shows it
-    MeanInterval,  // the mean of the intervals with its standard error
-    MeanSpeed,     // the mean of the speeds with its standard error
-};
-
-constexpr std::array<ReadoutKind, 5> ReadoutKinds{
-    ReadoutKind::NewestInterval, ReadoutKind::NewestSpeed, ReadoutKind::MeterValue,
-    ReadoutKind::MeanInterval, ReadoutKind::MeanSpeed};
-
-// One readout as text: the quantity's name, the value (with " ± " and its uncertainty where it
-// has one), the unit. A value that does not exist yet (no passage, no speed) is empty.
+// One number a room is shown of a run, large on the presentation screen and in the live page,
+// as text: the quantity's name, the value (with its standard uncertainty where it has one), the
+// unit. A value that does not exist yet (no passage, not enough passages) is empty.
 struct Readout {
     std::string quantity;
     std::string value;
     std::string uncertainty;  // empty without one
     std::string unit;
-    int count = 0;  // the values a mean is taken over
+    int count = 0;  // the values a result is computed from
 };
 
-// What the readout shows of the tables; `meterValue` is the numerical display's value, in hertz
-// when `valuesInHertz`, else a fraction of full scale.
-Readout MakeReadout(ReadoutKind kind, const CrossingSnapshot& tables, double meterValue,
-                    bool valuesInHertz);
+// What a readout can show: the newest time difference (a period in pendulum mode), the newest
+// speed, the numerical display's value, or one of the run's results.
+enum class ReadoutKind { NewestInterval, NewestSpeed, MeterValue, Result };
+
+struct ReadoutChoice {
+    ReadoutKind kind = ReadoutKind::NewestInterval;
+    int result = 0;  // which of the results, for ReadoutKind::Result
+    bool operator==(const ReadoutChoice&) const = default;
+};
+
+// The first three kinds, then a choice for each of `resultCount` results.
+std::vector<ReadoutChoice> ReadoutChoices(int resultCount);
+
+// The readout of `choice`; `meterValue` is the numerical display's value, in hertz when
+// `valuesInHertz`, else a fraction of full scale. `results` may be null (no run shown).
+Readout MakeReadout(const ReadoutChoice& choice, const CrossingSnapshot& tables, double meterValue,
+                    bool valuesInHertz, const ExperimentResults* results);
+
+// A result of the run's experiment as a readout, with its uncertainty's two digits.
+Readout ResultReadout(const ExperimentResults::Result& result);
 
 // A value and its uncertainty as they are written together: the uncertainty to two significant
 // digits and the value to the same decimal place ("9.8123" and "0.0042"). Without a finite,

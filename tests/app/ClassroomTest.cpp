@@ -194,9 +194,17 @@ class ClassroomTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!presentation->CurrentReadout().value.empty(), 10000);
         QCOMPARE(presentation->CurrentReadout().unit, std::string("s"));
         QTest::keyClick(presentation, Qt::Key_2);
-        QCOMPARE(presentation->Kind(), ReadoutKind::NewestSpeed);
+        QCOMPARE(presentation->Choice().kind, ReadoutKind::NewestSpeed);
         QTest::keyClick(presentation, Qt::Key_Left);
-        QCOMPARE(presentation->Kind(), ReadoutKind::NewestInterval);
+        QCOMPARE(presentation->Choice().kind, ReadoutKind::NewestInterval);
+        // After the three readouts of the tables come the run's results, with uncertainty.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            presentation->Choices().size() > 3 &&
+                [&] {
+                    presentation->SetChoice(presentation->Choices()[3]);
+                    return !presentation->CurrentReadout().uncertainty.empty();
+                }(),
+            15000);
         QTest::keyClick(presentation, Qt::Key_Escape);
         QVERIFY(program.Class().Presentation() == nullptr);
     }

@@ -43,34 +43,48 @@ TEST(FormatWithUncertaintyTest, TheUncertaintysTwoDigitsSetTheDecimals) {
     }
 }
 
-TEST(ReadoutTest, EachKindReadsItsColumn) {
+TEST(ReadoutTest, EachKindReadsItsColumnOrItsResult) {
     const CrossingSnapshot tables = ThreePassages();
-    const Readout period = MakeReadout(ReadoutKind::NewestInterval, tables, 0.0, false);
+    const ExperimentResults results = ExperimentResults::Of(
+        CrossingTables::From(tables), ExperimentSetup{}, LeftOutPassages{}, nullptr);
+    const Readout period = MakeReadout({ReadoutKind::NewestInterval}, tables, 0.0, false, &results);
     EXPECT_EQ(period.quantity, "Period");
     EXPECT_EQ(period.value, "2.0000");
     EXPECT_EQ(period.unit, "s");
     // The newest speed is the newest passage's that has ended.
-    EXPECT_EQ(MakeReadout(ReadoutKind::NewestSpeed, tables, 0.0, false).value, "1.300");
-    const Readout mean = MakeReadout(ReadoutKind::MeanInterval, tables, 0.0, false);
-    EXPECT_EQ(mean.quantity, "Mean period");
-    EXPECT_EQ(mean.value, "2.000000");
-    EXPECT_EQ(mean.uncertainty, "0.000040");
-    EXPECT_EQ(mean.count, 2);
-    const Readout frequency = MakeReadout(ReadoutKind::MeterValue, tables, 1234.56789, true);
+    EXPECT_EQ(MakeReadout({ReadoutKind::NewestSpeed}, tables, 0.0, false, &results).value, "1.300");
+    const Readout frequency =
+        MakeReadout({ReadoutKind::MeterValue}, tables, 1234.56789, true, &results);
     EXPECT_EQ(frequency.value, "1234.5679");
     EXPECT_EQ(frequency.unit, "Hz");
 
+    // Each result of the experiment, as the results write it, with its uncertainty.
+    const std::vector<ReadoutChoice> choices =
+        ReadoutChoices(static_cast<int>(results.results.size()));
+    ASSERT_EQ(choices.size(), 3 + results.results.size());
+    const ExperimentResults::Result* interval = results.Find("interval");
+    ASSERT_TRUE(interval != nullptr && interval->value && interval->uncertainty);
+    const auto index = static_cast<int>(interval - results.results.data());
+    const Readout mean = MakeReadout(choices[3 + index], tables, 0.0, false, &results);
+    EXPECT_EQ(mean.quantity, "interval");
+    const ValueText expected = FormatWithUncertainty(*interval->value, *interval->uncertainty, 0);
+    EXPECT_EQ(mean.value, expected.value);
+    EXPECT_EQ(mean.uncertainty, expected.uncertainty);
+    EXPECT_EQ(mean.count, 2);
+
     const CrossingSnapshot none;
     for (const ReadoutKind kind :
-         {ReadoutKind::NewestInterval, ReadoutKind::NewestSpeed, ReadoutKind::MeanSpeed}) {
-        EXPECT_EQ(MakeReadout(kind, none, 0.0, false).value, "");
+         {ReadoutKind::NewestInterval, ReadoutKind::NewestSpeed, ReadoutKind::Result}) {
+        EXPECT_EQ(MakeReadout({kind}, none, 0.0, false, nullptr).value, "");
     }
-    EXPECT_EQ(MakeReadout(ReadoutKind::MeterValue, none, std::nan(""), false).value, "");
+    EXPECT_EQ(MakeReadout({ReadoutKind::MeterValue}, none, std::nan(""), false, nullptr).value, "");
 }
 
 TEST(LiveViewStateTest, RowsAreWrittenAsTheWindowsTableWritesThem) {
     const CrossingSnapshot tables = ThreePassages();
-    LiveViewRun run{"Run 3 \xC2\xB7 14:02 \"lab\" <b>\n", true, &tables, 0.0, false, 7, 1000};
+    const ExperimentResults results = ExperimentResults::Of(
+        CrossingTables::From(tables), ExperimentSetup{}, LeftOutPassages{}, nullptr);
+    LiveViewRun run{"Run 3 \xC2\xB7 14:02 \"lab\" <b>\n", true, &tables, &results, 7, 1000};
     const std::string json = LiveViewStateJson(run);
     EXPECT_EQ(json.find('\n'), std::string::npos);  // one line: one server-sent event
     EXPECT_NE(json.find("\"run\":\"Run 3 \xC2\xB7 14:02 \\\"lab\\\" \\u003cb>\\u000a\""),
@@ -80,9 +94,11 @@ TEST(LiveViewStateTest, RowsAreWrittenAsTheWindowsTableWritesThem) {
                         "[\"2\",\"2.5000\",\"2.0000\",\"1.300\"],[\"3\",\"4.5000\",\"\",\"\"]]"),
               std::string::npos)
         << json;
-    EXPECT_NE(json.find("{\"quantity\":\"Mean period\",\"value\":\"2.000000\","
-                        "\"uncertainty\":\"0.000040\",\"unit\":\"s\",\"n\":2}"),
-              std::string::npos)
+    const Readout interval = ResultReadout(*results.Find("interval"));
+    EXPECT_NE(
+        json.find("{\"quantity\":\"interval\",\"value\":\"" + interval.value +
+                  "\",\"uncertainty\":\"" + interval.uncertainty + "\",\"unit\":\"s\",\"n\":2}"),
+        std::string::npos)
         << json;
     EXPECT_NE(json.find("\"measuring\":true,\"pendulum\":true,\"picture\":7,\"sentAt\":1000"),
               std::string::npos)

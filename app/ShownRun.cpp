@@ -1,0 +1,13 @@
+#include "ShownRun.h"
+
+namespace sonotime {
+
+std::optional<ExperimentResults> ResultsOf(const ShownRun& shown, const CrossingSnapshot& tables) {
+    if (shown.run == nullptr || shown.run->settings.twoGates) {
+        return std::nullopt;
+    }
+    return ExperimentResults::Of(CrossingTables::From(tables), shown.run->settings.Experiment(),
+                                 shown.run->leftOut, nullptr);
+}
+
+}  // namespace sonotime
