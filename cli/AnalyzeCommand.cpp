@@ -86,9 +86,8 @@ int RunTwoGateAnalysis(SoundFileReader& reader, const std::string& path,
     if (!read) {
         return ReportFileError(err, path, reader.Error());
     }
-    if (options.results == ResultTable::Experiment) {
-        const auto lockA = gates.engineA.Lock();
-        const auto lockB = gates.engineB.Lock();
+    std::optional<ExperimentResults> results;
+    if (options.results == ResultTable::Experiment || picture.results) {
         const auto crossingsA = CrossingUncertaintyFromSound(
             path, gates.settings, InputChannel::Left, gaps, gates.engineA.threshold,
             gates.engineA.hysteresis, gates.passages.Entries(GatePassages::A),
@@ -97,9 +96,11 @@ int RunTwoGateAnalysis(SoundFileReader& reader, const std::string& path,
             path, gates.settings, InputChannel::Right, gaps, gates.engineB.threshold,
             gates.engineB.hysteresis, gates.passages.Entries(GatePassages::B),
             gates.passages.Exits(GatePassages::B), err);
-        if (const int exitCode =
-                PrintTwoGateExperimentResults(gates, options, crossingsA ? &*crossingsA : nullptr,
-                                              crossingsB ? &*crossingsB : nullptr, out, err);
+        results = TwoGateExperimentResultsOf(gates, options, crossingsA ? &*crossingsA : nullptr,
+                                             crossingsB ? &*crossingsB : nullptr);
+    }
+    if (options.results == ResultTable::Experiment) {
+        if (const int exitCode = PrintExperimentResults(*results, options, out, err);
             exitCode != 0) {
             return exitCode;
         }
@@ -111,7 +112,7 @@ int RunTwoGateAnalysis(SoundFileReader& reader, const std::string& path,
         std::fprintf(err, "%s: warning: %s: %s\n", CliName, path.c_str(), problem.c_str());
     }
     return WritePicture(gates.engineA, gates.settings, picture, err, &gates.engineB,
-                        &gates.passages);
+                        &gates.passages, results ? &*results : nullptr);
 }
 
 }  // namespace
@@ -179,17 +180,21 @@ int AnalyseRecording(const std::string& path, const std::string& name,
     }
 
     WarnOfDroppedPassages(engine, err);
-    if (options.results == ResultTable::Experiment) {
+    std::optional<ExperimentResults> results;
+    if (options.results == ResultTable::Experiment || picture.results) {
         const auto crossings = CrossingUncertaintyFromSound(path, settings, gaps, engine, err);
-        if (const int exitCode = PrintExperimentResults(
-                engine, options, crossings ? &*crossings : nullptr, out, err);
+        results = ExperimentResultsOf(engine, options, crossings ? &*crossings : nullptr);
+    }
+    if (options.results == ResultTable::Experiment) {
+        if (const int exitCode = PrintExperimentResults(*results, options, out, err);
             exitCode != 0) {
             return exitCode;
         }
     } else if (const int exitCode = PrintResults(engine, options, out, err); exitCode != 0) {
         return exitCode;
     }
-    return WritePicture(engine, settings, picture, err);
+    return WritePicture(engine, settings, picture, err, nullptr, nullptr,
+                        results ? &*results : nullptr);
 }
 
 // A folder of its own in the temporary folder, removed with what it holds.

@@ -293,11 +293,15 @@ void AddPictureOptions(CLI::App& command, PictureOptions& picture) {
         .add_option_function<std::string>(
             "--display",
             [&picture](const std::string& name) {
-                picture.view.displayMode = *DisplayModeNamed(name);
+                picture.results = name == "results";
+                if (!picture.results) {
+                    picture.view.displayMode = *DisplayModeNamed(name);
+                }
             },
-            "the display to draw (default chart)")
-        ->type_name("chart|meter|crossing")
-        ->check(OneOf({"chart", "meter", "crossing"}))
+            "the display to draw (default chart); results: the\n"
+            "experiment's results plot")
+        ->type_name("chart|meter|crossing|results")
+        ->check(OneOf({"chart", "meter", "crossing", "results"}))
         ->needs(pictureOption)
         ->group(PictureGroup);
     command
@@ -572,6 +576,9 @@ std::string CommandLineProblem(const Declaration& declaration, const CliRequest&
     }
     if (request.picture.report && request.picture.format != PictureFormat::Pdf) {
         return "--report needs a --picture ending in .pdf";
+    }
+    if (request.picture.report && request.picture.results) {
+        return "--report prints the display, not the results plot";
     }
     // A document's run brings its own gates and settings: the options are checked once they
     // are merged with them.

@@ -69,25 +69,27 @@ std::optional<CrossingUncertainty> CrossingUncertaintyFromSound(const std::strin
                                         hysteresis, tables.entryTimes, tables.exitTimes, err);
 }
 
-int PrintExperimentResults(const MeasurementEngine& engine, const MeasurementOptions& options,
-                           const CrossingUncertainty* crossings, std::FILE* out, std::FILE* err) {
-    const ExperimentResults results = ExperimentResults::Of(
-        CrossingTables::ReadFrom(engine), options.Setup(), options.leftOut, crossings);
-    return Print(BuildExperimentResultsTable(results, options.format), out, err);
+ExperimentResults ExperimentResultsOf(const MeasurementEngine& engine,
+                                      const MeasurementOptions& options,
+                                      const CrossingUncertainty* crossings) {
+    return ExperimentResults::Of(CrossingTables::ReadFrom(engine), options.Setup(), options.leftOut,
+                                 crossings);
 }
 
-int PrintTwoGateExperimentResults(const TwoGateMeasurement& gates,
-                                  const MeasurementOptions& options,
-                                  const CrossingUncertainty* crossingsA,
-                                  const CrossingUncertainty* crossingsB, std::FILE* out,
-                                  std::FILE* err) {
+ExperimentResults TwoGateExperimentResultsOf(const TwoGateMeasurement& gates,
+                                             const MeasurementOptions& options,
+                                             const CrossingUncertainty* crossingsA,
+                                             const CrossingUncertainty* crossingsB) {
     const GatePairing::Gate gateA{gates.passages.Entries(GatePassages::A),
                                   gates.passages.Exits(GatePassages::A)};
     const GatePairing::Gate gateB{gates.passages.Entries(GatePassages::B),
                                   gates.passages.Exits(GatePassages::B)};
-    const ExperimentResults results =
-        ExperimentResults::OfPairs(gates.Pairing(options), gateA, gateB, options.leftOut,
-                                   crossingsA, crossingsB, options.Setup());
+    return ExperimentResults::OfPairs(gates.Pairing(options), gateA, gateB, options.leftOut,
+                                      crossingsA, crossingsB, options.Setup());
+}
+
+int PrintExperimentResults(const ExperimentResults& results, const MeasurementOptions& options,
+                           std::FILE* out, std::FILE* err) {
     return Print(BuildExperimentResultsTable(results, options.format), out, err);
 }
 

@@ -7,6 +7,7 @@
 
 #include "AcquisitionSettings.h"
 #include "CrossingUncertainty.h"
+#include "ExperimentResults.h"
 #include "SoundGap.h"
 
 namespace sonotime {
@@ -30,14 +31,17 @@ std::optional<CrossingUncertainty> CrossingUncertaintyFromSound(const std::strin
                                                                 const MeasurementEngine& engine,
                                                                 std::FILE* err);
 
-// Prints the experiment's results of one gate (`crossings` may be null). Returns the exit code.
-int PrintExperimentResults(const MeasurementEngine& engine, const MeasurementOptions& options,
-                           const CrossingUncertainty* crossings, std::FILE* out, std::FILE* err);
-// The same for two gates, the crossings of gate A and gate B.
-int PrintTwoGateExperimentResults(const TwoGateMeasurement& gates,
-                                  const MeasurementOptions& options,
-                                  const CrossingUncertainty* crossingsA,
-                                  const CrossingUncertainty* crossingsB, std::FILE* out,
-                                  std::FILE* err);
+// The experiment's results of one gate (`crossings` may be null).
+ExperimentResults ExperimentResultsOf(const MeasurementEngine& engine,
+                                      const MeasurementOptions& options,
+                                      const CrossingUncertainty* crossings);
+// The same for two gates, with the crossings of gate A and gate B.
+ExperimentResults TwoGateExperimentResultsOf(const TwoGateMeasurement& gates,
+                                             const MeasurementOptions& options,
+                                             const CrossingUncertainty* crossingsA,
+                                             const CrossingUncertainty* crossingsB);
+// Prints them as the options' format says. Returns the exit code.
+int PrintExperimentResults(const ExperimentResults& results, const MeasurementOptions& options,
+                           std::FILE* out, std::FILE* err);
 
 }  // namespace sonotime

@@ -26,6 +26,8 @@ struct PictureOptions {
     // table. `source` names what was measured on the report (a recording, a document's run).
     bool report = false;
     std::string source;
+    // The experiment's results plot in place of a display (--display results).
+    bool results = false;
 
     // The level-crossing display shows all its columns unless told otherwise.
     static ViewState AllColumns();

@@ -7,6 +7,7 @@
 #include "CliUsage.h"
 #include "CrossingTables.h"
 #include "DisplayPainter.h"
+#include "DrawResultsPlot.h"
 #include "DrawingFiles.h"
 #include "PrintedReport.h"
 #include "Run.h"
@@ -84,7 +85,7 @@ int RefuseUnwritablePicture(const PictureOptions& picture, std::FILE* err) {
 
 int WritePicture(const MeasurementEngine& engine, const AcquisitionSettings& settings,
                  const PictureOptions& picture, std::FILE* err, const MeasurementEngine* engineB,
-                 const GatePassages* passages) {
+                 const GatePassages* passages, const ExperimentResults* results) {
     if (picture.path.empty()) {
         return 0;
     }
@@ -93,6 +94,13 @@ int WritePicture(const MeasurementEngine& engine, const AcquisitionSettings& set
     painter->SetSecondGate(engineB, passages);
     bool drawn = false;
     const DrawingFunction draw = [&](DrawingSurface& surface, const Rect& area) {
+        if (picture.results) {
+            DisplayStyle style;
+            style.printing = picture.format == PictureFormat::Pdf;
+            style.edge = style.printing ? EdgeForm::Flat : EdgeForm::Sunken;
+            drawn = results != nullptr && DrawResultsPlot(surface, area, style, *results);
+            return;
+        }
         Rect printRect = area;
         drawn = painter->DrawDisplay(surface, picture.view, area, printRect);
     };
@@ -126,7 +134,12 @@ int WritePicture(const MeasurementEngine& engine, const AcquisitionSettings& set
     if (!failure.isEmpty()) {
         return ReportFailure(err, failure.toStdString());
     }
-    if (!drawn) {
+    if (!drawn && picture.results) {
+        std::fprintf(err,
+                     "%s: warning: the experiment's results have no points to plot (a gate has no "
+                     "results plot); %s shows nothing\n",
+                     CliName, picture.path.c_str());
+    } else if (!drawn) {
         std::fprintf(err, "%s: warning: the measurement holds no values; %s shows no display\n",
                      CliName, picture.path.c_str());
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "AcquisitionSettings.h"
+#include "ExperimentResults.h"
 #include "GatePassages.h"
 #include "MeasurementEngine.h"
 #include "PictureOptions.h"
@@ -19,10 +20,11 @@ namespace sonotime {
 int RefuseUnwritablePicture(const PictureOptions& picture, std::FILE* err);
 
 // With `engineB` and `passages` of a two-gate run the level-crossing display shows both gates
-// and the gates table, as the window does.
+// and the gates table, as the window does. With the picture's `results` it is the results plot
+// of `results`.
 int WritePicture(const MeasurementEngine& engine, const AcquisitionSettings& settings,
                  const PictureOptions& picture, std::FILE* err,
-                 const MeasurementEngine* engineB = nullptr,
-                 const GatePassages* passages = nullptr);
+                 const MeasurementEngine* engineB = nullptr, const GatePassages* passages = nullptr,
+                 const ExperimentResults* results = nullptr);
 
 }  // namespace sonotime

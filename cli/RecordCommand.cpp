@@ -166,12 +166,9 @@ int RunRecording(const CliRequest& request, std::FILE* out, std::FILE* err) {
     }
     // How sure each crossing is comes from the run's sound, when it was kept whole.
     const bool soundAtHand = !options.keepPath.empty() && loss.gaps == 0;
-    const bool experimentResults = options.results == ResultTable::Experiment;
-    if (options.TwoGates()) {
-        if (const std::string problem = gates.Problem(); !problem.empty()) {
-            std::fprintf(err, "%s: warning: %s\n", CliName, problem.c_str());
-        }
-        if (experimentResults) {
+    std::optional<ExperimentResults> results;
+    if (options.results == ResultTable::Experiment || request.picture.results) {
+        if (options.TwoGates()) {
             std::optional<CrossingUncertainty> crossingsA;
             std::optional<CrossingUncertainty> crossingsB;
             if (soundAtHand) {
@@ -184,41 +181,48 @@ int RunRecording(const CliRequest& request, std::FILE* out, std::FILE* err) {
                     gates.engineB.hysteresis, gates.passages.Entries(GatePassages::B),
                     gates.passages.Exits(GatePassages::B), err);
             }
-            if (const int exitCode = PrintTwoGateExperimentResults(
-                    gates, options, crossingsA ? &*crossingsA : nullptr,
-                    crossingsB ? &*crossingsB : nullptr, out, err);
-                exitCode != 0) {
-                return exitCode;
-            }
-        } else if (const int exitCode = PrintGateResults(gates.Pairing(options), options, out, err);
-                   exitCode != 0) {
-            return exitCode;
-        }
-    } else {
-        // The gates table keeps every passage of both gates; one gate's tables may not.
-        WarnOfDroppedPassages(engine, err);
-        if (experimentResults) {
+            results =
+                TwoGateExperimentResultsOf(gates, options, crossingsA ? &*crossingsA : nullptr,
+                                           crossingsB ? &*crossingsB : nullptr);
+        } else {
             std::optional<CrossingUncertainty> crossings;
             if (soundAtHand) {
                 crossings =
                     CrossingUncertaintyFromSound(options.keepPath, settings, {}, engine, err);
             }
-            if (const int exitCode = PrintExperimentResults(
-                    engine, options, crossings ? &*crossings : nullptr, out, err);
-                exitCode != 0) {
-                return exitCode;
-            }
-        } else if (const int exitCode = PrintResults(engine, options, out, err); exitCode != 0) {
+            results = ExperimentResultsOf(engine, options, crossings ? &*crossings : nullptr);
+        }
+    }
+    if (options.TwoGates()) {
+        if (const std::string problem = gates.Problem(); !problem.empty()) {
+            std::fprintf(err, "%s: warning: %s\n", CliName, problem.c_str());
+        }
+    } else {
+        // The gates table keeps every passage of both gates; one gate's tables may not.
+        WarnOfDroppedPassages(engine, err);
+    }
+    if (options.results == ResultTable::Experiment) {
+        if (const int exitCode = PrintExperimentResults(*results, options, out, err);
+            exitCode != 0) {
             return exitCode;
         }
+    } else if (options.TwoGates()) {
+        if (const int exitCode = PrintGateResults(gates.Pairing(options), options, out, err);
+            exitCode != 0) {
+            return exitCode;
+        }
+    } else if (const int exitCode = PrintResults(engine, options, out, err); exitCode != 0) {
+        return exitCode;
     }
     if (!failure.empty()) {
         std::fflush(out);
         return ReportFailure(err, failure);
     }
-    return options.TwoGates() ? WritePicture(engine, settings, request.picture, err, &gates.engineB,
-                                             &gates.passages)
-                              : WritePicture(engine, settings, request.picture, err);
+    const ExperimentResults* plotted = results ? &*results : nullptr;
+    return options.TwoGates()
+               ? WritePicture(engine, settings, request.picture, err, &gates.engineB,
+                              &gates.passages, plotted)
+               : WritePicture(engine, settings, request.picture, err, nullptr, nullptr, plotted);
 }
 
 }  // namespace sonotime

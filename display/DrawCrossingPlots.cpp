@@ -10,7 +10,7 @@ namespace {
 
 void DrawCrossingPlot(DrawingSurface& surface, const Rect& rect, const DisplayStyle& style,
                       const CrossingSnapshot& tables, const double* yValues, const char* yTitle,
-                      CrossingPlotPoints& points) {
+                      const char* unit, CrossingPlotPoints& points) {
     // One point per interval: the newest instant has no interval yet, and the newest speed
     // waits for it too, so that both plots cover the same passages.
     const int intervals = static_cast<int>(tables.Intervals().size());
@@ -37,11 +37,11 @@ void DrawCrossingPlot(DrawingSurface& surface, const Rect& rect, const DisplaySt
     ApplyDisplayPlotSettings(plot, style);
     plot.Render();
 
-    // Without a value there is no mean to show.
+    // Without a value there is no mean to show; the label says what the number is.
     if (count > 0) {
         surface.SetTextColor(0);
         surface.SetBkMode(BackgroundMode::Transparent);
-        surface.DrawText(FormatSignificant(sum / count, 5), rect, TextRight);
+        surface.DrawText("mean " + FormatSignificant(sum / count, 5) + " " + unit, rect, TextRight);
     }
 }
 
@@ -58,10 +58,10 @@ void DrawCrossingPlots(DrawingSurface& surface, const Rect& lower, const Display
     }
     if (view.showTimeDifferences) {
         DrawCrossingPlot(surface, differencesRect, style, tables, tables.intervals.data(), "dt [s]",
-                         points);
+                         "s", points);
     }
     if (view.showObjectSpeed) {
-        DrawCrossingPlot(surface, speedsRect, style, tables, tables.speeds.data(), "v [m/s]",
+        DrawCrossingPlot(surface, speedsRect, style, tables, tables.speeds.data(), "v [m/s]", "m/s",
                          points);
     }
 }

@@ -17,9 +17,9 @@ struct CrossingPlotPoints {
 };
 
 // Below the chart: the time differences and the speeds against the entry times, side by side
-// when both columns are shown, each with the mean of its values in its upper right corner.
-// Values that are missing (not finite) are left out of the plot and its mean. `points` is the
-// caller's room for the points, so that a paint allocates nothing.
+// when both columns are shown, each with the mean of its values in its upper right corner ("mean
+// 0.8057 s"). Values that are missing (not finite) are left out of the plot and its mean. `points`
+// is the caller's room for the points, so that a paint allocates nothing.
 void DrawCrossingPlots(DrawingSurface& surface, const Rect& lower, const DisplayStyle& style,
                        const ViewState& view, const CrossingSnapshot& tables,
                        CrossingPlotPoints& points);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <random>
 #include <sstream>
@@ -549,6 +551,35 @@ TEST_F(LabResultsTest, BadExperimentOptionsAreUsageErrors) {
         EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
         EXPECT_EQ(outcome.out, "");
     }
+}
+
+}  // namespace
+}  // namespace sonotime
+
+namespace sonotime {
+namespace {
+
+TEST_F(LabResultsTest, TheResultsPlotIsDrawnForAnExperimentWithOne) {
+    const std::string wav = PathOf("picket.wav");
+    testing::WriteRecording(wav, FallingPicketFence(0.01, 12, 0.05, 0.2, 0.6));
+    const std::string picture = PathOf("results.svg");
+    const CliOutcome drawn = testing::RunCliCommand(
+        RunAnalyzeCommand, {"--experiment", "picket", "--stripe-spacing", "0.01", "--exclude", "4",
+                            "--picture", picture, "--display", "results", wav});
+    ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
+    EXPECT_EQ(drawn.err, "");
+    std::ifstream file(picture);
+    const std::string svg((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // The axes' names and units, and the chief result with its label.
+    for (const char* text : {"t [s]", "v [m/s]", "a = 9.8", "(N = 9)"}) {
+        EXPECT_NE(svg.find(text), std::string::npos) << text;
+    }
+    // A gate has no results plot: the picture says so rather than staying blank in silence.
+    const CliOutcome gate = testing::RunCliCommand(
+        RunAnalyzeCommand,
+        {"--experiment", "gate", "--picture", picture, "--display", "results", wav});
+    EXPECT_EQ(gate.exitCode, 0);
+    EXPECT_NE(gate.err.find("have no points to plot"), std::string::npos) << gate.err;
 }
 
 }  // namespace

@@ -177,14 +177,14 @@ TEST_F(DrawDisplayTest, CrossingPlotsShareTheLowerHalfOfTheChartFrame) {
     const int split = (3 + chartRight - 3) / 2 - 1;
     const auto labels = MeanLabels(surface, chartRight);
     ASSERT_EQ(labels.size(), 2u);
-    EXPECT_EQ(labels[0], "DrawText(\"1\",3,301," + std::to_string(split) + ",597,2)");
-    EXPECT_EQ(labels[1], "DrawText(\"0.25\"," + std::to_string(split + 2) + ",301," +
+    EXPECT_EQ(labels[0], "DrawText(\"mean 1 s\",3,301," + std::to_string(split) + ",597,2)");
+    EXPECT_EQ(labels[1], "DrawText(\"mean 0.25 m/s\"," + std::to_string(split + 2) + ",301," +
                              std::to_string(chartRight - 3) + ",597,2)");
 
     // One plot alone takes the whole lower rectangle.
     ASSERT_TRUE(Paint(LevelCrossing(false, false, true), Rect{0, 0, 800, 600}));
     EXPECT_EQ(MeanLabels(surface, 800 - 56),
-              (std::vector<std::string>{"DrawText(\"0.25\",3,301," +
+              (std::vector<std::string>{"DrawText(\"mean 0.25 m/s\",3,301," +
                                         std::to_string(800 - 56 - 3 - 3) + ",597,2)"}));
 }
 
@@ -208,7 +208,7 @@ TEST_F(DrawDisplayTest, MissingSpeedsStayOutOfTheSpeedPlotAndItsMean) {
     ASSERT_TRUE(Paint(LevelCrossing(false, false, true), Rect{0, 0, 800, 600}));
     const auto labels = MeanLabels(surface, 800 - 56);
     ASSERT_EQ(labels.size(), 1u);
-    EXPECT_TRUE(labels[0].starts_with("DrawText(\"0.75\",")) << labels[0];
+    EXPECT_TRUE(labels[0].starts_with("DrawText(\"mean 0.75 m/s\",")) << labels[0];
     // Two squares, one per speed that has a value; the plot draws no other rectangle.
     EXPECT_EQ(Calls("Rectangle(").size(), 2u);
 }
