@@ -46,6 +46,7 @@ inline constexpr int PendulumMode = 32811;
 inline constexpr int DeleteRun = 32830;         // deletes the shown run
 inline constexpr int SaveRecording = 32831;     // "Save recording as...": the shown run's sound
 inline constexpr int FileExport = 32832;        // "Export...": runs to a spreadsheet file
+inline constexpr int FollowNewest = 32833;      // the crossing table follows the newest passages
 inline constexpr int ShareLiveView = 32840;     // "Share live view...": the page for browsers
 inline constexpr int ViewPresentation = 32841;  // one readout filling the screen, F11
 

@@ -6,6 +6,7 @@
 #include "CommandIds.h"
 #include "CommandTarget.h"
 #include "SonotimeSession.h"
+#include "TableRows.h"
 #include "ViewState.h"
 
 namespace sonotime {
@@ -70,6 +71,9 @@ bool TimeDifferencesShown(const CommandState& s) {
 }
 bool ObjectSpeedShown(const CommandState& s) {
     return s.view.showObjectSpeed;
+}
+bool FollowsNewest(const CommandState& s) {
+    return s.view.tableFirstRow == TableRows::FollowNewest;
 }
 bool ToolbarShown(const CommandState& s) {
     return s.toolbarVisible;
@@ -179,6 +183,12 @@ const CommandRow Rows[] = {
          w.ChangeView([](ViewState& v) { v.showObjectSpeed = !v.showObjectSpeed; });
      },
      nullptr, ObjectSpeedShown},
+    {command::FollowNewest, "Follow newest passages",
+     "The crossing table shows the newest passages as they come; scroll it to see earlier ones",
+     "Follow newest passages", "", "", "",
+     [](CommandTarget&
+            w) { w.ChangeView([](ViewState& v) { v.tableFirstRow = TableRows::FollowNewest; }); },
+     nullptr, FollowsNewest},
     {ViewPresentation, "&Presentation\tF11",
      "Fill the screen with one readout for the class to read; Esc returns", "Presentation", "",
      "F11", "", [](CommandTarget& w) { w.OnPresentation(); }},
@@ -222,9 +232,10 @@ constexpr std::array MeasurementItems{Start,
                                       command::FourierAmplitude,
                                       command::FmDemodulation};
 constexpr std::array EditItems{EditCopy, ClearData, command::AutoThreshold, Separator, DeleteRun};
-constexpr std::array ViewItems{ViewChart,        ViewMeter,       ViewLevelCrossing, Separator,
-                               TimeInstants,     TimeDifferences, ObjectSpeed,       Separator,
-                               ViewPresentation, Separator,       ViewToolbar,       ViewStatusBar};
+constexpr std::array ViewItems{
+    ViewChart,       ViewMeter,   ViewLevelCrossing,     Separator, TimeInstants,
+    TimeDifferences, ObjectSpeed, command::FollowNewest, Separator, ViewPresentation,
+    Separator,       ViewToolbar, ViewStatusBar};
 constexpr std::array HelpItems{HelpGuide, Separator, AppAbout};
 
 const std::array<MenuLayout, 5> Menus = {{

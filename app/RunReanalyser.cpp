@@ -101,12 +101,8 @@ void RunReanalyser::Detect(const ShownSound& sound, const MeasuredTables* asMeas
             gate.KeepEveryPassage(true);
         }
         from.Detect(wanted, gate);
+        // The engine keeps them all: the window's table scrolls through every passage.
         tables = CrossingTables::ReadFrom(gate);
-        {
-            // The window shows the newest passages, as it shows a live run.
-            const auto lock = gate.Lock();
-            gate.KeepEveryPassage(false);
-        }
     };
     detect(reanalysis, engine, GatePassages::A, analysedTables);
     analysedTablesB = {};

@@ -88,7 +88,8 @@ SonotimeSession::SonotimeSession(MeasurementEngine& engine, AcquisitionSettings&
         gate->hysteresis = DetectorSettings::DefaultHysteresis;
         gate->distance = DetectorSettings::DefaultFlagLength;
         gate->triggeredMode = false;
-        // A run keeps every passage it measures; the displays show the newest, as ever.
+        // A run keeps every passage it measures, and the displays show them all; Copy copies the
+        // newest, as ever.
         gate->KeepEveryPassage(true);
         gate->ShowEarlierPassages(false);
     }

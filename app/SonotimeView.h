@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ReportPages.h"
-
 #include <QWidget>
 
 #include "DisplayPainter.h"
+#include "ReportPages.h"
 #include "ViewState.h"
 
 class QPrinter;
+class QScrollBar;
 
 namespace sonotime {
 
@@ -15,7 +15,9 @@ class SonotimeSession;
 
 // The view: paints what the session holds the way ViewState says, on the screen and on a
 // printed page. It repaints the chart alone when new values arrive and everything, with the
-// background erased first, when what is shown changes as a whole.
+// background erased first, when what is shown changes as a whole. The level-crossing display's
+// table scrolls through every passage of the shown run (scroll bar, wheel, Page Up/Down,
+// Home/End, the arrow keys); scrolled to its end, or when a run starts, it follows the newest.
 class SonotimeView : public QWidget {
     Q_OBJECT
 
@@ -28,6 +30,14 @@ class SonotimeView : public QWidget {
 
     // Redraws the whole view with the background erased first.
     void RepaintErasing();
+    // Shows the table from row `first` on (TableRows::FollowNewest: the newest, as they come).
+    void ScrollTableTo(int first);
+    // Moves the table by `rows` (negative: towards the first passage); past the last page it
+    // follows the newest.
+    void ScrollTableBy(int rows);
+    // The rows the table showed on the last paint.
+    const TableRows& TableRowsShown() const { return painter.TableRowsShown(); }
+    QScrollBar& TableScrollBar() { return *tableScroll; }
     // The display on the first printed page, then the report's pages (none when `report`
     // holds nothing).
     void Print(QPrinter& printer, const ReportContent& report = {});
@@ -39,11 +49,19 @@ class SonotimeView : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void OnValuesArrived();
+    // The part of the view the display takes: all of it, or all but the table's scroll bar.
+    QRect DisplayArea() const;
+    // The scroll bar shows the table's rows as the last paint laid them out, and only while the
+    // table has more rows than fit.
+    void SyncTableScrollBar();
 
     ViewState viewState;
+    QScrollBar* tableScroll = nullptr;
     DisplayPainter painter;
     bool eraseBeforePaint = true;
     bool paintedOnce = false;

@@ -93,7 +93,7 @@ Rect DisplayPainter::AreaChangedByNewValues(const ViewState& view, const Rect& c
         if (!settings.running.load()) {
             return clientRect;
         }
-        latestCrossings.CopyFrom(engine);
+        latestCrossings.CopyFrom(engine, true);
         passages = PassagesShown();
     }
     return latestCrossings.SameRows(shown.crossings) && passages == shown.passages ? shown.chartArea

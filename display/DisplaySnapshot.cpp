@@ -60,7 +60,8 @@ bool DisplaySnapshot::Take(const MeasurementEngine& engine, const AcquisitionSet
             } else {
                 engine.GetHistoryWindow(fillCount, chart);
             }
-            crossings.CopyFrom(engine);
+            // Every passage the engine kept: the table scrolls through them all.
+            crossings.CopyFrom(engine, true);
             if (engineB != nullptr && passages != nullptr && passages->InUse()) {
                 gateB.shown = true;
                 TakeSecondGate(gateB, engine, *engineB, settings, *passages);

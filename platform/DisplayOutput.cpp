@@ -16,8 +16,8 @@
 namespace sonotime {
 
 void PaintDisplayOnWidget(QWidget& widget, const QRect& area, DisplayPainter& painter,
-                          const ViewState& view) {
-    const QRect client = widget.rect();
+                          const ViewState& view, const QRect& displayArea) {
+    const QRect client = displayArea.isEmpty() ? widget.rect() : displayArea & widget.rect();
     if ((area & client).isEmpty()) {
         return;
     }

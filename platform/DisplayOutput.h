@@ -19,8 +19,10 @@ class PrintedReport;
 // shown in one copy. With an empty history nothing is drawn and the window keeps what it showed,
 // but for an idle view, which shows the lines that tell a new user how to begin.
 // Call from the widget's paintEvent.
+// `client`, when not empty, is the part of the widget the display takes (the rest holds a
+// scroll bar).
 void PaintDisplayOnWidget(QWidget& widget, const QRect& area, DisplayPainter& painter,
-                          const ViewState& view);
+                          const ViewState& view, const QRect& client = {});
 
 // One printed page (printer or print preview): the display in the centred print box, flat
 // monochrome edges. With an empty history the page stays empty.

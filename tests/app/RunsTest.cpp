@@ -16,10 +16,12 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -411,6 +413,62 @@ class RunsTest : public QObject {
         QVERIFY2(
             messages[0].startsWith(QStringLiteral("Cannot export to \"%1\": ").arg(request.path)),
             qPrintable(messages[0]));
+    }
+
+    // The table scrolls through every passage of the shown run and follows the newest again at
+    // its end; the scroll bar shows where it is.
+    void TheTableScrollsThroughEveryPassage() {
+        QTemporaryDir folder;
+        const QString take = folder.filePath("pulses.wav");
+        QCOMPARE(WritePulses(take, 400), QString());
+        Program program;
+        MainWindow& window = program.Window();
+        window.resize(1000, 700);
+        fileToOpen = take;
+        program.Trigger(FileOpen);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Session().Reanalyser().Busy(), 10000);
+        program.Trigger(ViewLevelCrossing);
+        program.Trigger(TimeInstants);
+        SonotimeView& view = window.View();
+        const auto paint = [&view] {
+            view.repaint();
+            view.repaint();  // after the scroll bar took its place
+        };
+        paint();
+        const TableRows following = view.TableRowsShown();
+        QCOMPARE(following.total, 400);
+        QVERIFY(following.fitting > 5 && following.fitting < 400);
+        QVERIFY(following.ShowsNewest());
+        QVERIFY(view.TableScrollBar().isVisible());
+
+        const auto press = [&](Qt::Key key) {
+            QTest::keyClick(&view, key);
+            paint();
+            return view.TableRowsShown().first;
+        };
+        QCOMPARE(press(Qt::Key_Home), 0);
+        QCOMPARE(view.TableScrollBar().value(), 0);
+        QCOMPARE(press(Qt::Key_PageDown), following.fitting - 1);
+        QCOMPARE(press(Qt::Key_Down), following.fitting);
+        QCOMPARE(press(Qt::Key_Up), following.fitting - 1);
+        QCOMPARE(press(Qt::Key_PageUp), 0);
+        QWheelEvent down(QPointF(10, 10), view.mapToGlobal(QPointF(10, 10)), QPoint(),
+                         QPoint(0, -240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&view, &down);
+        paint();
+        QCOMPARE(view.TableRowsShown().first, 6);
+        QCOMPARE(view.State().tableFirstRow, 6);
+        window.UpdateCommandStates();
+        QVERIFY(!window.Action(FollowNewest)->isChecked());
+        QCOMPARE(press(Qt::Key_End), following.first);
+        QCOMPARE(view.State().tableFirstRow, TableRows::FollowNewest);
+
+        view.TableScrollBar().setValue(10);
+        paint();
+        QCOMPARE(view.TableRowsShown().first, 10);
+        program.Trigger(FollowNewest);
+        paint();
+        QVERIFY(view.TableRowsShown().ShowsNewest());
     }
 
     void ClearDataWhileRunningStartsTheNextRun() {
