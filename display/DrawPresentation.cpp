@@ -10,6 +10,9 @@ constexpr Color QuantityInk = Rgb(0, 40, 110);  // a dark blue that reads as bla
 constexpr Color RunInk = Rgb(60, 60, 60);
 // The value's text may take this share of the width.
 constexpr double ValueWidthShare = 0.94;
+// Values longer than this are shown in milli-units where that makes them shorter: at 4:3 a
+// longer value's digits would not reach a fifth of the screen's height.
+constexpr std::size_t LongestValue = 8;
 
 void DrawLine(DrawingSurface& surface, const std::string& text, const Rect& area,
               std::int32_t fontHeight, Color color, std::int32_t weight = FontWeightNormal) {
@@ -37,8 +40,10 @@ std::int32_t FittingHeight(DrawingSurface& surface, const std::string& text, std
 
 }  // namespace
 
-void DrawPresentation(DrawingSurface& surface, const Rect& rect, const Readout& readout,
+void DrawPresentation(DrawingSurface& surface, const Rect& rect, const Readout& shown,
                       const std::string& runName) {
+    // Leading zeros would only make the digits smaller.
+    const Readout readout = shown.value.size() > LongestValue ? InMilliUnits(shown) : shown;
     const Font previous = surface.SelectFont(Font{});
     surface.SetBkMode(BackgroundMode::Transparent);
     surface.FillSolidRect(rect, PresentationBackground);

@@ -13,7 +13,7 @@ constexpr Color PresentationBackground = White;
 // One readout filling `rect`, to be read from the back of a room: its quantity at the top, the
 // value in digits as large as the width allows (their cell never less than two fifths of the
 // height), its uncertainty and unit below, and the run at the bottom. A value that does not
-// exist yet shows as a dash.
+// exist yet shows as a dash. A small value that would be long is shown in milli-units.
 void DrawPresentation(DrawingSurface& surface, const Rect& rect, const Readout& readout,
                       const std::string& runName);
 

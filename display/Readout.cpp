@@ -44,6 +44,43 @@ ValueText FormatWithUncertainty(double value, double uncertainty, int fallbackDe
     return {FormatFixed(value, 0, decimals), std::move(uncertaintyText)};
 }
 
+namespace {
+
+// "0.0475428" as "47.5428": the decimal point three places to the right. Empty when the text is
+// not a number below 0.1 written with at least three decimals.
+std::string ThousandTimes(const std::string& text) {
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::string digits = negative ? text.substr(1) : text;
+    if (!digits.starts_with("0.0") || digits.size() < 5) {
+        return {};
+    }
+    std::string shifted = digits.substr(2, 3);
+    if (digits.size() > 5) {
+        shifted += "." + digits.substr(5);
+    }
+    const std::size_t firstDigit = shifted.find_first_not_of('0');
+    shifted.erase(
+        0, std::min(firstDigit, shifted.find('.') == std::string::npos ? shifted.size() - 1
+                                                                       : shifted.find('.') - 1));
+    return negative ? "-" + shifted : shifted;
+}
+
+}  // namespace
+
+Readout InMilliUnits(const Readout& readout) {
+    const bool siUnit = readout.unit == "s" || readout.unit.starts_with("m/s");
+    const std::string value = ThousandTimes(readout.value);
+    const std::string uncertainty = ThousandTimes(readout.uncertainty);
+    if (!siUnit || value.empty() || (!readout.uncertainty.empty() && uncertainty.empty())) {
+        return readout;
+    }
+    Readout milli = readout;
+    milli.value = value;
+    milli.uncertainty = uncertainty;
+    milli.unit = (readout.unit == "s" ? "ms" : "mm" + readout.unit.substr(1));
+    return milli;
+}
+
 std::vector<ReadoutChoice> ReadoutChoices(int resultCount) {
     std::vector<ReadoutChoice> choices{{ReadoutKind::NewestInterval, 0},
                                        {ReadoutKind::NewestSpeed, 0},

@@ -40,6 +40,12 @@ Readout MakeReadout(const ReadoutChoice& choice, const CrossingSnapshot& tables,
 // A result of the run's experiment as a readout, with its uncertainty's two digits.
 Readout ResultReadout(const ExperimentResults::Result& result);
 
+// The readout with its value and uncertainty a thousand times larger and the unit's prefix
+// "m" ("47.5428 ms" for "0.0475428 s"), shifted as text, so no digit changes: for a small value
+// whose leading zeros would make its digits smaller on the screen. The readout as it is when
+// its value is not below 0.1 or its unit not one of the seconds' or metres'.
+Readout InMilliUnits(const Readout& readout);
+
 // A value and its uncertainty as they are written together: the uncertainty to two significant
 // digits and the value to the same decimal place ("9.8123" and "0.0042"). Without a finite,
 // positive uncertainty the value has `fallbackDecimals` and the uncertainty is empty.

@@ -43,6 +43,29 @@ TEST(FormatWithUncertaintyTest, TheUncertaintysTwoDigitsSetTheDecimals) {
     }
 }
 
+TEST(ReadoutTest, MilliUnitsMoveTheDecimalPointAsText) {
+    struct Case {
+        Readout readout;
+        const char* value;
+        const char* uncertainty;
+        const char* unit;
+    };
+    const Case cases[] = {
+        {{"dark time", "0.0475428", "0.0000052", "s", 3}, "47.5428", "0.0052", "ms"},
+        {{"a", "-0.012", "0.004", "m/s^2", 3}, "-12", "4", "mm/s^2"},
+        {{"speed", "0.0005", "", "m/s", 1}, "0.5", "", "mm/s"},
+        {{"speed", "0.4627", "", "m/s", 1}, "0.4627", "", "m/s"},       // not below 0.1
+        {{"omega0", "0.0512", "", "rad/s", 1}, "0.0512", "", "rad/s"},  // no milli-unit
+        {{"Period", "0.05", "", "s", 1}, "0.05", "", "s"},              // too few decimals
+    };
+    for (const Case& c : cases) {
+        const Readout milli = InMilliUnits(c.readout);
+        EXPECT_EQ(milli.value, c.value) << c.readout.value;
+        EXPECT_EQ(milli.uncertainty, c.uncertainty) << c.readout.value;
+        EXPECT_EQ(milli.unit, c.unit) << c.readout.value;
+    }
+}
+
 TEST(ReadoutTest, EachKindReadsItsColumnOrItsResult) {
     const CrossingSnapshot tables = ThreePassages();
     const ExperimentResults results = ExperimentResults::Of(

@@ -30,6 +30,7 @@ TEST(PresentationTest, TheDigitsReachAFifthOfTheScreensHeight) {
         {"Period", "1.9999", "", "s", 1},
         {"Mean time difference", "123.4567", "0.0012", "s", 40},
         {"Mean speed", "0.523", "0.011", "m/s", 12},
+        {"dark time", "0.0475428", "0.0000052", "s", 22},  // shown as 47.5428 ms
         {"Speed", "", "", "m/s", 1},  // no value yet: a dash, which is short, not measured
     };
     for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {

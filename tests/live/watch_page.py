@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """Opens the live page in headless Chromium and watches its table.
 
-Usage: watch_page.py CHROMIUM URL NEW_ROWS TIMEOUT_SECONDS
+Usage: watch_page.py CHROMIUM URL NEW_ROWS TIMEOUT_SECONDS [SCREENSHOT.png WIDTH HEIGHT]
 
 Drives the browser through its DevTools protocol on a pipe (no port is opened). Waits until the
 table holds NEW_ROWS rows more than when it first showed rows, then prints one line of JSON:
 the rows (passage number, entry time as shown, when the page first showed it by its own clock,
 when the program made the state by its clock), the page's status line, and the status codes the
 browser got for the page without its token and for a path outside the routes. The URL must be a
-loopback address. Exits 1 when the rows do not come in time.
+loopback address. Exits 1 when the rows do not come in time. With a screenshot's name the page
+is shown as on a phone of WIDTH x HEIGHT CSS pixels and captured once the rows are in.
 """
+import base64
 import json
 import os
 import subprocess
@@ -93,6 +95,11 @@ def main():
                                            {"targetId": target, "flatten": True},
                                            session=False)["sessionId"]
             browser.call("Page.enable")
+            shot = sys.argv[5:8]
+            if shot:
+                browser.call("Emulation.setDeviceMetricsOverride",
+                             {"width": int(shot[1]), "height": int(shot[2]),
+                              "deviceScaleFactor": 2, "mobile": True})
             browser.call("Page.navigate", {"url": url})
             deadline = time.time() + timeout
             first = None
@@ -114,6 +121,11 @@ def main():
                 "otherPath": browser.evaluate(
                     f"fetch('{origin}/index.html?token={token}').then(r => r.status)"),
             }
+            if shot:
+                time.sleep(1.5)  # the picture loads after the rows
+                picture = browser.call("Page.captureScreenshot", {"format": "png"})["data"]
+                with open(shot[0], "wb") as file:
+                    file.write(base64.b64decode(picture))
             print(json.dumps(report), flush=True)
             sys.exit(0 if first is not None and len(rows) >= first + new_rows else 1)
         finally:
