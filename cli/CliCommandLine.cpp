@@ -414,15 +414,19 @@ void AddLiveOptions(CLI::App& record, CliRequest& request) {
         ->check(PositiveNumberUpTo(MaxSeconds));
 }
 
-void AddRunsOptions(CLI::App& runs, CliRequest& request) {
-    MeasurementOptions& options = request.options;
-    runs.add_option_function<std::string>(
-            "--format",
-            [&options](const std::string& name) { options.format = *ValueNamed(Formats, name); },
+// The --format of a command that prints one table of its own.
+void AddTableFormatOption(CLI::App& command, TableFormat& format) {
+    command
+        .add_option_function<std::string>(
+            "--format", [&format](const std::string& name) { format = *ValueNamed(Formats, name); },
             "tab-separated; CSV with full stops; CSV with\n"
             "semicolons and decimal commas (default tsv)")
         ->type_name(JoinNames(NamesOf(Formats), "|"))
         ->check(OneOf(NamesOf(Formats)));
+}
+
+void AddRunsOptions(CLI::App& runs, CliRequest& request) {
+    AddTableFormatOption(runs, request.options.format);
     runs.add_option("DOCUMENT", request.document, "the document to read")->type_name("");
 }
 
@@ -444,6 +448,7 @@ struct Declaration {
     CLI::App* analyze = nullptr;
     CLI::App* record = nullptr;
     CLI::App* runs = nullptr;
+    CLI::App* calibrate = nullptr;
 
     explicit Declaration(CliRequest& request) {
         // As with most programs, an option given twice takes its last value.
@@ -475,6 +480,17 @@ struct Declaration {
             "and the settings it was measured with.");
         runs->allow_extras();
         AddRunsOptions(*runs, request);
+        calibrate = program.add_subcommand(
+            "calibrate", "measure the sound card's true sample rate and print it");
+        calibrate->footer(
+            "calibrate captures from the sound card's input for --seconds and measures its\n"
+            "true rate against the system clock (worth what its synchronisation is worth;\n"
+            "the reference column says), or against a 1 PPS pulse or a tone of known\n"
+            "frequency on the right channel of the input or of FILE. 10 minutes give the\n"
+            "rate to about a tenth of a ppm.");
+        calibrate->allow_extras();
+        AddCalibrationOptions(*calibrate, request.calibration);
+        AddTableFormatOption(*calibrate, request.calibration.format);
         for (CLI::App* command : {analyze, record}) {
             command->allow_extras();
             AddMeasurementOptions(*command, request);
@@ -531,6 +547,35 @@ int ReportUsageError(std::FILE* err, const std::string& reason,
     return 2;
 }
 
+// What is wrong with calibrate's command line beyond single values, or empty.
+std::string CalibrationProblem(const CLI::App& calibrate, const CalibrationOptions& options) {
+    const std::vector<std::string> rest = calibrate.remaining();
+    for (const std::string& word : rest) {
+        if (LooksLikeOption(word)) {
+            return "unknown option " + word;
+        }
+    }
+    if (!rest.empty()) {
+        return "calibrate reads at most one recording";
+    }
+    const bool referenced = options.reference.kind != ClockReferenceChoice::Kind::SystemClock;
+    if (!options.recording.empty() && !referenced) {
+        return "a recording can be calibrated only against a reference in it: give --reference "
+               "pps or --reference tone:HZ";
+    }
+    if (!options.recording.empty() &&
+        (calibrate.count("--seconds") > 0 || calibrate.count("--rate") > 0)) {
+        return "--seconds and --rate are for the input: a recording is read whole at its own "
+               "rate";
+    }
+    if (referenced && options.recording.empty() &&
+        options.seconds > CalibrationOptions::MaxReferenceSeconds) {
+        return "--seconds: a reference on the input is kept in memory, so at most " +
+               NumberText(CalibrationOptions::MaxReferenceSeconds) + " s";
+    }
+    return {};
+}
+
 // What is wrong with the command line beyond single values: unknown words, a missing or extra
 // argument, options that need each other. Empty when nothing is.
 std::string CommandLineProblem(const Declaration& declaration, const CliRequest& request) {
@@ -549,6 +594,9 @@ std::string CommandLineProblem(const Declaration& declaration, const CliRequest&
             return "runs needs the document to read";
         }
         return rest.empty() ? std::string() : "runs reads exactly one document";
+    }
+    if (request.command == CliCommand::Calibrate) {
+        return CalibrationProblem(*declaration.calibrate, request.calibration);
     }
     const bool analyzing = request.command == CliCommand::Analyze;
     const CLI::App& command = analyzing ? *declaration.analyze : *declaration.record;
@@ -621,6 +669,8 @@ std::optional<int> ParseCliCommandLine(const std::vector<std::string>& arguments
         }
     } else if (declaration.runs->parsed()) {
         request.command = CliCommand::Runs;
+    } else if (declaration.calibrate->parsed()) {
+        request.command = CliCommand::Calibrate;
     } else {
         const auto rest = declaration.program.remaining();
         return ReportUsageError(
@@ -628,7 +678,8 @@ std::optional<int> ParseCliCommandLine(const std::vector<std::string>& arguments
             arguments);
     }
     // Two gates print their pairs unless another table is asked for.
-    if (request.options.TwoGates() && request.command != CliCommand::Runs &&
+    if (request.options.TwoGates() &&
+        (request.command == CliCommand::Analyze || request.command == CliCommand::Record) &&
         (request.command == CliCommand::Analyze ? *declaration.analyze : *declaration.record)
                 .count("--table") == 0) {
         request.options.results = ResultTable::Gates;

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "CalibrationOptions.h"
 #include "MeasurementOptions.h"
 #include "PictureOptions.h"
 
 namespace sonotime {
 
-enum class CliCommand { Analyze, Record, Runs };
+enum class CliCommand { Analyze, Record, Runs, Calibrate };
 
 // What sonotime-cli was asked to do: the command, its options and its one argument.
 struct CliRequest {
@@ -25,6 +26,7 @@ struct CliRequest {
     std::set<std::string> givenOptions;
     double seconds = 0.0;  // record: how much sound to measure
     std::string document;  // runs: the document to list
+    CalibrationOptions calibration;
 };
 
 // Reads sonotime-cli's command line (the arguments after the program's name):
@@ -32,6 +34,7 @@ struct CliRequest {
 //   sonotime-cli analyze [options] DOCUMENT --run N
 //   sonotime-cli record [options] SECONDS
 //   sonotime-cli runs [--format F] DOCUMENT
+//   sonotime-cli calibrate [--seconds N] [--reference pps|tone:HZ [FILE]]
 //   sonotime-cli --help | --version
 // Returns the exit code when nothing more is to be done: 0 after the help or the version
 // (printed on `out`), 2 after a bad command line (the reason, then the usage, on `err`).

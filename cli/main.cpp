@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "AnalyzeCommand.h"
+#include "CalibrateCommand.h"
 #include "CliCommandLine.h"
 #include "RecordCommand.h"
 #include "RunsCommand.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
             return RunRecording(request, stdout, stderr);
         case CliCommand::Runs:
             return RunRunsCommand(request.document, request.options.format, stdout, stderr);
+        case CliCommand::Calibrate:
+            return RunCalibration(request.calibration, stdout, stderr);
     }
     return 1;
 }

@@ -11,6 +11,7 @@ add_library(sonotime_platform_audio
     ${CMAKE_CURRENT_LIST_DIR}/SimulatedGate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SimulatedGateDevice.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SimulatedRamp.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SystemClockStatus.cpp
 )
 target_include_directories(sonotime_platform_audio PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(sonotime_platform_audio PUBLIC

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -41,6 +42,30 @@ PulseAudioServer::~PulseAudioServer() {
 }
 
 bool PulseAudioServer::Start() {
+    return Launch({"module-null-sink sink_name=gate rate=44100 channels=2"});
+}
+
+bool PulseAudioServer::StartWithPipeSource(int rate) {
+    char pipeModule[160];
+    std::snprintf(
+        pipeModule, sizeof pipeModule,
+        "module-pipe-source source_name=card format=s16le rate=%d channels=2 file=", rate);
+    // The folder is made by Launch: the pipe's name is completed once it is known.
+    pipeSourceModule = pipeModule;
+    if (!Launch({"module-null-sink sink_name=gate rate=44100 channels=2"})) {
+        return false;
+    }
+    const std::string command =
+        "PULSE_SERVER=" + ServerAddress() + " pactl set-default-source card >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        error = "cannot make the pipe source the default input:\n" + ReadLog();
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+bool PulseAudioServer::Launch(const std::vector<std::string>& modules) {
     char pattern[] = "/tmp/sonotime-pulse-XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
         error = std::string("cannot make a folder for the sound server: ") + std::strerror(errno);
@@ -64,13 +89,21 @@ bool PulseAudioServer::Start() {
         "--disallow-exit",
         "--disable-shm",
         "--log-target=file:" + folder + "/pulseaudio.log",
-        "-L",
-        "module-null-sink sink_name=gate rate=44100 channels=2",
-        "-L",
-        "module-native-protocol-unix socket=" + socketPath,
-        "-L",
-        "module-always-sink",
     };
+    for (const std::string& module : modules) {
+        arguments.push_back("-L");
+        arguments.push_back(module);
+    }
+    if (!pipeSourceModule.empty()) {
+        arguments.push_back("-L");
+        arguments.push_back(pipeSourceModule + PipePath());
+        pipeSourceModule.clear();
+    }
+    for (const std::string& module :
+         {"module-native-protocol-unix socket=" + socketPath, std::string("module-always-sink")}) {
+        arguments.push_back("-L");
+        arguments.push_back(module);
+    }
     std::vector<std::string> environment = {
         "HOME=" + folder + "/home",
         "XDG_RUNTIME_DIR=" + folder + "/runtime",

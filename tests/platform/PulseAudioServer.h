@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace sonotime::testing {
 
@@ -25,6 +26,11 @@ class PulseAudioServer {
     // Starts the server and waits until it answers; on failure returns false and
     // leaves the reason, with the server's log, in Error().
     bool Start();
+    // The same with a virtual sound card as the default source: a pipe source "card" (16-bit
+    // stereo at `rate`) that records exactly the frames written into PipePath(), when they are
+    // written. Paced by a writer on the monotonic clock, it is a card with a known rate.
+    bool StartWithPipeSource(int rate);
+    std::string PipePath() const { return folder + "/card.fifo"; }
     void Stop();
 
     const std::string& Error() const { return error; }
@@ -32,9 +38,11 @@ class PulseAudioServer {
     std::string ServerAddress() const { return "unix:" + folder + "/native"; }
 
   private:
+    bool Launch(const std::vector<std::string>& modules);
     std::string ReadLog() const;
 
     std::string folder;
+    std::string pipeSourceModule;  // the pipe source's module without its file's name
     pid_t pid = -1;
     std::string error;
 };
