@@ -38,6 +38,11 @@ class ClockRig : public ::testing::Test {
         ClockCalibrationCapture capture;
         const DeviceStatus status = capture.Start(device, Rate, seconds);
         EXPECT_TRUE(status.Ok()) << status.error;
+        // On a loaded machine the input can take seconds to start delivering.
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (capture.Log().Count() == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds / 2));
         if (during) {
             during();
