@@ -16,6 +16,8 @@ struct CommandState {
     int shownRun = 0;      // the number of the run the displays show, or 0
     bool shownRunHasSound = false;
     int finishedRuns = 0;  // runs the document holds that are not being measured
+    bool canUndo = false;
+    bool canRedo = false;
     bool toolbarVisible = true;
     bool statusBarVisible = true;
 };

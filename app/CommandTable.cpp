@@ -29,6 +29,12 @@ bool HasData(const CommandState& s) {
 bool IdleWithShownRun(const CommandState& s) {
     return !s.running && s.shownRun > 0;
 }
+bool CanUndo(const CommandState& s) {
+    return s.canUndo;
+}
+bool CanRedo(const CommandState& s) {
+    return s.canRedo;
+}
 bool HasFinishedRun(const CommandState& s) {
     return s.finishedRuns > 0;
 }
@@ -142,6 +148,10 @@ const CommandRow Rows[] = {
     // Edit
     {EditCopy, "&Copy\tCtrl+C", "Copy the selection and put it on the Clipboard", "Copy", "copy",
      "Ctrl+C", "Ctrl+Ins", [](CommandTarget& w) { w.OnCopy(); }, HasData},
+    {EditUndo, "&Undo\tCtrl+Z", "Undo the last change to a kept run", "Undo", "", "Ctrl+Z",
+     "Alt+Backspace", [](CommandTarget& w) { w.OnUndo(); }, CanUndo},
+    {EditRedo, "&Redo\tCtrl+Shift+Z", "Do again what was undone", "Redo", "", "Ctrl+Shift+Z",
+     "Ctrl+Y", [](CommandTarget& w) { w.OnRedo(); }, CanRedo},
     {ClearData, "Clear data", "Clear data", "Clear data", "clear", "", "",
      [](CommandTarget& w) { w.Session().ClearData(); }},
     {DeleteRun, "Delete run", "Delete the shown run and its sound", "Delete run", "", "", "",
@@ -208,7 +218,6 @@ const CommandRow Rows[] = {
     {SaveAsText, "", "", "", "txt-list", "", "", nullptr, Never},
 
     // Keys that are bound but do nothing.
-    {EditUndo, "", "", "", "", "Ctrl+Z", "Alt+Backspace"},
     {EditCut, "", "", "", "", "Ctrl+X", "Shift+Del"},
     {EditPaste, "", "", "", "", "Ctrl+V", "Shift+Ins"},
     {NextPane, "", "", "", "", "F6", ""},
@@ -231,7 +240,9 @@ constexpr std::array MeasurementItems{Start,
                                       MeasureAverages,
                                       command::FourierAmplitude,
                                       command::FmDemodulation};
-constexpr std::array EditItems{EditCopy, ClearData, command::AutoThreshold, Separator, DeleteRun};
+constexpr std::array EditItems{EditUndo,  EditRedo,  Separator,
+                               EditCopy,  ClearData, command::AutoThreshold,
+                               Separator, DeleteRun};
 constexpr std::array ViewItems{
     ViewChart,       ViewMeter,   ViewLevelCrossing,     Separator, TimeInstants,
     TimeDifferences, ObjectSpeed, command::FollowNewest, Separator, ViewPresentation,

@@ -14,6 +14,8 @@ class CommandTarget {
     // What the view shows, changed by `change`.
     virtual void ChangeView(void (*change)(ViewState& state)) = 0;
     virtual void OnCopy() = 0;
+    virtual void OnUndo() = 0;
+    virtual void OnRedo() = 0;
     virtual void OnFileNew() = 0;
     virtual void OnFileOpen() = 0;
     virtual void OnFileSave() = 0;

@@ -29,6 +29,7 @@
 #include "DocumentFile.h"
 #include "ExportLayoutFor.h"
 #include "HelpWindow.h"
+#include "LambdaCommand.h"
 #include "LockKeyState.h"
 #include "RunListPanel.h"
 #include "RunReport.h"
@@ -40,6 +41,24 @@
 
 namespace sonotime {
 namespace {
+
+// The commands that change the settings a shown run is analysed with.
+bool ChangesSettings(int id) {
+    using namespace command;
+    switch (id) {
+        case Options:
+        case InvertAmplitude:
+        case PendulumMode:
+        case RawData:
+        case MeasureAverages:
+        case command::FourierAmplitude:
+        case command::FmDemodulation:
+        case command::AutoThreshold:
+            return true;
+        default:
+            return false;
+    }
+}
 
 const char* const ProgramName = "Sonotime";
 const char* const CloseGuardMessage = "Please stop the measurement before closing the application.";
@@ -254,7 +273,26 @@ void MainWindow::ExecuteCommand(int id) {
         UpdateCommandStates();
         return;
     }
+    // A command that changes the settings while a finished run is shown analyses that run again:
+    // the change can be undone.
+    const int shown = session->ShownRun();
+    const bool finishedShown = ChangesSettings(id) && !settings.running.load() && shown > 0;
+    const RunSettings before = session->CurrentSettings();
     row->handler(*this);
+    if (finishedShown && !settings.running.load() && session->ShownRun() == shown) {
+        const RunSettings after = session->CurrentSettings();
+        if (after != before) {
+            const auto restore = [this, shown](const RunSettings& runSettings) {
+                if (session->ShownRun() != shown) {
+                    session->ShowRun(shown);
+                }
+                session->RestoreSettings(runSettings);
+            };
+            PushUndo(
+                QStringLiteral("Change of run %1's settings").arg(shown),
+                [restore, before] { restore(before); }, [restore, after] { restore(after); });
+        }
+    }
     UpdateCommandStates();
 }
 
@@ -272,6 +310,8 @@ CommandState MainWindow::Snapshot() const {
     for (const KeptRun& kept : document.Runs().Runs()) {
         state.finishedRuns += kept.running ? 0 : 1;
     }
+    state.canUndo = undoStack.canUndo() && !state.running;
+    state.canRedo = undoStack.canRedo() && !state.running;
     state.toolbarVisible = toolbar != nullptr && !toolbar->isHidden();
     state.statusBarVisible = !statusBar()->isHidden();
     return state;
@@ -329,6 +369,8 @@ QString MainWindow::TryOpenDocument(const QString& path) {
     }
     const QString error = document.OnOpenDocument(path);
     if (error.isEmpty()) {
+        // The steps were made on the runs that have gone.
+        undoStack.clear();
         recentFiles.Add(document.PathName());
         RebuildRecentFileItems();
         session->ShowLastRun();
@@ -387,6 +429,8 @@ void MainWindow::OnFileNew() {
         return;
     }
     document.OnNewDocument();
+    // The steps were made on the runs that have gone.
+    undoStack.clear();
     if (!settings.running.load()) {
         session->ShowNoRun();
     }
@@ -481,7 +525,51 @@ ReportContent MainWindow::ShownRunReport() const {
 }
 
 void MainWindow::OnDeleteRun() {
-    session->DeleteRun(session->ShownRun());
+    const int number = session->ShownRun();
+    std::optional<KeptRun> taken = session->TakeRun(number);
+    if (!taken) {
+        return;
+    }
+    // The run waits here, its sound in the cache folder, for an undo; once no undo can bring it
+    // back (the steps are cleared), its sound goes.
+    struct DeletedRun {
+        KeptRun kept;
+        RunList& runs;
+        bool out = true;
+        ~DeletedRun() {
+            if (out) {
+                runs.Discard(kept);
+            }
+        }
+    };
+    auto deleted = std::shared_ptr<DeletedRun>(new DeletedRun{std::move(*taken), document.Runs()});
+    PushUndo(
+        QStringLiteral("Delete run %1").arg(number),
+        [this, deleted] {
+            session->RestoreRun(deleted->kept);
+            deleted->out = false;
+        },
+        [this, deleted, number] {
+            if (auto again = session->TakeRun(number)) {
+                deleted->kept = std::move(*again);
+                deleted->out = true;
+            }
+        });
+}
+
+void MainWindow::PushUndo(const QString& text, std::function<void()> undo,
+                          std::function<void()> redo) {
+    undoStack.push(new LambdaCommand(text, std::move(undo), std::move(redo)));
+}
+
+void MainWindow::OnUndo() {
+    undoStack.undo();
+    view->RepaintErasing();
+}
+
+void MainWindow::OnRedo() {
+    undoStack.redo();
+    view->RepaintErasing();
 }
 
 void MainWindow::ChangeView(void (*change)(ViewState& state)) {

@@ -2,6 +2,9 @@
 
 #include "ReportPages.h"
 
+#include <QUndoStack>
+#include <functional>
+
 #include <QHash>
 #include <QMainWindow>
 #include <memory>
@@ -62,6 +65,12 @@ class MainWindow : public QMainWindow, public CommandTarget {
     // Applies every enable and check rule to the actions.
     void UpdateCommandStates();
 
+    // Every change to a kept run that can be undone: deleting it, a change of its settings
+    // (its analysis again). Cleared when another document is opened or a new one begun.
+    QUndoStack& UndoStack() { return undoStack; }
+    // Makes a change done already undoable: `undo` takes it back, `redo` does it again.
+    void PushUndo(const QString& text, std::function<void()> undo, std::function<void()> redo);
+
     // The close guard: false, after saying why, while a measurement runs.
     bool CanCloseFrame();
     // Opens `path` as the document, after asking whether to save the runs held (a recording is
@@ -85,6 +94,8 @@ class MainWindow : public QMainWindow, public CommandTarget {
     // Handlers of the window's own commands.
     void ChangeView(void (*change)(ViewState& state)) override;
     void OnCopy() override;
+    void OnUndo() override;
+    void OnRedo() override;
     void OnFileNew() override;
     void OnFileOpen() override;
     void OnFileSave() override;
@@ -134,6 +145,8 @@ class MainWindow : public QMainWindow, public CommandTarget {
 
     AcquisitionSettings& settings;
     SonotimeDocument document;
+    // After the document: a deleted run's step removes its sound from the document's runs.
+    QUndoStack undoStack;
     RecentFileList recentFiles;
     // After the document, whose runs it adds to and finishes while it lives.
     std::unique_ptr<SonotimeSession> session;

@@ -135,6 +135,18 @@ bool RunList::Remove(int number) {
     return true;
 }
 
+std::optional<KeptRun> RunList::Take(int number) {
+    const auto found = std::find_if(runs.begin(), runs.end(),
+                                    [number](const KeptRun& r) { return r.run.number == number; });
+    if (found == runs.end()) {
+        return std::nullopt;
+    }
+    KeptRun taken = std::move(*found);
+    runs.erase(found);
+    modified = true;
+    return taken;
+}
+
 void RunList::RemoveFinished() {
     for (const KeptRun& each : runs) {
         if (!each.running) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "GatePassages.h"
@@ -65,6 +66,11 @@ class RunList {
     bool Replace(KeptRun run);
     // Removes run `number` and its sound file. False if there is no such run.
     bool Remove(int number);
+    // Removes run `number` from the list and gives it back; its sound file stays (in the cache
+    // folder until the list goes), so that the run can be added again.
+    std::optional<KeptRun> Take(int number);
+    // Removes the sound file of a run taken out for good (one in the cache folder only).
+    void Discard(const KeptRun& run) const { RemoveSoundOf(run.run); }
     // Removes every run but the running one.
     void RemoveFinished();
     // Every run in place of the ones held, which go with their sound files.

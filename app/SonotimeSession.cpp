@@ -619,6 +619,44 @@ bool SonotimeSession::DeleteRun(int number) {
     return true;
 }
 
+std::optional<KeptRun> SonotimeSession::TakeRun(int number) {
+    if (runs == nullptr || number == runningNumber) {
+        return std::nullopt;
+    }
+    std::optional<KeptRun> taken = runs->Take(number);
+    if (!taken) {
+        return std::nullopt;
+    }
+    if (shownRun == number) {
+        ShowLastRun();
+    }
+    Q_EMIT runsChanged();
+    return taken;
+}
+
+void SonotimeSession::RestoreRun(KeptRun run) {
+    if (runs == nullptr || runs->Find(run.run.number) != nullptr) {
+        return;
+    }
+    const int number = run.run.number;
+    runs->Add(std::move(run));
+    ShowRun(number);
+    Q_EMIT runsChanged();
+}
+
+RunSettings SonotimeSession::CurrentSettings() const {
+    return RunSettings::From(settings, engine, &gateBEngine);
+}
+
+void SonotimeSession::RestoreSettings(const RunSettings& runSettings) {
+    if (settings.running.load()) {
+        return;
+    }
+    runSettings.ApplyTo(settings, engine, &gateBEngine);
+    reanalyser->SettingsChanged();
+    Q_EMIT shownDataChanged();
+}
+
 QString SonotimeSession::OpenRecording(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     if (settings.running.load()) {

@@ -86,6 +86,15 @@ class SonotimeSession : public QObject {
     int ShownRun() const { return shownRun; }
     // Deletes finished run `number`; when it was shown, the last run left is shown instead.
     bool DeleteRun(int number);
+    // Takes finished run `number` out of the list as DeleteRun does, but leaves its sound file
+    // where it is, for the run to come back (undo). Nothing when there is no such run.
+    std::optional<KeptRun> TakeRun(int number);
+    // Puts a run taken out back into the list and shows it.
+    void RestoreRun(KeptRun run);
+    // The settings as a run would start with them now (both detectors).
+    RunSettings CurrentSettings() const;
+    // Puts `runSettings` back (an undo of a change) and analyses the shown run again with them.
+    void RestoreSettings(const RunSettings& runSettings);
     // After the runs were replaced (a document opened or a new one begun): shows the last run.
     void ShowLastRun();
     // Checks `path` as a recording and analyses it with the current settings; once done it

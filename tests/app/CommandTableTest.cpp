@@ -57,6 +57,8 @@ class CommandTableTest : public QObject {
                         bool expected = true;
                         if (row.id == DeleteRun) {
                             expected = !running && shownRun;
+                        } else if (row.id == EditUndo || row.id == EditRedo) {
+                            expected = false;  // nothing done yet
                         } else if (row.id == FileExport) {
                             expected = state.finishedRuns > 0;
                         } else if (row.id == SaveRecording) {
@@ -149,7 +151,7 @@ class CommandTableTest : public QObject {
         QCOMPARE(FindCommand(EditCopy)->text, "&Copy\tCtrl+C");
         QCOMPARE(FindCommand(EditCopy)->otherShortcut, "Ctrl+Ins");
         QCOMPARE(FindCommand(AppExit)->prompt, "Quit the application; prompts to save documents");
-        for (const int keyOnly : {EditUndo, EditCut, EditPaste, NextPane, PrevPane}) {
+        for (const int keyOnly : {EditCut, EditPaste, NextPane, PrevPane}) {
             QVERIFY(FindCommand(keyOnly)->handler == nullptr);
             QVERIFY(*FindCommand(keyOnly)->shortcut != '\0');
         }

@@ -316,11 +316,24 @@ class RunsTest : public QObject {
         program.Window().RunPanel().List().setCurrentRow(1);
         QVERIFY(program.Window().Action(PendulumMode)->isChecked());
 
-        // Deleting the shown run removes its sound and shows the last run left.
+        // Deleting the shown run shows the last run left; undo brings it back with its tables
+        // and sound, and its sound goes once no undo can bring it back.
         const QString secondSound =
             QString::fromStdString(program.Runs().Runs()[1].run.sound.file.string());
+        const CrossingTables secondTables = program.Runs().Runs()[1].run.tables;
         QVERIFY(QFile::exists(secondSound));
         program.Trigger(DeleteRun);
+        QCOMPARE(program.Listed().size(), 2);
+        program.Window().UpdateCommandStates();
+        program.Trigger(EditUndo);
+        QCOMPARE(program.Listed().size(), 3);
+        QCOMPARE(program.Window().Session().ShownRun(), 2);
+        CompareTables(program.Runs().Runs()[1].run.tables, secondTables);
+        CompareTables(CrossingTables::ReadFrom(program.engine), secondTables);
+        program.Window().UpdateCommandStates();
+        program.Trigger(EditRedo);
+        QVERIFY(QFile::exists(secondSound));
+        program.Window().UndoStack().clear();
         QVERIFY(!QFile::exists(secondSound));
         QCOMPARE(program.Listed().size(), 2);
         QVERIFY(program.Listed()[1].startsWith("Run 3 "));
@@ -469,6 +482,58 @@ class RunsTest : public QObject {
         program.Trigger(FollowNewest);
         paint();
         QVERIFY(view.TableRowsShown().ShowsNewest());
+    }
+
+    // A change of a finished run's settings analyses it again; undo puts the settings and the
+    // tables back bit for bit, redo does the change again. Opening a document clears the steps.
+    void AChangeOfAShownRunsSettingsCanBeUndone() {
+        QTemporaryDir folder;
+        const QString take = folder.filePath("pulses.wav");
+        QCOMPARE(WritePulses(take, 40), QString());
+        Program program;
+        MainWindow& window = program.Window();
+        fileToOpen = take;
+        program.Trigger(FileOpen);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Session().Reanalyser().Busy(), 10000);
+        const auto tables = [&] { return program.Runs().Runs().back().run.tables; };
+        const auto settle = [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(!window.Session().Reanalyser().Busy(), 10000);
+            window.UpdateCommandStates();
+        };
+        const CrossingTables opened = tables();
+        window.UpdateCommandStates();
+        QVERIFY(!window.Action(EditUndo)->isEnabled());
+
+        program.Trigger(InvertAmplitude);
+        settle();
+        const CrossingTables inverted = tables();
+        QVERIFY(inverted.entryTimes != opened.entryTimes);
+        QVERIFY(window.Action(EditUndo)->isEnabled());
+        program.Trigger(PendulumMode);
+        settle();
+        QVERIFY(tables().pendulumMode);
+
+        program.Trigger(EditUndo);
+        settle();
+        CompareTables(tables(), inverted);
+        program.Trigger(EditUndo);
+        settle();
+        CompareTables(tables(), opened);
+        QVERIFY(program.settings.amplitudeSign.load() > 0);
+        program.Trigger(EditRedo);
+        settle();
+        CompareTables(tables(), inverted);
+
+        const QString saved = folder.filePath("lesson.sonotime");
+        QCOMPARE(window.Document().OnSaveDocument(saved), QString());
+        fileToOpen = saved;
+        program.Trigger(FileOpen);
+        QCOMPARE(window.UndoStack().count(), 0);
+        program.Trigger(PendulumMode);
+        settle();
+        QCOMPARE(window.UndoStack().count(), 1);
+        program.Trigger(FileNew);
+        QCOMPARE(window.UndoStack().count(), 0);
     }
 
     void ClearDataWhileRunningStartsTheNextRun() {
