@@ -28,6 +28,7 @@
 #include "CommandTable.h"
 #include "DocumentFile.h"
 #include "ExportLayoutFor.h"
+#include "FileReplacement.h"
 #include "HelpWindow.h"
 #include "LambdaCommand.h"
 #include "LockKeyState.h"
@@ -589,7 +590,30 @@ void MainWindow::OnRunsChanged() {
 }
 
 bool MainWindow::SaveDocumentAs(const QString& path) {
-    const QString error = document.OnSaveDocument(path);
+    const QString name = QDir::toNativeSeparators(path);
+    // A read-only document stays as its owner meant it; the runs can go to another file.
+    if (IsReadOnly(path.toStdString())) {
+        if (!UserPrompts::Current().askYesNo(
+                this,
+                QStringLiteral("%1 is read-only. Save the runs under another name?").arg(name))) {
+            return false;
+        }
+        const QString other = UserPrompts::Current().chooseFileToSave(this, path);
+        return !other.isEmpty() && other != path && SaveDocumentAs(other);
+    }
+    // Another window or program saved the document since: replacing it drops what it wrote.
+    bool replaceChanged = false;
+    if (document.ChangedElsewhere(path)) {
+        if (!UserPrompts::Current().askYesNo(
+                this, QStringLiteral("%1 was changed since it was opened here (another window or "
+                                     "program saved it). Replace it with these runs, and lose "
+                                     "what that save wrote?")
+                          .arg(name))) {
+            return false;
+        }
+        replaceChanged = true;
+    }
+    const QString error = document.OnSaveDocument(path, replaceChanged);
     if (!error.isEmpty()) {
         UserPrompts::Current().showMessage(this, error);
         return false;

@@ -209,7 +209,9 @@ QString RunLabel(const KeptRun& kept) {
                  .arg(LengthText(run.LengthSeconds()))
                  .arg(passages)
                  .arg(passages == 1 ? QStringLiteral("passage") : QStringLiteral("passages"));
-    if (!run.soundComplete) {
+    if (!run.soundDamage.empty()) {
+        label += QStringLiteral(" \u00B7 sound damaged");
+    } else if (!run.soundComplete) {
         label += QStringLiteral(" \u00B7 sound incomplete");
     }
     return label;

@@ -8,6 +8,7 @@ namespace sonotime {
 
 void SonotimeDocument::OnNewDocument() {
     path.clear();
+    stamp.reset();
     runs.RemoveFinished();
     // A run being measured is not in any file yet.
     runs.SetModified(!runs.Empty());
@@ -23,7 +24,9 @@ QString SonotimeDocument::OnOpenDocument(const QString& file) {
     read.reserve(opened.runs.size());
     for (Run& run : opened.runs) {
         KeptRun kept;
-        if (!run.soundComplete) {
+        if (!run.soundDamage.empty()) {
+            kept.soundWarning = QString::fromStdString(run.soundDamage);
+        } else if (!run.soundComplete) {
             kept.soundWarning = QStringLiteral("the keeping ended before the run did");
         }
         kept.run = std::move(run);
@@ -32,16 +35,25 @@ QString SonotimeDocument::OnOpenDocument(const QString& file) {
     runs.ReplaceAll(std::move(read));
     runs.SetModified(false);
     path = QFileInfo(file).absoluteFilePath();
+    stamp = opened.stamp;
     return {};
 }
 
-QString SonotimeDocument::OnSaveDocument(const QString& file) {
+bool SonotimeDocument::ChangedElsewhere(const QString& file) const {
+    return stamp && QFileInfo(file).absoluteFilePath() == path && StampOf(file.toStdString()) &&
+           ChangedSince(file.toStdString(), *stamp);
+}
+
+QString SonotimeDocument::OnSaveDocument(const QString& file, bool replaceChanged) {
     const std::vector<Run> finished = runs.FinishedRuns();
-    if (const std::string error = DocumentFile::Save(file.toStdString(), finished);
+    const bool ownFile = QFileInfo(file).absoluteFilePath() == path;
+    const FileStamp* unchangedSince = ownFile && stamp && !replaceChanged ? &*stamp : nullptr;
+    if (const std::string error = DocumentFile::Save(file.toStdString(), finished, unchangedSince);
         !error.empty()) {
         return QString::fromStdString(error);
     }
     path = QFileInfo(file).absoluteFilePath();
+    stamp = StampOf(file.toStdString());
     runs.SetModified(finished.size() != runs.Runs().size());
     return {};
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+
+#include "FileStamp.h"
 
 #include "RunList.h"
 
@@ -18,8 +21,12 @@ class SonotimeDocument {
     QString OnOpenDocument(const QString& file);
     // Writes every finished run into `file` (a document without runs is a file of 0 bytes)
     // and takes `file` as the document's name. Returns an empty string, or why it failed; the
-    // file is then as it was.
-    QString OnSaveDocument(const QString& file);
+    // file is then as it was. Unless `replaceChanged`, the document's own file is not replaced
+    // once another window or program has saved it since it was opened or saved here.
+    QString OnSaveDocument(const QString& file, bool replaceChanged = false);
+    // True when `file` is the document's own file and another save replaced it since it was
+    // opened or saved here: saving now would drop what that save wrote.
+    bool ChangedElsewhere(const QString& file) const;
 
     // "Untitled", or the file's name.
     QString Title() const;
@@ -31,6 +38,7 @@ class SonotimeDocument {
 
   private:
     QString path;
+    std::optional<FileStamp> stamp;  // the file as it was opened or saved here
     RunList runs;
 };
 

@@ -505,7 +505,12 @@ bool SonotimeSession::ShowRun(int number) {
     loss.lostFrames = LostFramesIn(kept->run.sound.gaps);
     lossText = QString::fromStdString(CaptureLossText(loss));
     Q_EMIT lossChanged(lossText);
-    Q_EMIT statusNote(kept->run.soundComplete
+    Q_EMIT statusNote(!kept->run.soundDamage.empty()
+                          ? QStringLiteral("Run %1's sound is damaged (%2); its tables are as "
+                                           "they were measured")
+                                .arg(number)
+                                .arg(kept->soundWarning)
+                      : kept->run.soundComplete
                           ? QString()
                           : QStringLiteral("Run %1's sound is incomplete: %2")
                                 .arg(number)

@@ -103,6 +103,12 @@ UserPrompts UserPrompts::QtDialogs() {
         }
         return ExportRequest{dialog.selectedFiles().value(0), last};
     };
+    prompts.askYesNo = [](QWidget* parent, const QString& question) {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Sonotime"), question,
+                        QMessageBox::Yes | QMessageBox::No, parent);
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    };
     prompts.askToSaveChanges = [](QWidget* parent, const QString& documentName) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Sonotime"),
                         QStringLiteral("Save changes to %1?").arg(documentName),

@@ -28,6 +28,9 @@ struct UserPrompts {
     };
     std::function<ExportRequest(QWidget* parent, bool hasShownRun, const QString& suggestedName)>
         chooseExport;
+    // A question with Yes and No, before a save would replace what someone else wrote or keeps
+    // as it is; true for Yes.
+    std::function<bool(QWidget* parent, const QString& question)> askYesNo;
     // "Save changes to NAME?" before the document's runs would be lost.
     enum class SaveChoice { Save, Discard, Cancel };
     std::function<SaveChoice(QWidget* parent, const QString& documentName)> askToSaveChanges;

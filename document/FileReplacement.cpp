@@ -81,7 +81,21 @@ bool IsSavingName(const std::string& name, const std::string& fileName) {
     return true;
 }
 
+// Replacing such a file would change what its owner meant to keep as it is. The super-user may
+// write anything, so the permission bits count too.
+bool WriteProtected(const fs::path& file, const struct stat& status) {
+    return (::access(file.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS)) ||
+           (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 }  // namespace
+
+bool IsReadOnly(const fs::path& file) {
+    const fs::path target = FollowLinks(file);
+    struct stat status {};
+    return ::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           WriteProtected(target, status);
+}
 
 void RemoveSaveLeftovers(const fs::path& file) {
     const fs::path target = FollowLinks(file);
@@ -124,9 +138,7 @@ std::string ReplaceFile(const fs::path& file, mode_t mode,
         if (!S_ISREG(old.st_mode)) {
             return "it is not a file but a pipe or a device";
         }
-        // Replacing it would change what its owner meant to keep as it is.
-        if ((::access(target.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS)) ||
-            (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        if (WriteProtected(target, old)) {
             return "it is read-only";
         }
     }

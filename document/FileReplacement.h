@@ -19,6 +19,9 @@ namespace sonotime {
 std::string ReplaceFile(const std::filesystem::path& file, mode_t mode,
                         const std::function<std::string(const std::filesystem::path&)>& write);
 
+// True when `file` (through its links) exists and may not be written: ReplaceFile refuses it.
+bool IsReadOnly(const std::filesystem::path& file);
+
 // Removes the new files that saves of `file` left behind when they ended before they were done:
 // ours by their name, older than a minute, and locked by no save still running.
 void RemoveSaveLeftovers(const std::filesystem::path& file);

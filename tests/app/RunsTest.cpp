@@ -250,12 +250,16 @@ class RunsTest : public QObject {
     QString soundToSave;
     QList<UserPrompts::SaveChoice> answers;  // to "Save changes to NAME?", in turn
     QStringList asked;
+    QList<bool> yes;  // answers to the yes-or-no questions, in turn (No when none is left)
+    QStringList questions;
 
   private Q_SLOTS:
     void init() {
         messages.clear();
         answers.clear();
         asked.clear();
+        yes.clear();
+        questions.clear();
         UserPrompts& prompts = UserPrompts::Current();
         prompts.showMessage = [this](QWidget*, const QString& text) { messages << text; };
         prompts.chooseFileToOpen = [this](QWidget*) { return fileToOpen; };
@@ -264,6 +268,10 @@ class RunsTest : public QObject {
         prompts.askToSaveChanges = [this](QWidget*, const QString& name) {
             asked << name;
             return answers.isEmpty() ? UserPrompts::SaveChoice::Discard : answers.takeFirst();
+        };
+        prompts.askYesNo = [this](QWidget*, const QString& question) {
+            questions << question;
+            return yes.isEmpty() ? false : yes.takeFirst();
         };
     }
 
@@ -1205,6 +1213,82 @@ class RunsTest : public QObject {
     }
 
     // A save that fails says where and why, and leaves the old document and the unsaved runs.
+    // One damaged run's sound shuts out no other: it is listed, marked and shown with its
+    // tables, the others open whole.
+    void ADamagedSoundOpensItsRunMarked() {
+        QTemporaryDir folder;
+        const QString document = folder.filePath("lesson.sonotime");
+        {
+            Program program;
+            QVERIFY(program.MeasureRun());
+            QVERIFY(program.MeasureRun());
+            fileToSave = document;
+            program.Trigger(FileSave);
+            QVERIFY(messages.isEmpty());
+        }
+        sqlite3* db = nullptr;
+        sqlite3_open(document.toUtf8().constData(), &db);
+        sqlite3_exec(db, "UPDATE sound SET flac = x'52494646' WHERE run = 1", nullptr, nullptr,
+                     nullptr);
+        sqlite3_close(db);
+
+        Program program(document);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+        const QStringList listed = program.Listed();
+        QCOMPARE(listed.size(), 2);
+        QVERIFY2(listed[0].endsWith(QStringLiteral(" \u00B7 sound damaged")),
+                 qPrintable(listed[0]));
+        QVERIFY2(!listed[1].contains(QStringLiteral("sound")), qPrintable(listed[1]));
+        program.Window().RunPanel().List().setCurrentRow(0);
+        QVERIFY2(program.Window().StatusNote().contains(
+                     QStringLiteral("Run 1's sound is damaged (its sound is not FLAC")),
+                 qPrintable(program.Window().StatusNote()));
+        QVERIFY(!program.Runs().Runs()[1].run.sound.file.empty());
+    }
+
+    // A save never drops what another window saved, nor replaces a read-only document, without
+    // asking; answered No, the file stays as it is.
+    void ASaveAsksBeforeItReplacesAnotherSaveOrAReadOnlyDocument() {
+        QTemporaryDir folder;
+        const QString document = folder.filePath("lesson.sonotime");
+        Program program;
+        QVERIFY(program.MeasureRun());
+        fileToSave = document;
+        program.Trigger(FileSave);
+        QVERIFY(program.MeasureRun());
+        // Another window saves the document meanwhile.
+        const std::vector<Run> firstOnly{program.Runs().FinishedRuns().front()};
+        QCOMPARE(QString::fromStdString(DocumentFile::Save(document.toStdString(), firstOnly)),
+                 QString());
+        const QByteArray other = FileBytes(document);
+
+        program.Trigger(FileSave);
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions[0].contains(QStringLiteral("was changed since it was opened here")),
+                 qPrintable(questions[0]));
+        QCOMPARE(FileBytes(document), other);
+        QVERIFY(program.Window().windowTitle().contains('*'));
+        yes = {true};
+        program.Trigger(FileSave);
+        QCOMPARE(questions.size(), 2);
+        QVERIFY(FileBytes(document) != other);
+        QVERIFY(!program.Window().windowTitle().contains('*'));
+
+        QVERIFY(program.MeasureRun());
+        QFile::setPermissions(document, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        const QByteArray readOnly = FileBytes(document);
+        program.Trigger(FileSave);
+        QCOMPARE(questions.size(), 3);
+        QVERIFY2(questions[2].contains(QStringLiteral("is read-only")), qPrintable(questions[2]));
+        QCOMPARE(FileBytes(document), readOnly);
+        yes = {true};
+        fileToSave = folder.filePath("copy.sonotime");
+        program.Trigger(FileSave);
+        QCOMPARE(FileBytes(document), readOnly);
+        QCOMPARE(program.Window().windowTitle(), QStringLiteral("copy.sonotime - Sonotime"));
+        QVERIFY(messages.isEmpty());
+    }
+
     void FailedSavesKeepTheOldDocument() {
         QTemporaryDir folder;
         Program program;
