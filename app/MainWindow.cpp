@@ -32,6 +32,7 @@
 #include "HelpWindow.h"
 #include "LambdaCommand.h"
 #include "LockKeyState.h"
+#include "ResultsPanel.h"
 #include "RunListPanel.h"
 #include "RunReport.h"
 #include "SonotimeSession.h"
@@ -143,6 +144,10 @@ MainWindow::MainWindow(MeasurementEngine& engine, AcquisitionSettings& settings,
             session->DeleteRun(number);
         }
     });
+
+    resultsPanel = new ResultsPanel(*session, document.Runs(), this);
+    addDockWidget(Qt::RightDockWidgetArea, resultsPanel);
+    connect(resultsPanel, &ResultsPanel::experimentChanged, this, &MainWindow::UpdateTitle);
 
     classroom = new Classroom(*session, document.Runs(), this);
 
@@ -580,6 +585,11 @@ void MainWindow::ChangeView(void (*change)(ViewState& state)) {
 }
 
 void MainWindow::OnCopy() {
+    // While the results table has the focus, Copy takes the results.
+    if (resultsPanel->TableHasFocus()) {
+        resultsPanel->CopyResults();
+        return;
+    }
     session->CopyToClipboard(ExportLayoutFor(view->State()));
 }
 

@@ -29,6 +29,7 @@ namespace sonotime {
 struct CommandRow;
 class Classroom;
 class HelpWindow;
+class ResultsPanel;
 class RunListPanel;
 class SonotimeSession;
 class SonotimeView;
@@ -153,6 +154,7 @@ class MainWindow : public QMainWindow, public CommandTarget {
     SonotimeView* view = nullptr;
     QToolBar* toolbar = nullptr;
     RunListPanel* runPanel = nullptr;
+    ResultsPanel* resultsPanel = nullptr;
     Classroom* classroom = nullptr;
     QHash<int, QAction*> actions;
     QMenu* fileMenu = nullptr;

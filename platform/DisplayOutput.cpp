@@ -11,6 +11,7 @@
 #include "DrawFirstSight.h"
 #include "PrintedReport.h"
 #include "QtDrawingSurface.h"
+#include "ResultsText.h"
 #include "TableText.h"
 
 namespace sonotime {
@@ -83,6 +84,11 @@ std::string CopyTableToClipboard(const MeasurementEngine& engine, ExportLayout l
 std::string CopyGatesTableToClipboard(const GatePairing& pairing) {
     return PutOnClipboard(BuildGatesTableText(pairing, TableFormat::Clipboard,
                                               DecimalSeparatorOf(QLocale::system())));
+}
+
+std::string CopyResultsToClipboard(const ExperimentResults& results) {
+    return PutOnClipboard(BuildExperimentResultsTable(results, TableFormat::Clipboard,
+                                                      DecimalSeparatorOf(QLocale::system())));
 }
 
 }  // namespace sonotime

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "DisplayPainter.h"
+#include "ExperimentResults.h"
 #include "ExportLayout.h"
 #include "GatePairing.h"
 
@@ -37,5 +38,7 @@ void PrintReport(QPrinter& printer, PrintedReport& report);
 std::string CopyTableToClipboard(const MeasurementEngine& engine, ExportLayout layout);
 // The same for the gates table of a two-gate run.
 std::string CopyGatesTableToClipboard(const GatePairing& pairing);
+// An experiment's results as their table, with the user's decimal separator.
+std::string CopyResultsToClipboard(const ExperimentResults& results);
 
 }  // namespace sonotime

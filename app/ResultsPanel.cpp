@@ -1,0 +1,372 @@
+#include "ResultsPanel.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "CrossingTables.h"
+#include "DisplayOutput.h"
+#include "DrawResultsPlot.h"
+#include "GatePairing.h"
+#include "Readout.h"
+#include "RunList.h"
+#include "SonotimeSession.h"
+
+namespace sonotime {
+namespace {
+
+QDoubleSpinBox* NumberBox(double max, int decimals, const QString& suffix, QWidget* parent) {
+    auto* box = new QDoubleSpinBox(parent);
+    box->setRange(0.0, max);
+    box->setDecimals(decimals);
+    box->setSuffix(suffix);
+    box->setAccelerated(true);
+    return box;
+}
+
+// A parameter and its uncertainty side by side.
+QWidget* PairRow(QWidget* value, QWidget* uncertainty, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(value, 1);
+    layout->addWidget(new QLabel(QStringLiteral("\u00B1"), row));
+    layout->addWidget(uncertainty, 1);
+    return row;
+}
+
+QString Number(double value) {
+    return QString::number(value, 'g', 4);
+}
+
+}  // namespace
+
+ResultsPanel::ResultsPanel(SonotimeSession& session, RunList& runs, QWidget* parent)
+    : QDockWidget(QStringLiteral("Results"), parent), session(session), runs(runs) {
+    setObjectName(QStringLiteral("results"));
+    setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+
+    experiment = new QComboBox(body);
+    experiment->setObjectName(QStringLiteral("experiment"));
+    for (const Experiment kind : ExperimentSetup::All()) {
+        experiment->addItem(QString::fromUtf8(ExperimentSetup::TitleOf(kind).data(),
+                                              ExperimentSetup::TitleOf(kind).size()));
+    }
+    experiment->setToolTip(QStringLiteral("What the run measures"));
+
+    form = new QFormLayout();
+    form->addRow(QStringLiteral("&Experiment:"), experiment);
+    flagUncertainty = NumberBox(1.0, 5, QStringLiteral(" m"), body);
+    form->addRow(QStringLiteral("Flag length \u00B1:"), flagUncertainty);
+    pendulumLength = NumberBox(ExperimentSetup::MaxPendulumLength, 4, QStringLiteral(" m"), body);
+    pendulumLengthUncertainty = NumberBox(1.0, 4, QStringLiteral(" m"), body);
+    form->addRow(QStringLiteral("Length L:"),
+                 PairRow(pendulumLength, pendulumLengthUncertainty, body));
+    amplitude = NumberBox(ExperimentSetup::MaxAmplitude, 1, QStringLiteral("\u00B0"), body);
+    amplitude->setSpecialValueText(QStringLiteral("small"));
+    amplitudeUncertainty =
+        NumberBox(ExperimentSetup::MaxAmplitude, 1, QStringLiteral("\u00B0"), body);
+    form->addRow(QStringLiteral("Amplitude:"), PairRow(amplitude, amplitudeUncertainty, body));
+    stripeSpacing = NumberBox(ExperimentSetup::MaxStripeSpacing, 4, QStringLiteral(" m"), body);
+    stripeSpacingUncertainty = NumberBox(0.1, 5, QStringLiteral(" m"), body);
+    form->addRow(QStringLiteral("Stripe spacing:"),
+                 PairRow(stripeSpacing, stripeSpacingUncertainty, body));
+    spokes = new QSpinBox(body);
+    spokes->setRange(0, ExperimentSetup::MaxSpokes);
+    spokes->setSpecialValueText(QStringLiteral("none"));
+    form->addRow(QStringLiteral("Spokes:"), spokes);
+    pulleyRadius = NumberBox(ExperimentSetup::MaxPulleyRadius, 4, QStringLiteral(" m"), body);
+    pulleyRadiusUncertainty = NumberBox(0.1, 5, QStringLiteral(" m"), body);
+    form->addRow(QStringLiteral("Radius r:"), PairRow(pulleyRadius, pulleyRadiusUncertainty, body));
+    gateDistanceUncertainty = NumberBox(1.0, 4, QStringLiteral(" m"), body);
+    form->addRow(QStringLiteral("Gate distance \u00B1:"), gateDistanceUncertainty);
+    leftOutText = new QLineEdit(body);
+    leftOutText->setObjectName(QStringLiteral("leftOut"));
+    leftOutText->setPlaceholderText(QStringLiteral("none"));
+    leftOutText->setToolTip(
+        QStringLiteral("Passages (the N column's numbers) the results leave out, such as 3,7,12"));
+    form->addRow(QStringLiteral("&Leave out:"), leftOutText);
+    layout->addLayout(form);
+
+    table = new QTableWidget(0, 5, body);
+    table->setObjectName(QStringLiteral("resultsTable"));
+    table->setHorizontalHeaderLabels({QStringLiteral("Quantity"), QStringLiteral("Value"),
+                                      QStringLiteral("\u00B1"), QStringLiteral("Unit"),
+                                      QStringLiteral("N")});
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->setToolTip(QStringLiteral("Enter or Budget... shows what each uncertainty is made of"));
+    table->installEventFilter(this);
+    layout->addWidget(table, 1);
+    budget = new QPushButton(QStringLiteral("&Budget..."), body);
+    budget->setToolTip(QStringLiteral("What each part contributes to every uncertainty"));
+    layout->addWidget(budget);
+    setWidget(body);
+
+    connect(budget, &QPushButton::clicked, this, &ResultsPanel::ShowBudget);
+    connect(experiment, &QComboBox::currentIndexChanged, this, [this] {
+        ShowParameterRows();
+        if (!loading &&
+            ExperimentSetup::All()[experiment->currentIndex()] == Experiment::Pendulum &&
+            !this->session.PendulumMode() && !this->session.Running()) {
+            // A pendulum is timed over whole periods.
+            this->session.TogglePendulumMode();
+        }
+        ReadControls();
+    });
+    for (QDoubleSpinBox* box :
+         {flagUncertainty, pendulumLength, pendulumLengthUncertainty, amplitude,
+          amplitudeUncertainty, stripeSpacing, stripeSpacingUncertainty, pulleyRadius,
+          pulleyRadiusUncertainty, gateDistanceUncertainty}) {
+        connect(box, &QDoubleSpinBox::valueChanged, this, &ResultsPanel::ReadControls);
+    }
+    connect(spokes, &QSpinBox::valueChanged, this, &ResultsPanel::ReadControls);
+    connect(leftOutText, &QLineEdit::editingFinished, this, &ResultsPanel::ReadControls);
+
+    SonotimeSession* measured = &session;
+    connect(measured, &SonotimeSession::valuesArrived, this, &ResultsPanel::Refresh);
+    connect(measured, &SonotimeSession::shownDataChanged, this, [this] {
+        computedPassages.reset();
+        LoadShownRun();
+        Refresh();
+    });
+    connect(measured, &SonotimeSession::runReanalysed, this, [this] {
+        computedPassages.reset();
+        Refresh();
+    });
+    connect(measured, &SonotimeSession::runStarted, this, &ResultsPanel::OnRunStarted);
+    ShowParameterRows();
+    Refresh();
+}
+
+bool ResultsPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ShowBudget();
+            return true;
+        }
+    }
+    return QDockWidget::eventFilter(watched, event);
+}
+
+void ResultsPanel::ShowParameterRows() {
+    const Experiment kind = ExperimentSetup::All()[std::max(experiment->currentIndex(), 0)];
+    const auto show = [this](QWidget* field, bool visible) { form->setRowVisible(field, visible); };
+    show(flagUncertainty, kind == Experiment::Gate || kind == Experiment::TwoGates);
+    show(pendulumLength->parentWidget(), kind == Experiment::Pendulum);
+    show(amplitude->parentWidget(), kind == Experiment::Pendulum);
+    show(stripeSpacing->parentWidget(), kind == Experiment::PicketFence);
+    show(spokes, kind == Experiment::Pulley);
+    show(pulleyRadius->parentWidget(), kind == Experiment::Pulley);
+    show(gateDistanceUncertainty, kind == Experiment::TwoGates);
+}
+
+void ResultsPanel::LoadShownRun() {
+    const KeptRun* shown = runs.Find(session.ShownRun());
+    const int number = shown != nullptr ? shown->run.number : 0;
+    if (shown == nullptr || number == loadedRun) {
+        loadedRun = number;
+        return;
+    }
+    loadedRun = number;
+    setup = shown->run.settings.experiment;
+    leftOut = shown->run.leftOut;
+    loading = true;
+    const auto& all = ExperimentSetup::All();
+    experiment->setCurrentIndex(
+        static_cast<int>(std::find(all.begin(), all.end(), setup.experiment) - all.begin()));
+    flagUncertainty->setValue(setup.flagLength.uncertainty);
+    pendulumLength->setValue(setup.pendulumLength.value);
+    pendulumLengthUncertainty->setValue(setup.pendulumLength.uncertainty);
+    amplitude->setValue(setup.amplitude ? setup.amplitude->value : 0.0);
+    amplitudeUncertainty->setValue(setup.amplitude ? setup.amplitude->uncertainty : 0.0);
+    stripeSpacing->setValue(setup.stripeSpacing.value);
+    stripeSpacingUncertainty->setValue(setup.stripeSpacing.uncertainty);
+    spokes->setValue(setup.spokes);
+    pulleyRadius->setValue(setup.pulleyRadius.value);
+    pulleyRadiusUncertainty->setValue(setup.pulleyRadius.uncertainty);
+    gateDistanceUncertainty->setValue(setup.gateDistance.uncertainty);
+    leftOutText->setText(QString::fromStdString(leftOut.Text()));
+    loading = false;
+}
+
+void ResultsPanel::ReadControls() {
+    if (loading) {
+        return;
+    }
+    setup.experiment = ExperimentSetup::All()[std::max(experiment->currentIndex(), 0)];
+    setup.flagLength.uncertainty = flagUncertainty->value();
+    setup.pendulumLength = {pendulumLength->value(), pendulumLengthUncertainty->value()};
+    setup.amplitude.reset();
+    if (amplitude->value() > 0.0) {
+        setup.amplitude = Measured{amplitude->value(), amplitudeUncertainty->value()};
+    }
+    setup.stripeSpacing = {stripeSpacing->value(), stripeSpacingUncertainty->value()};
+    setup.spokes = spokes->value();
+    setup.pulleyRadius = {pulleyRadius->value(), pulleyRadiusUncertainty->value()};
+    setup.gateDistance.uncertainty = gateDistanceUncertainty->value();
+    if (const auto read = LeftOutPassages::Read(leftOutText->text().remove(' ').toStdString())) {
+        leftOut = *read;
+        leftOutText->setStyleSheet(QString());
+    } else {
+        // The passages stay as they were until the text is a list of numbers again.
+        leftOutText->setStyleSheet(QStringLiteral("color: #c00000"));
+    }
+    if (KeptRun* shown = runs.Find(session.ShownRun())) {
+        if (shown->run.settings.experiment != setup || shown->run.leftOut != leftOut) {
+            shown->run.settings.experiment = setup;
+            shown->run.leftOut = leftOut;
+            runs.SetModified(true);
+            Q_EMIT experimentChanged();
+        }
+    }
+    computedPassages.reset();
+    Refresh();
+}
+
+void ResultsPanel::OnRunStarted(int number) {
+    leftOut = {};
+    leftOutText->clear();
+    if (KeptRun* started = runs.Find(number)) {
+        started->run.settings.experiment = setup;
+        started->run.leftOut = {};
+    }
+    loadedRun = number;
+    computedPassages.reset();
+}
+
+void ResultsPanel::Refresh() {
+    ExperimentSetup whole = setup;
+    const MeasurementEngine& gateA = session.GateA();
+    CrossingTables tables;
+    std::vector<double> entriesA, exitsA, entriesB, exitsB;
+    const bool twoGates = session.Settings().twoGates;
+    {
+        const auto lock = gateA.Lock();
+        whole.flagLength.value = gateA.distance;
+        whole.gateDistance.value = session.Settings().gateDistance;
+        const std::size_t passages =
+            static_cast<std::size_t>(gateA.droppedPassages) +
+            static_cast<std::size_t>(gateA.risingCount) +
+            static_cast<std::size_t>(gateA.fallingCount) +
+            (twoGates ? session.Passages().Entries(GatePassages::B).size() +
+                            session.Passages().Exits(GatePassages::B).size()
+                      : 0);
+        if (computedPassages == passages) {
+            return;  // nothing new since the last results
+        }
+        computedPassages = passages;
+        if (twoGates) {
+            const GatePassages& log = session.Passages();
+            const auto copy = [](std::span<const double> cells) {
+                return std::vector<double>(cells.begin(), cells.end());
+            };
+            entriesA = copy(log.Entries(GatePassages::A));
+            exitsA = copy(log.Exits(GatePassages::A));
+            entriesB = copy(log.Entries(GatePassages::B));
+            exitsB = copy(log.Exits(GatePassages::B));
+        }
+    }
+    if (twoGates) {
+        whole.experiment = Experiment::TwoGates;
+        const GatePairing::Gate a{entriesA, exitsA};
+        const GatePairing::Gate b{entriesB, exitsB};
+        results = ExperimentResults::OfPairs(
+            GatePairing::From(a, b, whole.flagLength.value, whole.gateDistance.value), a, b,
+            leftOut, nullptr, nullptr, whole);
+    } else {
+        if (whole.experiment == Experiment::TwoGates) {
+            whole.experiment = Experiment::Gate;
+        }
+        results = ExperimentResults::Of(CrossingTables::ReadFrom(gateA), whole, leftOut, nullptr);
+    }
+    FillTable();
+}
+
+void ResultsPanel::FillTable() {
+    table->setRowCount(static_cast<int>(results.results.size()));
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const ExperimentResults::Result& result = results.results[static_cast<std::size_t>(r)];
+        QString value = QString::fromUtf8(ExperimentResults::NotEnoughPassages);
+        QString uncertainty;
+        if (result.value) {
+            const ValueText text =
+                FormatWithUncertainty(*result.value, result.uncertainty.value_or(0.0), 6);
+            value = QString::fromStdString(text.value);
+            uncertainty = QString::fromStdString(text.uncertainty);
+        }
+        const QString cells[] = {QString::fromStdString(result.quantity), value, uncertainty,
+                                 QString::fromStdString(result.unit),
+                                 QString::number(result.count)};
+        for (int c = 0; c < 5; ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (c == 1 || c == 2 || c == 4) {
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            }
+            table->setItem(r, c, item);
+        }
+    }
+    budget->setEnabled(!results.results.empty());
+}
+
+QString ResultsPanel::BudgetText() const {
+    QString text;
+    for (const ExperimentResults::Result& result : results.results) {
+        text += QString::fromStdString(ResultLabel(result)) + QLatin1Char('\n');
+        if (!result.value) {
+            continue;
+        }
+        const ExperimentResults::Budget& parts = result.budget;
+        const QString unit = QString::fromStdString(result.unit);
+        text += QStringLiteral(
+                    "    statistical %1 %5, parameters %2 %5, clock %3 %5, crossing "
+                    "times %4\n")
+                    .arg(Number(parts.statistical), Number(parts.parameters), Number(parts.clock),
+                         parts.crossings ? Number(*parts.crossings) + QLatin1Char(' ') + unit
+                                         : QStringLiteral("not estimated here"),
+                         unit);
+        if (result.spread) {
+            text += QStringLiteral("    standard deviation %1, minimum %2, maximum %3\n")
+                        .arg(Number(result.spread->standardDeviation.value_or(0.0)),
+                             Number(*result.spread->minimum), Number(*result.spread->maximum));
+        }
+    }
+    return text;
+}
+
+void ResultsPanel::ShowBudget() {
+    if (results.results.empty()) {
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Uncertainty budget"),
+                    QStringLiteral("Each standard uncertainty adds its parts in quadrature. The "
+                                   "clock is taken to be right to 100 ppm."),
+                    QMessageBox::Ok, this);
+    box.setInformativeText(BudgetText());
+    box.exec();
+}
+
+bool ResultsPanel::TableHasFocus() const {
+    return table->hasFocus();
+}
+
+void ResultsPanel::CopyResults() const {
+    CopyResultsToClipboard(results);
+}
+
+}  // namespace sonotime

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QDockWidget>
+#include <optional>
+
+#include "Experiment.h"
+#include "ExperimentResults.h"
+#include "LeftOutPassages.h"
+
+class QComboBox;
+class QDoubleSpinBox;
+class QFormLayout;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+namespace sonotime {
+
+class RunList;
+class SonotimeSession;
+
+// Beside the display: the experiment of the run shown, with its parameters and their
+// uncertainties, the passages its results leave out, and its results, each value ± standard
+// uncertainty with its unit and N. It follows the run shown, live while measuring and at once
+// after an analysis again; "Budget..." (or Enter in the table) shows what each part of every
+// uncertainty contributes. A change of the experiment or its parameters is kept with the run
+// shown, and new runs start with the experiment chosen last.
+class ResultsPanel : public QDockWidget {
+    Q_OBJECT
+
+  public:
+    ResultsPanel(SonotimeSession& session, RunList& runs, QWidget* parent = nullptr);
+
+    // Computes the results of the run shown again, from its tables as they are now.
+    void Refresh();
+    // A run began: it measures the experiment chosen, with every passage in its results.
+    void OnRunStarted(int number);
+    // The results as a table on the clipboard, as "Copy" does while the results table has the
+    // focus (the panel's fields take no part: the window's Copy stays the display's there).
+    void CopyResults() const;
+    bool TableHasFocus() const;
+    // What the budget dialog shows.
+    QString BudgetText() const;
+    const ExperimentResults& Results() const { return results; }
+    const ExperimentSetup& Setup() const { return setup; }
+
+  Q_SIGNALS:
+    // The experiment or what it leaves out changed: the document holds a change.
+    void experimentChanged();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void ShowBudget();
+    void LoadShownRun();
+    void ReadControls();
+    void ShowParameterRows();
+    void FillTable();
+
+    SonotimeSession& session;
+    RunList& runs;
+    ExperimentSetup setup;
+    LeftOutPassages leftOut;
+    ExperimentResults results;
+    int loadedRun = -1;
+    bool loading = false;
+    // What the results were last computed from, so that a paint without a new passage costs
+    // nothing.
+    std::optional<std::size_t> computedPassages;
+
+    QComboBox* experiment = nullptr;
+    QFormLayout* form = nullptr;
+    QDoubleSpinBox* flagUncertainty = nullptr;
+    QDoubleSpinBox* pendulumLength = nullptr;
+    QDoubleSpinBox* pendulumLengthUncertainty = nullptr;
+    QDoubleSpinBox* amplitude = nullptr;
+    QDoubleSpinBox* amplitudeUncertainty = nullptr;
+    QDoubleSpinBox* stripeSpacing = nullptr;
+    QDoubleSpinBox* stripeSpacingUncertainty = nullptr;
+    QSpinBox* spokes = nullptr;
+    QDoubleSpinBox* pulleyRadius = nullptr;
+    QDoubleSpinBox* pulleyRadiusUncertainty = nullptr;
+    QDoubleSpinBox* gateDistanceUncertainty = nullptr;
+    QLineEdit* leftOutText = nullptr;
+    QTableWidget* table = nullptr;
+    QPushButton* budget = nullptr;
+};
+
+}  // namespace sonotime
