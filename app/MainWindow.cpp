@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -383,6 +384,29 @@ QString MainWindow::TryOpenDocument(const QString& path) {
         OnRunsChanged();
     }
     return error;
+}
+
+void MainWindow::OfferRecovery() {
+    RunList& list = document.Runs();
+    const std::vector<Run>& found = list.Recoverable();
+    if (found.empty()) {
+        return;
+    }
+    const auto count = static_cast<int>(found.size());
+    const QDateTime since =
+        QDateTime::fromMSecsSinceEpoch(found.front().startTime.time_since_epoch().count())
+            .toLocalTime();
+    const QString question = QStringLiteral("Recover %1 %2 from %3?")
+                                 .arg(count)
+                                 .arg(count == 1 ? QStringLiteral("run") : QStringLiteral("runs"))
+                                 .arg(since.toString(QStringLiteral("HH:mm")));
+    if (!UserPrompts::Current().askToRecover(this, question)) {
+        list.DiscardRecoverable();
+        return;
+    }
+    list.Recover();
+    session->ShowLastRun();
+    OnRunsChanged();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

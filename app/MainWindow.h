@@ -84,6 +84,9 @@ class MainWindow : public QMainWindow, public CommandTarget {
     // recording (told by its content) is not taken as the document: it is analysed as a run
     // with the window's settings and shown once done.
     QString TryOpenDocument(const QString& path);
+    // When a program ended without saving its runs (a crash), asks "Recover 2 runs from
+    // 14:05?" and takes them into the document, unsaved, or lets them go.
+    void OfferRecovery();
 
     // A permanent note in the status bar about input lost during the run (empty hides it).
     void ShowLossStatus(const QString& text);

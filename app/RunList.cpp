@@ -8,6 +8,9 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
+#include <set>
+
+#include "RunJournal.h"
 
 namespace sonotime {
 namespace {
@@ -33,7 +36,7 @@ RunList::RunList() {
         cacheError = QStringLiteral("the cache folder %1 cannot be made").arg(base);
         return;
     }
-    RemoveStaleRunFolders(base);
+    CollectStaleRunFolders(base);
     cache = std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("runs-XXXXXX")));
     if (!cache->isValid()) {
         cacheError =
@@ -47,35 +50,132 @@ RunList::RunList() {
     ownerLock->tryLock(0);
 }
 
+namespace {
+
+// Whether the run folder `folder` belongs to no program that runs. The lock of one that does
+// not, taken, comes back in `taken` (null for a folder without a lock).
+bool IsStale(const QFileInfo& folder, std::unique_ptr<QLockFile>& taken) {
+    const QString lockPath = QDir(folder.absoluteFilePath()).filePath(OwnerLockName);
+    if (!QFileInfo::exists(lockPath)) {
+        return folder.lastModified().secsTo(QDateTime::currentDateTime()) >=
+               UnlockedFolderAgeSeconds;
+    }
+    // Taken only when the program that holds it no longer runs, however long ago it locked it
+    // (a lock is never stale by age alone: the program may run for days).
+    auto lock = std::make_unique<QLockFile>(lockPath);
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        return false;
+    }
+    taken = std::move(lock);
+    return true;
+}
+
+QFileInfoList RunFolders(const QString& base) {
+    return QDir(base).entryInfoList({QStringLiteral("runs-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+}  // namespace
+
 int RunList::RemoveStaleRunFolders(const QString& base) {
     int removed = 0;
-    const QFileInfoList folders =
-        QDir(base).entryInfoList({QStringLiteral("runs-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QFileInfo& folder : folders) {
-        QDir dir(folder.absoluteFilePath());
-        const QString lockPath = dir.filePath(OwnerLockName);
-        if (!QFileInfo::exists(lockPath)) {
-            if (folder.lastModified().secsTo(QDateTime::currentDateTime()) <
-                UnlockedFolderAgeSeconds) {
-                continue;
-            }
-        } else {
-            // Taken only when the program that holds it no longer runs, however long ago it
-            // locked it (a lock is never stale by age alone: the program may run for days).
-            QLockFile lock(lockPath);
-            lock.setStaleLockTime(0);
-            if (!lock.tryLock(0)) {
-                continue;
-            }
-        }
-        if (dir.removeRecursively()) {
+    for (const QFileInfo& folder : RunFolders(base)) {
+        std::unique_ptr<QLockFile> lock;
+        if (IsStale(folder, lock) && QDir(folder.absoluteFilePath()).removeRecursively()) {
             ++removed;
         }
     }
     return removed;
 }
 
+void RunList::CollectStaleRunFolders(const QString& base) {
+    for (const QFileInfo& folder : RunFolders(base)) {
+        std::unique_ptr<QLockFile> lock;
+        if (!IsStale(folder, lock)) {
+            continue;
+        }
+        RunJournal::Found found = RunJournal::Read(folder.absoluteFilePath().toStdString());
+        if (found.runs.empty()) {
+            QDir(folder.absoluteFilePath()).removeRecursively();
+            continue;
+        }
+        for (Run& run : found.runs) {
+            recoverable.push_back(std::move(run));
+        }
+        staleFolders.push_back({folder.absoluteFilePath(), std::move(lock)});
+    }
+    std::sort(recoverable.begin(), recoverable.end(),
+              [](const Run& a, const Run& b) { return a.startTime < b.startTime; });
+}
+
+int RunList::Recover() {
+    std::set<int> taken;
+    for (const KeptRun& each : runs) {
+        taken.insert(each.run.number);
+    }
+    int recovered = 0;
+    for (Run& run : recoverable) {
+        if (taken.contains(run.number)) {
+            run.number = std::max(NextNumber(), *taken.rbegin() + 1);
+        }
+        taken.insert(run.number);
+        KeptRun kept;
+        if (!run.sound.file.empty() && cache) {
+            // Into this list's folder, under a name no run of it has.
+            const QString from = QString::fromStdString(run.sound.file.string());
+            const QString to = cache->filePath(
+                QStringLiteral("recovered-%1-%2").arg(run.number).arg(QFileInfo(from).fileName()));
+            if (QFile::rename(from, to)) {
+                run.sound.file = to.toStdString();
+            }
+        }
+        if (!run.soundComplete) {
+            kept.soundWarning = run.sound.file.empty()
+                                    ? QStringLiteral("the run's sound was not kept")
+                                    : QStringLiteral("the keeping ended before the run did");
+        }
+        kept.run = std::move(run);
+        Add(std::move(kept));
+        ++recovered;
+    }
+    recoverable.clear();
+    DiscardRecoverable();
+    return recovered;
+}
+
+void RunList::DiscardRecoverable() {
+    recoverable.clear();
+    for (StaleFolder& folder : staleFolders) {
+        folder.lock.reset();
+        QDir(folder.path).removeRecursively();
+    }
+    staleFolders.clear();
+}
+
+bool RunList::JournalRunning(const Run& run) const {
+    return !run.sound.file.empty() &&
+           IsInside(QString::fromStdString(run.sound.file.string()), CacheFolder()) &&
+           RunJournal::Write(run).empty();
+}
+
+void RunList::Journal(const KeptRun& run) const {
+    if (!run.running && !run.run.sound.file.empty() &&
+        IsInside(QString::fromStdString(run.run.sound.file.string()), CacheFolder())) {
+        RunJournal::Write(run.run);
+    }
+}
+
+void RunList::Saved() {
+    for (const KeptRun& each : runs) {
+        if (!each.running && !each.run.sound.file.empty()) {
+            RunJournal::Remove(each.run.sound.file);
+        }
+    }
+}
+
 RunList::~RunList() {
+    // A folder kept for recovery that nobody recovered stays for the next start.
+    staleFolders.clear();
     // The lock goes before the folder, which then goes with every file in it.
     ownerLock.reset();
 }
@@ -107,7 +207,9 @@ KeptRun& RunList::Add(KeptRun run) {
         std::upper_bound(runs.begin(), runs.end(), run.run.number,
                          [](int number, const KeptRun& each) { return number < each.run.number; });
     modified = true;
-    return *runs.insert(place, std::move(run));
+    KeptRun& added = *runs.insert(place, std::move(run));
+    Journal(added);
+    return added;
 }
 
 bool RunList::Replace(KeptRun run) {
@@ -120,6 +222,7 @@ bool RunList::Replace(KeptRun run) {
     }
     *old = std::move(run);
     modified = true;
+    Journal(*old);
     return true;
 }
 
@@ -179,6 +282,7 @@ std::vector<Run> RunList::FinishedRuns() const {
 void RunList::RemoveSoundOf(const Run& run) const {
     const QString file = QString::fromStdString(run.sound.file.string());
     if (IsInside(file, CacheFolder())) {
+        RunJournal::Remove(run.sound.file);
         QFile::remove(file);
     }
 }

@@ -32,7 +32,13 @@ struct KeptRun {
 // their sound waits. Sound files in that folder belong to the list: a run's file is removed with
 // the run, the folder with the list. A sound file elsewhere (a recording the user chose) is never
 // removed. The folder holds a lock while its program runs, so that a program that ended without
-// removing it (a crash) leaves it to the next one to start, which removes it.
+// removing it (a crash) leaves it to the next one to start.
+//
+// Beside the sound of each run not yet saved lies its journal (RunJournal): the running run's
+// is written as it goes (JournalRunning), a finished run's whenever it is added or changed, and
+// a save removes them. A run folder whose program ended and left journals is kept for the next
+// start, which offers its runs back (Recoverable, Recover) or removes it (DiscardRecoverable);
+// one without journals is removed at once.
 class RunList {
   public:
     RunList();
@@ -57,6 +63,22 @@ class RunList {
     // Removes the run folders in `base` (the cache folder) whose programs no longer run, and
     // returns how many it removed. A folder of a program that runs is left alone.
     static int RemoveStaleRunFolders(const QString& base);
+
+    // The runs that a program which ended without saving them left in the cache, found when
+    // this list was made; their folders stay locked by this program until recovered or
+    // discarded.
+    const std::vector<Run>& Recoverable() const { return recoverable; }
+    // Takes the recoverable runs into the list (their sound moves into this list's folder; a
+    // number already given becomes the next free one) and removes their old folders. Returns
+    // how many it took.
+    int Recover();
+    void DiscardRecoverable();
+
+    // Writes the journal of the running run `run` (its tables and sound so far); false when it
+    // could not be written (the cache folder is full or gone: the run goes on all the same).
+    bool JournalRunning(const Run& run) const;
+    // The finished runs are in a document now: their journals go.
+    void Saved();
 
     // Adds `run`, in the order of the numbers.
     KeptRun& Add(KeptRun run);
@@ -85,12 +107,24 @@ class RunList {
 
   private:
     void RemoveSoundOf(const Run& run) const;
+    // The run's journal, for a finished run whose sound is in the cache folder.
+    void Journal(const KeptRun& run) const;
+    // Finds the run folders in `base` whose programs ended: those with journals are kept
+    // (locked) for recovery, the others removed.
+    void CollectStaleRunFolders(const QString& base);
 
     std::unique_ptr<QTemporaryDir> cache;
     std::unique_ptr<QLockFile> ownerLock;  // held while the folder is in use
     QString cacheError;
     std::vector<KeptRun> runs;
     bool modified = false;
+    // Left by programs that ended without saving: the runs, and the folders with their locks.
+    std::vector<Run> recoverable;
+    struct StaleFolder {
+        QString path;
+        std::unique_ptr<QLockFile> lock;  // null for a folder of a version that locked none
+    };
+    std::vector<StaleFolder> staleFolders;
 };
 
 // The run's line in the list: "Run 3 · 14:02 · 2 min 10 s · 57 passages", with the

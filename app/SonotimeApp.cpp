@@ -66,6 +66,8 @@ bool SonotimeApp::InitInstance(const CommandLine& commandLine, QString& error) {
     }
     PlaceNormalWindow(*mainFrame);
     mainFrame->showMaximized();
+    // After the document named on the command line, so that the runs join it, unsaved.
+    mainFrame->OfferRecovery();
     return true;
 }
 

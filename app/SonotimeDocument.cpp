@@ -54,6 +54,7 @@ QString SonotimeDocument::OnSaveDocument(const QString& file, bool replaceChange
     }
     path = QFileInfo(file).absoluteFilePath();
     stamp = StampOf(file.toStdString());
+    runs.Saved();
     runs.SetModified(finished.size() != runs.Runs().size());
     return {};
 }

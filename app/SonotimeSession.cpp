@@ -307,6 +307,7 @@ bool SonotimeSession::StartMeasurement(bool triggered) {
         runs->Add(std::move(run));
         runningNumber = number;
         shownRun = number;
+        JournalRunningRun(true);
         Q_EMIT runsChanged();
     }
     Q_EMIT runStateChanged();
@@ -337,7 +338,41 @@ void SonotimeSession::OnCaptureRepaint() {
     PublishLoss();
     NoteFullCapture();
     NoteKeepingEnded();
+    JournalRunningRun(false);
     Q_EMIT valuesArrived();
+}
+
+void SonotimeSession::JournalRunningRun(bool now) {
+    constexpr auto ChangeInterval = std::chrono::seconds(1);
+    constexpr auto JournalInterval = std::chrono::seconds(10);
+    const KeptRun* running = runs != nullptr ? runs->Find(runningNumber) : nullptr;
+    if (running == nullptr || keeping == nullptr || !device) {
+        return;
+    }
+    const auto since = std::chrono::steady_clock::now() - journaledAt;
+    if (!now && since < ChangeInterval) {
+        return;
+    }
+    Run run = running->run;
+    run.tables = CrossingTables::ReadFrom(engine);
+    if (run.settings.twoGates) {
+        run.tablesB = CrossingTables::ReadFrom(gateBEngine);
+    }
+    const std::size_t cells = run.tables.entryTimes.size() + run.tables.exitTimes.size() +
+                              run.tablesB.entryTimes.size() + run.tablesB.exitTimes.size();
+    if (!now && since < JournalInterval && cells == journaledCells) {
+        return;
+    }
+    run.lengthFrames = live.FramesCovered();
+    run.sound.file = keepingPath.toStdString();
+    run.sound.frames = keeping->FramesWritten();
+    run.sound.gaps = keeping->NotedGaps();
+    std::erase_if(run.sound.gaps,
+                  [&](const SoundGap& gap) { return gap.frame > run.sound.frames; });
+    run.soundComplete = !keeping->Ended();
+    journaledAt = std::chrono::steady_clock::now();
+    journaledCells = cells;
+    runs->JournalRunning(run);
 }
 
 void SonotimeSession::NoteFullCapture() {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -154,6 +155,10 @@ class SonotimeSession : public QObject {
     void NoteKeepingEnded();
     // Puts the start note and the notes of the run so far in the status bar.
     void PublishNotes();
+    // Writes the running run's journal beside its sound: at once with `now`, otherwise when
+    // its tables changed a second or more after the last one was written, or every
+    // JournalSeconds, so that a crash loses at most that much of the run.
+    void JournalRunningRun(bool now);
 
     MeasurementEngine& engine;
     AcquisitionSettings& settings;
@@ -176,6 +181,8 @@ class SonotimeSession : public QObject {
     RunList* runs = nullptr;
     std::unique_ptr<KeptRecording> keeping;  // the running run's sound, while it is kept
     QString keepingPath;
+    std::chrono::steady_clock::time_point journaledAt;
+    std::size_t journaledCells = 0;  // the entries and exits of both gates then
     int runningNumber = 0;
     int shownRun = 0;
 };

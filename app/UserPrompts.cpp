@@ -123,6 +123,14 @@ UserPrompts UserPrompts::QtDialogs() {
                 return SaveChoice::Cancel;
         }
     };
+    prompts.askToRecover = [](QWidget* parent, const QString& question) {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Sonotime"), question,
+                        QMessageBox::Yes | QMessageBox::No, parent);
+        box.setInformativeText(
+            QStringLiteral("Sonotime ended without saving them. No removes them for good."));
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes;
+    };
     return prompts;
 }
 

@@ -34,6 +34,9 @@ struct UserPrompts {
     // "Save changes to NAME?" before the document's runs would be lost.
     enum class SaveChoice { Save, Discard, Cancel };
     std::function<SaveChoice(QWidget* parent, const QString& documentName)> askToSaveChanges;
+    // "Recover 2 runs from 14:05?" at the start after a crash: true to take them back, false to
+    // let them go.
+    std::function<bool(QWidget* parent, const QString& question)> askToRecover;
 
     // The prompts in use: Qt's message box and file dialogs unless replaced.
     static UserPrompts& Current();

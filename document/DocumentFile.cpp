@@ -109,9 +109,12 @@ void InsertPassages(SqliteStatement& insert, const Run& run, const CrossingTable
     }
 }
 
-void InsertRuns(SqliteDatabase& db, const fs::path& temp, std::span<const Run> runs);
+// Whether a document holds its runs' sound, or only notes how much lies in each run's own file.
+enum class SoundIn { Document, OwnFile };
 
-void WriteRuns(const fs::path& temp, std::span<const Run> runs) {
+void InsertRuns(SqliteDatabase& db, const fs::path& temp, std::span<const Run> runs, SoundIn sound);
+
+void WriteRuns(const fs::path& temp, std::span<const Run> runs, SoundIn sound) {
     SqliteDatabase db(temp, SQLITE_OPEN_READWRITE, "writing the document failed");
     // The whole file is thrown away on a failure and synced once it is complete,
     // so neither a journal nor syncs along the way are of use.
@@ -121,12 +124,13 @@ void WriteRuns(const fs::path& temp, std::span<const Run> runs) {
              "; PRAGMA user_version = " + std::to_string(FormatVersion) + ";")
                 .c_str());
     db.Exec(DocumentSchema(FormatVersion).c_str());
-    InsertRuns(db, temp, runs);
+    InsertRuns(db, temp, runs, sound);
     db.Exec("COMMIT");
     db.Close();
 }
 
-void InsertRuns(SqliteDatabase& db, const fs::path& temp, std::span<const Run> runs) {
+void InsertRuns(SqliteDatabase& db, const fs::path& temp, std::span<const Run> runs,
+                SoundIn sound) {
     SqliteStatement insertRun(db, RunInsertStatement().c_str());
     SqliteStatement insertPassage(
         db,
@@ -156,9 +160,11 @@ void InsertRuns(SqliteDatabase& db, const fs::path& temp, std::span<const Run> r
 
         SideFile flac(temp.parent_path(), temp.filename().string() + ".sound-", "", 0600);
         flac.Unlink();
-        std::int64_t soundFrames = 0;
+        std::int64_t soundFrames = run.sound.frames;
         std::int64_t flacBytes = 0;
-        EncodeSound(run, flac.Fd(), soundFrames, flacBytes);
+        if (sound == SoundIn::Document) {
+            EncodeSound(run, flac.Fd(), soundFrames, flacBytes);
+        }
 
         const RunRowCounts counts{soundFrames, static_cast<std::int64_t>(tables.exitTimes.size()),
                                   static_cast<std::int64_t>(tablesB.exitTimes.size())};
@@ -420,7 +426,7 @@ std::vector<Run> ReadRuns(SqliteDatabase& db, const fs::path& soundFolder,
         }
         run.sound.frames = count.soundFrames;
         if (format < FormatWithExperiments) {
-            run.settings.experiment.experiment = run.settings.twoGates  ? Experiment::TwoGates
+            run.settings.experiment.experiment = run.settings.twoGates   ? Experiment::TwoGates
                                                  : run.settings.pendulum ? Experiment::Pendulum
                                                                          : Experiment::Gate;
         }
@@ -462,9 +468,9 @@ std::vector<Run> ReadRuns(SqliteDatabase& db, const fs::path& soundFolder,
     return runs;
 }
 
-}  // namespace
-
-std::string Save(const fs::path& file, std::span<const Run> runs, const FileStamp* unchangedSince) {
+// Save and SaveTables: `runs` written as `sound` says.
+std::string Write(const fs::path& file, std::span<const Run> runs, SoundIn sound,
+                  const FileStamp* unchangedSince) {
     const auto failed = [&](const std::string& reason) {
         return "Cannot save " + Quoted(file) + ": " + reason;
     };
@@ -476,7 +482,7 @@ std::string Save(const fs::path& file, std::span<const Run> runs, const FileStam
     const std::string error = ReplaceFile(file, 0666, [&](const fs::path& temp) -> std::string {
         try {
             if (!runs.empty()) {
-                WriteRuns(temp, runs);
+                WriteRuns(temp, runs, sound);
             }
         } catch (const DocumentFailure& failure) {
             return failure.reason;
@@ -486,6 +492,16 @@ std::string Save(const fs::path& file, std::span<const Run> runs, const FileStam
         return {};
     });
     return error.empty() ? error : failed(error);
+}
+
+}  // namespace
+
+std::string Save(const fs::path& file, std::span<const Run> runs, const FileStamp* unchangedSince) {
+    return Write(file, runs, SoundIn::Document, unchangedSince);
+}
+
+std::string SaveTables(const fs::path& file, std::span<const Run> runs) {
+    return Write(file, runs, SoundIn::OwnFile, nullptr);
 }
 
 Opened Open(const fs::path& file, const fs::path& soundFolder) {

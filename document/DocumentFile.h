@@ -36,6 +36,10 @@ inline constexpr std::int32_t ApplicationId = 0x536F6E6F;
 // is refused too, so that a window never drops another's runs without asking.
 std::string Save(const std::filesystem::path& file, std::span<const Run> runs,
                  const FileStamp* unchangedSince = nullptr);
+// Writes `runs` as Save does but leaves each run's sound in its own file: the document holds an
+// empty sound, with the frames the file had (`run.sound.frames`) and its gaps. Opened, such a
+// run's sound is missing; whoever wrote it knows where the file is (RunJournal).
+std::string SaveTables(const std::filesystem::path& file, std::span<const Run> runs);
 
 struct Opened {
     std::vector<Run> runs;

@@ -10,6 +10,12 @@
 // Runs one suite named on the command line (or all of them), with settings and cache kept in
 // folders of their own so that the user's recent-file list is never touched.
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "RecoveryChild") == 0) {
+        // A test's own window in a process of its own: the test's folders are inherited.
+        QApplication application(argc, argv);
+        return sonotime::testing::RunRecoveryChild(QString::fromLocal8Bit(argv[2]),
+                                                   QString::fromLocal8Bit(argv[3]));
+    }
     QTemporaryDir configHome;
     qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
     // Runs keep their sound in the cache: a folder of their own here too.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -16,6 +17,9 @@ std::unique_ptr<QObject> MakeCommandLineTest();
 std::unique_ptr<QObject> MakeCrossThreadSignalTest();
 std::unique_ptr<QObject> MakeMainWindowTest();
 std::unique_ptr<QObject> MakeRunsTest();
+std::unique_ptr<QObject> MakeRecoveryTest();
+// The window that RecoveryTest kills, run in a process of its own: app_tests RecoveryChild.
+int RunRecoveryChild(const QString& take, const QString& liveTable);
 
 inline std::vector<std::pair<const char*, SuiteFactory>> AppTestSuites() {
     return {{"ClassroomTest", MakeClassroomTest},
@@ -23,7 +27,8 @@ inline std::vector<std::pair<const char*, SuiteFactory>> AppTestSuites() {
             {"CommandLineTest", MakeCommandLineTest},
             {"CrossThreadSignalTest", MakeCrossThreadSignalTest},
             {"MainWindowTest", MakeMainWindowTest},
-            {"RunsTest", MakeRunsTest}};
+            {"RunsTest", MakeRunsTest},
+            {"RecoveryTest", MakeRecoveryTest}};
 }
 
 }  // namespace sonotime::testing
