@@ -1,5 +1,6 @@
 #include "RecordCommand.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -47,6 +48,15 @@ std::unique_ptr<AudioDevice> OpenCheckedRecording(const MeasurementOptions& opti
         settings.sampleRate = reader->SampleRate();
     }
     return std::make_unique<RecordingDevice>(path, std::move(reader));
+}
+
+// The sound card's pace against the system clock, said when it is far off.
+void WarnOfFarOffRate(const LiveMeasurement& live, std::FILE* err) {
+    if (const auto rate = live.FarOffRate()) {
+        std::fprintf(err, "%s: warning: %s (sonotime-cli calibrate)\n", CliName,
+                     FarOffRateText(*rate).c_str());
+        std::fflush(err);
+    }
 }
 
 }  // namespace
@@ -125,12 +135,30 @@ int RunRecording(const CliRequest& request, std::FILE* out, std::FILE* err) {
     // standard error when a device goes away, and may go on printing them from a
     // thread of its own until the program ends; the reason stated below says it once.
     std::optional<StandardErrorSilencer> quiet(std::in_place);
-    const bool ended = live.WaitUntilEnded(patience);
+    // A sound card far off its rate is said as soon as the check can tell, not after an hour.
+    bool rateChecked = options.source != AudioSource::SoundCard;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    bool ended = false;
+    while (!rateChecked && !ended && std::chrono::steady_clock::now() < deadline) {
+        ended = live.WaitUntilEnded(std::chrono::milliseconds(200));
+        if (!ended && live.RateCheckReady()) {
+            WarnOfFarOffRate(live, err == stderr ? quiet->Unsilenced() : err);
+            rateChecked = true;
+        }
+    }
+    if (!ended) {
+        ended = live.WaitUntilEnded(std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::max(deadline - std::chrono::steady_clock::now(),
+                     std::chrono::steady_clock::duration::zero())));
+    }
     live.StopMeasurement();
     if (ended && live.Failure().empty()) {
         quiet.reset();
     } else if (err == stderr) {
         err = quiet->Unsilenced();
+    }
+    if (!rateChecked) {
+        WarnOfFarOffRate(live, err);
     }
     kept.Finish();
     if (const std::string keptWarning = kept.Warning(); !keptWarning.empty()) {

@@ -22,4 +22,9 @@ struct ClockCalibration {
     }
 };
 
+// What the status bar and `record` say of a card far off its nominal rate, e.g. "the sound
+// card delivers 43218 frames a second by the system clock, not 44100 (-2.00 %): every time is
+// off by as much; calibrate the clock".
+std::string FarOffRateText(const ClockCalibration& rate);
+
 }  // namespace sonotime

@@ -1,8 +1,10 @@
 #include "LiveMeasurement.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "CarrierBuffer.h"
+#include "SampleClockFit.h"
 
 namespace sonotime {
 
@@ -34,6 +36,9 @@ DeviceStatus LiveMeasurement::StartMeasurement(AudioDevice& audioDevice, Callbac
     // Everything the run needs is allocated here; the capture path allocates nothing.
     carrierBuffer.assign(static_cast<std::size_t>(run.framesPerBuffer) * AudioFormat::Channels, 0);
     buffers.Allocate(run.framesPerBuffer, run.framesPerValue, run.captureBufferCount);
+    // Stamps for a few times the check's span: the first seconds may come late, in a burst.
+    arrivals.Allocate(run.sampleRate, 3 * RateCheckSeconds);
+    stamper.Restart(&buffers);
     FillCarrierBuffer(carrierBuffer, session.Tables());
 
     const AudioFormat format{run.sampleRate};
@@ -45,7 +50,7 @@ DeviceStatus LiveMeasurement::StartMeasurement(AudioDevice& audioDevice, Callbac
         warning = output.error;
     }
 
-    DeviceStatus capture = device->OpenCapture(format, run.framesPerBuffer, buffers);
+    DeviceStatus capture = device->OpenCapture(format, run.framesPerBuffer, stamper);
     if (capture.Ok()) {
         captureOpen = true;
         buffers.PostMessage(CaptureMessage::Open);
@@ -132,6 +137,24 @@ bool LiveMeasurement::WaitUntilEnded(std::chrono::milliseconds timeout) const {
     std::unique_lock lock(endMutex);
     return endSignal.wait_for(lock, timeout,
                               [this] { return endReason.load() != EndReason::None; });
+}
+
+bool LiveMeasurement::RateCheckReady() const {
+    const std::vector<ArrivalStamp> stamps = arrivals.Stamps();
+    return stamps.size() >= 2 &&
+           stamps.back().monotonicNanos - stamps.front().monotonicNanos >= RateCheckSeconds * 1e9;
+}
+
+std::optional<ClockCalibration> LiveMeasurement::FarOffRate() const {
+    if (!RateCheckReady()) {
+        return std::nullopt;
+    }
+    const std::vector<ArrivalStamp> stamps = arrivals.Stamps();
+    ClockCalibration rate = SampleClockFit::Fit(stamps, arrivals.NominalRate());
+    if (!rate.Ok() || std::abs(rate.ppm) <= FarOffFraction * 1e6) {
+        return std::nullopt;
+    }
+    return rate;
 }
 
 CaptureLoss LiveMeasurement::Loss() const {

@@ -6,13 +6,17 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ArrivalLog.h"
+#include "ArrivalStamper.h"
 #include "AudioDevice.h"
 #include "CaptureBuffers.h"
 #include "CaptureLoss.h"
+#include "ClockCalibration.h"
 #include "FlatInputWatch.h"
 #include "FrameSink.h"
 #include "MeasurementSession.h"
@@ -87,6 +91,17 @@ class LiveMeasurement {
     bool InputFlatNow() const { return flatInput.FlatNow(); }
     bool InputWentFlat() const { return flatInput.WasFlat(); }
 
+    // The input's frames a second of system time, once RateCheckSeconds of capture have come
+    // in, when they are more than FarOffFraction off the nominal rate: a card that far off
+    // makes every time wrong by as much and wants calibrating. Nothing otherwise (before, or
+    // when the capture's stamps give no figure). Only a sound card's pace says anything: a
+    // recording or the simulated gate keeps the system's.
+    std::optional<ClockCalibration> FarOffRate() const;
+    // RateCheckSeconds of capture have come in: FarOffRate can tell.
+    bool RateCheckReady() const;
+    static constexpr double RateCheckSeconds = 10.0;
+    static constexpr double FarOffFraction = 0.005;
+
     // Keeping the run's sound: while set, every buffer that goes into the engine is
     // also handed to `sink` on the capture thread, after its reduction. Set or clear
     // it only while no run is active.
@@ -109,6 +124,9 @@ class LiveMeasurement {
 
     MeasurementSession session;
     CaptureBuffers buffers;
+    // Every delivery is stamped on its way into the buffers, for the rate check.
+    ArrivalLog arrivals;
+    ArrivalStamper stamper{arrivals, &buffers};
     std::vector<std::int16_t> carrierBuffer;
     AudioDevice* device = nullptr;
     bool carrierOpen = false;

@@ -14,6 +14,7 @@
 #include "PacedPipeWriter.h"
 #include "PortAudioDevice.h"
 #include "PulseAudioServer.h"
+#include "RecordCommand.h"
 
 namespace sonotime {
 namespace {
@@ -92,6 +93,25 @@ TEST_F(ClockRig, CalibratesAgainstAPulsePerSecondOnTheInput) {
     // Pulses on whole frames over a few seconds: a ppm or two; over ten minutes, thousandths.
     EXPECT_NEAR(ppm, -120.0, 4.0);
     EXPECT_LT(uncertainty, 4.0);
+    std::fclose(out);
+    std::fclose(err);
+}
+
+// A card 2 % slow, as laptops have been found to be: record says so once ten seconds are in.
+TEST_F(ClockRig, RecordSaysSoOfACardFarOffItsRate) {
+    Feed(-20000.0);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    EXPECT_EQ(RunRecordCommand({"11"}, out, err), 0);
+    std::rewind(err);
+    std::string said(4096, '\0');
+    said.resize(std::fread(said.data(), 1, said.size(), err));
+    // 43218 frames a second, to a few ppm after ten seconds.
+    EXPECT_NE(said.find("warning: the sound card delivers 4321"), std::string::npos) << said;
+    EXPECT_NE(said.find(" frames a second by the system clock, not 44100 (-2.00 %): every time is "
+                        "off by as much; calibrate the clock (sonotime-cli calibrate)\n"),
+              std::string::npos)
+        << said;
     std::fclose(out);
     std::fclose(err);
 }
