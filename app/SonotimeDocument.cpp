@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "DocumentFile.h"
+#include "FileReplacement.h"
 
 namespace sonotime {
 
@@ -36,6 +37,8 @@ QString SonotimeDocument::OnOpenDocument(const QString& file) {
     runs.SetModified(false);
     path = QFileInfo(file).absoluteFilePath();
     stamp = opened.stamp;
+    // New files of saves of this document that were interrupted (a crash, a kill) go now.
+    RemoveSaveLeftovers(file.toStdString());
     return {};
 }
 
