@@ -126,7 +126,7 @@ const CommandRow Rows[] = {
     {Stop, "Stop\tShift+F5", "Stop measurement", "Stop measurement", "stop", "Shift+F5", "",
      [](CommandTarget& w) { w.Session().StopMeasurement(); }, Running},
     {Options, "Options", "Set options", "Options", "options", "", "",
-     [](CommandTarget& w) { w.Session().EditOptions(); }},
+     [](CommandTarget& w) { w.OnOptions(); }},
     {InvertAmplitude, "Invert amplitude", "Invert amplitude", "Invert amplitude", "invert", "", "",
      [](CommandTarget& w) { w.Session().InvertAmplitude(); }, nullptr, Inverted},
     {PendulumMode, "Pendulum mode", "Toggle pendulum mode", "Pendulum mode", "pendulum", "", "",

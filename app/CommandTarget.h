@@ -16,6 +16,7 @@ class CommandTarget {
     virtual void OnCopy() = 0;
     virtual void OnUndo() = 0;
     virtual void OnRedo() = 0;
+    virtual void OnOptions() = 0;
     virtual void OnFileNew() = 0;
     virtual void OnFileOpen() = 0;
     virtual void OnFileSave() = 0;

@@ -33,6 +33,7 @@
 #include "HelpWindow.h"
 #include "LambdaCommand.h"
 #include "LockKeyState.h"
+#include "OptionsDialog.h"
 #include "ResultsPanel.h"
 #include "RunListPanel.h"
 #include "RunReport.h"
@@ -284,16 +285,16 @@ void MainWindow::ExecuteCommand(int id) {
     // the change can be undone.
     const int shown = session->ShownRun();
     const bool finishedShown = ChangesSettings(id) && !settings.running.load() && shown > 0;
-    const RunSettings before = session->CurrentSettings();
+    const RunSettings before = session->Settings();
     row->handler(*this);
     if (finishedShown && !settings.running.load() && session->ShownRun() == shown) {
-        const RunSettings after = session->CurrentSettings();
+        const RunSettings after = session->Settings();
         if (after != before) {
             const auto restore = [this, shown](const RunSettings& runSettings) {
                 if (session->ShownRun() != shown) {
                     session->ShowRun(shown);
                 }
-                session->RestoreSettings(runSettings);
+                session->SetSettings(runSettings);
             };
             PushUndo(
                 QStringLiteral("Change of run %1's settings").arg(shown),
@@ -306,10 +307,10 @@ void MainWindow::ExecuteCommand(int id) {
 CommandState MainWindow::Snapshot() const {
     CommandState state;
     state.running = settings.running.load();
-    state.processingMode = settings.processingMode;
-    state.amplitudeInverted = settings.amplitudeSign.load() < 0;
+    state.processingMode = session->Settings().processingMode;
+    state.amplitudeInverted = session->Settings().invert;
     state.view = view->State();
-    state.pendulum = session->PendulumMode();
+    state.pendulum = session->Settings().pendulum;
     state.hasData = session->HasData();
     state.shownRun = session->ShownRun();
     const KeptRun* shown = document.Runs().Find(state.shownRun);
@@ -608,6 +609,13 @@ void MainWindow::ChangeView(void (*change)(ViewState& state)) {
     view->SetState(state);
 }
 
+void MainWindow::OnOptions() {
+    RunSettings edited = session->Settings();
+    if (RunOptionsDialog(this, edited)) {
+        session->SetSettings(edited);
+    }
+}
+
 void MainWindow::OnCopy() {
     // While the results table has the focus, Copy takes the results.
     if (resultsPanel->TableHasFocus()) {
@@ -771,8 +779,8 @@ void MainWindow::UpdateRunText() {
         session->Passages().InUse() ? QStringLiteral(" \u00B7 two gates") : QString();
     runText->setText(QStringLiteral("%1 \u00B7 %2 Hz \u00B7 %3%4")
                          .arg(SourceName(session->Source()))
-                         .arg(settings.sampleRate)
-                         .arg(ModeName(settings.processingMode), gates));
+                         .arg(session->Capture().sampleRate)
+                         .arg(ModeName(session->Capture().processingMode), gates));
     runText->show();
 }
 

@@ -100,6 +100,8 @@ class MainWindow : public QMainWindow, public CommandTarget {
     void OnCopy() override;
     void OnUndo() override;
     void OnRedo() override;
+    // The options dialog edits a copy of the session's settings and hands it back on OK.
+    void OnOptions() override;
     void OnFileNew() override;
     void OnFileOpen() override;
     void OnFileSave() override;

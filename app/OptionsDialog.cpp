@@ -13,7 +13,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -294,38 +293,38 @@ void OptionsDialog::OnInitDialog() {
 bool OptionsDialog::DoDataExchange(bool saveAndValidate) {
     const FlagScope scope(exchanging);
     if (!saveAndValidate) {
-        rateList->setCurrentIndex(std::clamp(rateIndex, 0, RateCount - 1));
-        decimationEdit->setText(QString::number(decimation));
-        averagesEdit->setText(QString::number(averages));
-        thresholdEdit->setText(FormatReal(threshold));
-        hysteresisEdit->setText(FormatReal(hysteresis));
-        flagLengthEdit->setText(FormatReal(flagLength));
-        channelList->setCurrentIndex(channel == InputChannel::Right ? 1 : 0);
-        twoGatesBox->setChecked(twoGates);
-        gateDistanceEdit->setText(FormatReal(gateDistance));
-        thresholdBEdit->setText(FormatReal(thresholdB));
-        hysteresisBEdit->setText(FormatReal(hysteresisB));
+        rateList->setCurrentIndex(RateIndexForSampleRate(settings.sampleRate));
+        decimationEdit->setText(QString::number(settings.decimation));
+        averagesEdit->setText(QString::number(settings.averages));
+        thresholdEdit->setText(FormatReal(settings.threshold));
+        hysteresisEdit->setText(FormatReal(settings.hysteresis));
+        flagLengthEdit->setText(FormatReal(settings.flagLength));
+        channelList->setCurrentIndex(settings.channel == InputChannel::Right ? 1 : 0);
+        twoGatesBox->setChecked(settings.twoGates);
+        gateDistanceEdit->setText(FormatReal(settings.gateDistance));
+        thresholdBEdit->setText(FormatReal(settings.thresholdB));
+        hysteresisBEdit->setText(FormatReal(settings.hysteresisB));
         EnableGateControls();
         return true;
     }
-    rateIndex = rateList->currentIndex();
-    channel = channelList->currentIndex() == 1 ? InputChannel::Right : InputChannel::Left;
-    twoGates = twoGatesBox->isChecked();
-    return ReadInteger(decimationEdit, decimation, AcquisitionSettings::MinDecimation,
+    settings.sampleRate = SampleRateForIndex(rateList->currentIndex());
+    settings.channel = channelList->currentIndex() == 1 ? InputChannel::Right : InputChannel::Left;
+    settings.twoGates = twoGatesBox->isChecked();
+    return ReadInteger(decimationEdit, settings.decimation, AcquisitionSettings::MinDecimation,
                        AcquisitionSettings::MaxDecimation) &&
-           ReadInteger(averagesEdit, averages, AcquisitionSettings::MinAverages,
+           ReadInteger(averagesEdit, settings.averages, AcquisitionSettings::MinAverages,
                        AcquisitionSettings::MaxAverages) &&
-           ReadReal(thresholdEdit, threshold, DetectorSettings::MinThreshold,
+           ReadReal(thresholdEdit, settings.threshold, DetectorSettings::MinThreshold,
                     DetectorSettings::MaxThreshold) &&
-           ReadReal(hysteresisEdit, hysteresis, DetectorSettings::MinHysteresis,
+           ReadReal(hysteresisEdit, settings.hysteresis, DetectorSettings::MinHysteresis,
                     DetectorSettings::MaxHysteresis) &&
-           ReadReal(flagLengthEdit, flagLength, DetectorSettings::MinFlagLength,
+           ReadReal(flagLengthEdit, settings.flagLength, DetectorSettings::MinFlagLength,
                     DetectorSettings::MaxFlagLength) &&
-           ReadReal(gateDistanceEdit, gateDistance, DetectorSettings::MinGateDistance,
+           ReadReal(gateDistanceEdit, settings.gateDistance, DetectorSettings::MinGateDistance,
                     DetectorSettings::MaxGateDistance) &&
-           ReadReal(thresholdBEdit, thresholdB, DetectorSettings::MinThreshold,
+           ReadReal(thresholdBEdit, settings.thresholdB, DetectorSettings::MinThreshold,
                     DetectorSettings::MaxThreshold) &&
-           ReadReal(hysteresisBEdit, hysteresisB, DetectorSettings::MinHysteresis,
+           ReadReal(hysteresisBEdit, settings.hysteresisB, DetectorSettings::MinHysteresis,
                     DetectorSettings::MaxHysteresis);
 }
 
@@ -389,9 +388,9 @@ void OptionsDialog::OnSamplingChanged() {
 }
 
 void OptionsDialog::UpdateDerivedFields() {
-    const std::int32_t rate = SampleRateForIndex(rateIndex);
-    SetQuotient(frequencyEdit, rate, decimation);
-    SetQuotient(dataRateEdit, rate, WrappingProduct(decimation, averages));
+    const std::int32_t rate = SampleRateForIndex(RateIndexForSampleRate(settings.sampleRate));
+    SetQuotient(frequencyEdit, rate, settings.decimation);
+    SetQuotient(dataRateEdit, rate, WrappingProduct(settings.decimation, settings.averages));
 }
 
 void OptionsDialog::accept() {
@@ -400,49 +399,13 @@ void OptionsDialog::accept() {
     }
 }
 
-bool RunOptionsDialog(QWidget* parent, AcquisitionSettings& settings, MeasurementEngine& engine,
-                      MeasurementEngine* engineB) {
+bool RunOptionsDialog(QWidget* parent, RunSettings& settings) {
     OptionsDialog dialog(parent);
-    dialog.averages = settings.averages;
-    dialog.decimation = settings.decimation;
-    dialog.rateIndex = OptionsDialog::RateIndexForSampleRate(settings.sampleRate);
-    dialog.channel = settings.channel;
-    dialog.twoGates = settings.twoGates;
-    dialog.gateDistance = settings.gateDistance;
-    {
-        const auto lock = engine.Lock();
-        dialog.threshold = engine.threshold;
-        dialog.hysteresis = engine.hysteresis;
-        dialog.flagLength = engine.distance;
-    }
-    if (engineB != nullptr) {
-        const auto lock = engineB->Lock();
-        dialog.thresholdB = engineB->threshold;
-        dialog.hysteresisB = engineB->hysteresis;
-    }
+    dialog.settings = settings;
     if (dialog.exec() != QDialog::Accepted) {
         return false;
     }
-    // A measurement may be running: the detector takes the new level with its next value and
-    // the new flag length with the next passage's exit, and the pairs take the new gate distance
-    // at once, while the sampling parameters, the channel and the number of gates wait for the
-    // next start.
-    const auto lock = engine.Lock();
-    settings.averages = dialog.averages;
-    settings.decimation = dialog.decimation;
-    settings.sampleRate = OptionsDialog::SampleRateForIndex(dialog.rateIndex);
-    settings.channel = dialog.channel;
-    settings.twoGates = dialog.twoGates;
-    settings.gateDistance = dialog.gateDistance;
-    engine.threshold = dialog.threshold;
-    engine.hysteresis = dialog.hysteresis;
-    engine.distance = dialog.flagLength;
-    if (engineB != nullptr) {
-        const auto lockB = engineB->Lock();
-        engineB->threshold = dialog.thresholdB;
-        engineB->hysteresis = dialog.hysteresisB;
-        engineB->distance = dialog.flagLength;
-    }
+    settings = dialog.settings;
     return true;
 }
 

@@ -5,8 +5,7 @@
 #include <functional>
 
 #include "AcquisitionSettings.h"
-#include "DetectorSettings.h"
-#include "MeasurementEngine.h"
+#include "RunSettings.h"
 
 class QCheckBox;
 class QComboBox;
@@ -24,9 +23,9 @@ namespace sonotime {
 // own threshold and hysteresis. The carrier frequency and the rate of processed values are
 // derived from the sampling parameters while the user edits.
 //
-// The fields are copies; the dialog reads them into its controls when it is shown and
-// writes the controls back into them, validated, on OK and on every change of the sampling
-// parameters. Numbers always use the full stop, whatever the user's locale.
+// `settings` is a copy; the dialog reads it into its controls when it is shown and writes the
+// controls back into it, validated, on OK and on every change of the sampling parameters.
+// Numbers always use the full stop, whatever the user's locale.
 class OptionsDialog : public QDialog {
     Q_OBJECT
 
@@ -44,8 +43,8 @@ class OptionsDialog : public QDialog {
     // without entering a modal loop.
     static std::function<void(QWidget* parent, const QString& text)> showMessage;
 
-    // With saveAndValidate false the fields are written into the controls. Otherwise the
-    // controls are read into the fields in the order list, decimation, averages, threshold,
+    // With saveAndValidate false the settings are written into the controls. Otherwise the
+    // controls are read into the settings in the order list, decimation, averages, threshold,
     // hysteresis, flag length, channel, two gates, gate distance, gate B's threshold and
     // hysteresis; the first field that is not a number or lies outside its range stops
     // the exchange with its message, gets the focus with its whole text selected, and false is
@@ -58,17 +57,8 @@ class OptionsDialog : public QDialog {
     // integers; a field whose divisor is 0 is left empty.
     void UpdateDerivedFields();
 
-    std::int32_t rateIndex = 1;
-    std::int32_t decimation = 10;
-    std::int32_t averages = 1;
-    double threshold = 0.0;
-    double hysteresis = 0.0;
-    double flagLength = DetectorSettings::DefaultFlagLength;  // metres
-    InputChannel channel = InputChannel::Left;                // of one gate
-    bool twoGates = false;
-    double gateDistance = DetectorSettings::DefaultGateDistance;  // metres
-    double thresholdB = DetectorSettings::DefaultThreshold;       // gate B's detector
-    double hysteresisB = DetectorSettings::DefaultHysteresis;
+    // What the dialog edits: the sampling parameters, both gates' detectors and the gates.
+    RunSettings settings = RunSettings::Defaults();
 
   public Q_SLOTS:
     // Closes with OK only when every field passes its check.
@@ -108,11 +98,8 @@ class OptionsDialog : public QDialog {
     bool initialised = false;
 };
 
-// The "Options" command: shows the options dialog with the current sampling parameters, detector
-// settings and gates and writes them back only when it is closed with OK. Returns true then.
-// `engine` is the one gate's, or gate A's; `engineB`, if given, gate B's, which takes its own
-// threshold and hysteresis and the common flag length.
-bool RunOptionsDialog(QWidget* parent, AcquisitionSettings& settings, MeasurementEngine& engine,
-                      MeasurementEngine* engineB = nullptr);
+// The "Options" command: shows the options dialog with a copy of `settings` and hands the edited
+// settings back whole, into `settings`, only when it is closed with OK. Returns true then.
+bool RunOptionsDialog(QWidget* parent, RunSettings& settings);
 
 }  // namespace sonotime

@@ -122,7 +122,7 @@ ResultsPanel::ResultsPanel(SonotimeSession& session, RunList& runs, QWidget* par
         ShowParameterRows();
         if (!loading &&
             ExperimentSetup::All()[experiment->currentIndex()] == Experiment::Pendulum &&
-            !this->session.PendulumMode() && !this->session.Running()) {
+            !this->session.Settings().pendulum && !this->session.Running()) {
             // A pendulum is timed over whole periods.
             this->session.TogglePendulumMode();
         }
@@ -184,7 +184,7 @@ void ResultsPanel::LoadShownRun() {
         return;
     }
     loadedRun = number;
-    setup = shown->run.settings.experiment;
+    setup = shown->run.experiment;
     leftOut = shown->run.leftOut;
     loading = true;
     const auto& all = ExperimentSetup::All();
@@ -228,8 +228,8 @@ void ResultsPanel::ReadControls() {
         leftOutText->setStyleSheet(QStringLiteral("color: #c00000"));
     }
     if (KeptRun* shown = runs.Find(session.ShownRun())) {
-        if (shown->run.settings.experiment != setup || shown->run.leftOut != leftOut) {
-            shown->run.settings.experiment = setup;
+        if (shown->run.experiment != setup || shown->run.leftOut != leftOut) {
+            shown->run.experiment = setup;
             shown->run.leftOut = leftOut;
             runs.SetModified(true);
             Q_EMIT experimentChanged();
@@ -243,7 +243,7 @@ void ResultsPanel::OnRunStarted(int number) {
     leftOut = {};
     leftOutText->clear();
     if (KeptRun* started = runs.Find(number)) {
-        started->run.settings.experiment = setup;
+        started->run.experiment = setup;
         started->run.leftOut = {};
     }
     loadedRun = number;

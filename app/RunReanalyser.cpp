@@ -24,34 +24,28 @@ QString SoundName(const ShownSound& sound) {
 
 }  // namespace
 
-RunReanalyser::RunReanalyser(MeasurementEngine& engine, AcquisitionSettings& settings,
-                             QWidget* window, QObject* parent)
-    : QObject(parent), engine(engine), settings(settings), window(window) {}
+RunReanalyser::RunReanalyser(MeasurementEngine& engine, const RunSettings& settings,
+                             const AcquisitionSettings& capture, QWidget* window, QObject* parent)
+    : QObject(parent), engine(engine), settings(settings), capture(capture), window(window) {}
 
 RunReanalyser::~RunReanalyser() {
     StopWorker();
 }
 
-void RunReanalyser::SettingsFor(const ShownSound& sound, AcquisitionSettings& into,
-                                GatePassages::Gate gate) const {
-    into.sampleRate = sound.sampleRate;
-    into.decimation = settings.decimation;
-    into.averages = settings.averages;
-    into.processingMode = settings.processingMode;
-    into.channel = !sound.twoGates           ? settings.channel
-                   : gate == GatePassages::A ? InputChannel::Left
-                                             : InputChannel::Right;
-    into.amplitudeSign = settings.amplitudeSign.load();
+RunSettings RunReanalyser::SettingsFor(const ShownSound& sound, GatePassages::Gate gate) const {
+    RunSettings wanted = settings;
+    wanted.sampleRate = sound.sampleRate;
+    wanted.twoGates = sound.twoGates;
+    wanted.triggered = sound.triggered;
+    if (sound.twoGates) {
+        wanted.channel = gate == GatePassages::A ? InputChannel::Left : InputChannel::Right;
+    }
+    return wanted;
 }
 
 bool RunReanalyser::HoldsValuesFor(const ShownSound& sound) const {
-    AcquisitionSettings wanted;
-    SettingsFor(sound, wanted);
-    if (!reanalysis.HoldsValuesFor(wanted)) {
-        return false;
-    }
-    SettingsFor(sound, wanted, GatePassages::B);
-    return !sound.twoGates || reanalysisB.HoldsValuesFor(wanted);
+    return reanalysis.HoldsValuesFor(SettingsFor(sound)) &&
+           (!sound.twoGates || reanalysisB.HoldsValuesFor(SettingsFor(sound, GatePassages::B)));
 }
 
 void RunReanalyser::Show(const ShownSound& sound, std::optional<MeasuredTables> asMeasured) {
@@ -77,7 +71,7 @@ void RunReanalyser::Forget() {
 }
 
 void RunReanalyser::SettingsChanged() {
-    if (!ShowsRun() || settings.running.load() || Busy()) {
+    if (!ShowsRun() || capture.running.load() || Busy()) {
         return;
     }
     if (HoldsValuesFor(shown)) {
@@ -92,15 +86,13 @@ void RunReanalyser::Detect(const ShownSound& sound, const MeasuredTables* asMeas
     const bool twoGates = sound.twoGates && gateB != nullptr && gatePassages != nullptr;
     const auto detect = [&](RunReanalysis& from, MeasurementEngine& gate, GatePassages::Gate which,
                             CrossingTables& tables) {
-        AcquisitionSettings wanted;
-        SettingsFor(sound, wanted, which);
         {
-            const auto lock = gate.Lock();
-            gate.triggeredMode = sound.triggered;
             // Every passage, for the run: a long run has more than the engine's tables hold.
+            const auto lock = gate.Lock();
             gate.KeepEveryPassage(true);
         }
-        from.Detect(wanted, gate);
+        from.Detect(SettingsFor(sound, which), gate,
+                    which == GatePassages::A ? RunSettings::Gate::A : RunSettings::Gate::B);
         // The engine keeps them all: the window's table scrolls through every passage.
         tables = CrossingTables::ReadFrom(gate);
     };
@@ -145,12 +137,10 @@ void RunReanalyser::StartReduction(const ShownSound& sound, RunAnalysis what) {
     pendingSound = sound;
     pendingAnalysis = what;
     pending = std::make_unique<RunReanalysis>();
-    pendingSettings = std::make_unique<AcquisitionSettings>();
-    SettingsFor(sound, *pendingSettings);
+    pendingSettings = SettingsFor(sound);
     if (sound.twoGates) {
         pendingB = std::make_unique<RunReanalysis>();
-        pendingSettingsB = std::make_unique<AcquisitionSettings>();
-        SettingsFor(sound, *pendingSettingsB, GatePassages::B);
+        pendingSettingsB = SettingsFor(sound, GatePassages::B);
     }
     cancelRequested = false;
     framesDone = 0;
@@ -185,7 +175,7 @@ void RunReanalyser::StartReduction(const ShownSound& sound, RunAnalysis what) {
     const int started = ++generation;
     worker = std::thread([this, started] {
         std::int64_t before = 0;  // frames of the gates reduced before this one
-        const auto reduce = [&](RunReanalysis& into, const AcquisitionSettings& with) {
+        const auto reduce = [&](RunReanalysis& into, const RunSettings& with) {
             SoundFileReader reader;
             if (!reader.Open(pendingSound.file)) {
                 readError = reader.Error();
@@ -204,9 +194,9 @@ void RunReanalyser::StartReduction(const ShownSound& sound, RunAnalysis what) {
             }
             before += reader.Frames();
         };
-        reduce(*pending, *pendingSettings);
+        reduce(*pending, pendingSettings);
         if (pendingB != nullptr && outcome == RunReanalysis::Outcome::Done) {
-            reduce(*pendingB, *pendingSettingsB);
+            reduce(*pendingB, pendingSettingsB);
         }
         QMetaObject::invokeMethod(
             this,
@@ -289,9 +279,7 @@ void RunReanalyser::FinishReduction() {
             break;
     }
     pending.reset();
-    pendingSettings.reset();
     pendingB.reset();
-    pendingSettingsB.reset();
 }
 
 void RunReanalyser::StopWorker() {
@@ -304,9 +292,7 @@ void RunReanalyser::StopWorker() {
     progressTimer = nullptr;
     delete progress.data();
     pending.reset();
-    pendingSettings.reset();
     pendingB.reset();
-    pendingSettingsB.reset();
     pendingTables.reset();
 }
 

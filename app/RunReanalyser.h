@@ -17,6 +17,7 @@
 #include "GatePassages.h"
 #include "MeasurementEngine.h"
 #include "RunReanalysis.h"
+#include "RunSettings.h"
 #include "SoundGap.h"
 
 class QTimer;
@@ -64,9 +65,11 @@ class RunReanalyser : public QObject {
     Q_OBJECT
 
   public:
-    // Its progress and its messages are shown over `window`, which may be null.
-    RunReanalyser(MeasurementEngine& engine, AcquisitionSettings& settings, QWidget* window,
-                  QObject* parent = nullptr);
+    // `settings` are the window's current settings; nothing is analysed while `capture` says
+    // a run is measured. Its progress and its messages are shown over `window`, which may be
+    // null.
+    RunReanalyser(MeasurementEngine& engine, const RunSettings& settings,
+                  const AcquisitionSettings& capture, QWidget* window, QObject* parent = nullptr);
     ~RunReanalyser() override;
     // Gate B's engine and the log of both gates' passages, which a sound with two gates fills
     // (gate B's detector settings are the engine's). Set once, before any sound is shown.
@@ -110,10 +113,10 @@ class RunReanalyser : public QObject {
     void statusNote(const QString& text);
 
   private:
-    // The window's settings for gate `gate` of `sound`: its rate, the window's reduction
-    // settings, the gate's channel.
-    void SettingsFor(const ShownSound& sound, AcquisitionSettings& into,
-                     GatePassages::Gate gate = GatePassages::A) const;
+    // The window's settings for gate `gate` of `sound`, with the sound's rate, number of gates
+    // and trigger, and the gate's channel.
+    RunSettings SettingsFor(const ShownSound& sound,
+                            GatePassages::Gate gate = GatePassages::A) const;
     bool HoldsValuesFor(const ShownSound& sound) const;
     // Detects over the kept values of every gate of `sound`; `asMeasured` then takes the
     // crossing tables' place. With two gates the passages are logged from both engines.
@@ -123,7 +126,8 @@ class RunReanalyser : public QObject {
     void StopWorker();
 
     MeasurementEngine& engine;
-    AcquisitionSettings& settings;
+    const RunSettings& settings;
+    const AcquisitionSettings& capture;
     QWidget* window;
     MeasurementEngine* gateB = nullptr;
     GatePassages* gatePassages = nullptr;
@@ -142,8 +146,8 @@ class RunReanalyser : public QObject {
     std::unique_ptr<RunReanalysis> pendingB;
     std::thread worker;
     int generation = 0;  // of the reduction whose end is awaited
-    std::unique_ptr<AcquisitionSettings> pendingSettings;
-    std::unique_ptr<AcquisitionSettings> pendingSettingsB;
+    RunSettings pendingSettings;
+    RunSettings pendingSettingsB;
     std::atomic<bool> cancelRequested{false};
     std::atomic<std::int64_t> framesDone{0};
     RunReanalysis::Outcome outcome = RunReanalysis::Outcome::Done;

@@ -6,7 +6,7 @@ std::optional<ExperimentResults> ResultsOf(const ShownRun& shown, const Crossing
     if (shown.run == nullptr || shown.run->settings.twoGates) {
         return std::nullopt;
     }
-    return ExperimentResults::Of(CrossingTables::From(tables), shown.run->settings.Experiment(),
+    return ExperimentResults::Of(CrossingTables::From(tables), shown.run->Experiment(),
                                  shown.run->leftOut, nullptr);
 }
 

@@ -4,11 +4,13 @@
 #include <QIcon>
 #include <QScreen>
 #include <QStyle>
+#include <algorithm>
 
 #include "AudioSource.h"
 #include "MainWindow.h"
 #include "ProgramVersion.h"
 #include "RecentFileList.h"
+#include "SonotimeSession.h"
 #include "SoundFileReader.h"
 #include "ToolbarPictures.h"
 
@@ -17,7 +19,7 @@ namespace {
 
 // A recording plays at its own rate; the program measures at that rate if it is one the sound
 // card path offers. A recording that cannot be read is reported when a measurement starts.
-void AdoptRecordingRate(const std::string& source, AcquisitionSettings& settings) {
+void AdoptRecordingRate(const std::string& source, SonotimeSession& session) {
     if (!AudioSource::IsRecording(source)) {
         return;
     }
@@ -26,8 +28,11 @@ void AdoptRecordingRate(const std::string& source, AcquisitionSettings& settings
         return;
     }
     const int rate = reader.SampleRate();
-    if (rate == 11025 || rate == 22050 || rate == 44100) {
-        settings.sampleRate = rate;
+    if (std::ranges::find(CaptureSettings::SampleRates, rate) !=
+        CaptureSettings::SampleRates.end()) {
+        RunSettings adopted = session.Settings();
+        adopted.sampleRate = rate;
+        session.SetSettings(adopted);
     }
 }
 
@@ -53,10 +58,10 @@ bool SonotimeApp::InitInstance(const CommandLine& commandLine, QString& error) {
     QCoreApplication::setApplicationVersion(QLatin1String(ProgramVersion));
     QApplication::setWindowIcon(QIcon(ProgramIconPath()));
 
-    // The window makes the document and the view, whose construction gives the settings and
-    // the detector their defaults.
+    // The window makes the document, the session, whose construction gives the settings and
+    // the detectors their defaults, and the view.
     mainFrame = std::make_unique<MainWindow>(engine, settings, commandLine.source);
-    AdoptRecordingRate(commandLine.source, settings);
+    AdoptRecordingRate(commandLine.source, mainFrame->Session());
     if (!commandLine.document.isEmpty()) {
         error = mainFrame->TryOpenDocument(commandLine.document);
         if (!error.isEmpty()) {

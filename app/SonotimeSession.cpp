@@ -11,12 +11,10 @@
 #include "AudioSource.h"
 #include "CaptureLoss.h"
 #include "CrossThreadSignal.h"
-#include "DetectorSettings.h"
 #include "DisplayOutput.h"
 #include "GatePairing.h"
 #include "InputChannel.h"
 #include "KeptRecording.h"
-#include "OptionsDialog.h"
 #include "RecordingRate.h"
 #include "RunEngine.h"
 #include "SoundFileReader.h"
@@ -74,20 +72,15 @@ SonotimeSession::SonotimeSession(MeasurementEngine& engine, AcquisitionSettings&
       source(std::move(source)),
       window(window),
       live(engine, settings) {
-    settings.sampleRate = AcquisitionSettings::DefaultSampleRate;
-    settings.decimation = AcquisitionSettings::DefaultDecimation;
-    settings.averages = AcquisitionSettings::DefaultAverages;
-    settings.processingMode = ProcessingMode::Raw;
-    settings.amplitudeSign = 1.0;
     settings.running = false;
-    settings.twoGates = false;
-    settings.gateDistance = DetectorSettings::DefaultGateDistance;
+    current.ApplyTo(settings, engine, &gateBEngine);
+    {
+        // Settings with one gate leave gate B alone; it starts as they have it all the same.
+        auto lock = gateBEngine.Lock();
+        gateBEngine.SetDetector(current.Detector(RunSettings::Gate::B));
+    }
     for (MeasurementEngine* gate : {&engine, &gateBEngine}) {
         auto lock = gate->Lock();
-        gate->threshold = DetectorSettings::DefaultThreshold;
-        gate->hysteresis = DetectorSettings::DefaultHysteresis;
-        gate->distance = DetectorSettings::DefaultFlagLength;
-        gate->triggeredMode = false;
         // A run keeps every passage it measures, and the displays show them all; Copy copies the
         // newest, as ever.
         gate->KeepEveryPassage(true);
@@ -100,7 +93,7 @@ SonotimeSession::SonotimeSession(MeasurementEngine& engine, AcquisitionSettings&
     connect(repaintRequest, &CrossThreadSignal::raised, this, &SonotimeSession::OnCaptureRepaint);
     connect(runEndRequest, &CrossThreadSignal::raised, this, &SonotimeSession::OnRunEnded);
 
-    reanalyser = new RunReanalyser(engine, settings, window, this);
+    reanalyser = new RunReanalyser(engine, current, settings, window, this);
     reanalyser->SetSecondGate(&gateBEngine, &gatePassages);
     connect(reanalyser, &RunReanalyser::analysed, this, [this] {
         Q_EMIT shownDataChanged();
@@ -128,40 +121,34 @@ bool SonotimeSession::HasData() const {
     return engine.fillCount > 0;
 }
 
-void SonotimeSession::EditOptions() {
-    // A new gate distance changes the speeds between the gates at once.
-    if (RunOptionsDialog(window, settings, engine, &gateBEngine)) {
+void SonotimeSession::SetSettings(const RunSettings& changed) {
+    const bool same = changed == current;
+    current = changed;
+    current.ApplyTo(settings, engine, &gateBEngine);
+    if (!same) {
         reanalyser->SettingsChanged();
-        Q_EMIT shownDataChanged();
     }
+    // A new gate distance changes the speeds between the gates at once.
+    Q_EMIT shownDataChanged();
 }
 
 void SonotimeSession::InvertAmplitude() {
-    settings.InvertAmplitude();
-    reanalyser->SettingsChanged();
-}
-
-bool SonotimeSession::PendulumMode() const {
-    auto lock = engine.Lock();
-    return engine.PendulumMode();
+    RunSettings changed = current;
+    changed.invert = !changed.invert;
+    SetSettings(changed);
 }
 
 void SonotimeSession::TogglePendulumMode() {
-    const bool on = !PendulumMode();
-    for (MeasurementEngine* gate : {&engine, &gateBEngine}) {
-        auto lock = gate->Lock();
-        gate->SetPendulumMode(on);
-    }
-    reanalyser->SettingsChanged();
+    RunSettings changed = current;
+    changed.pendulum = !changed.pendulum;
+    SetSettings(changed);
 }
 
 void SonotimeSession::SetProcessingMode(ProcessingMode mode) {
     // The capture path copies the mode when a run starts; the command is disabled during one.
-    const bool changed = settings.processingMode != mode;
-    settings.processingMode = mode;
-    if (changed) {
-        reanalyser->SettingsChanged();
-    }
+    RunSettings changed = current;
+    changed.processingMode = mode;
+    SetSettings(changed);
 }
 
 void SonotimeSession::CopyToClipboard(ExportLayout layout) const {
@@ -186,18 +173,13 @@ std::optional<GatePairing> SonotimeSession::PairsOf(ExportLayout layout) const {
     return GatePairing::From(
         {gatePassages.Entries(GatePassages::A), gatePassages.Exits(GatePassages::A)},
         {gatePassages.Entries(GatePassages::B), gatePassages.Exits(GatePassages::B)},
-        engine.distance, settings.gateDistance);
+        engine.distance, current.gateDistance);
 }
 
 void SonotimeSession::ClearData() {
     if (device != nullptr && live.IsRunning()) {
         // The run ends here and the next one begins with the same settings.
-        bool triggered = false;
-        {
-            auto lock = engine.Lock();
-            triggered = engine.triggeredMode;
-        }
-        StartMeasurement(triggered);
+        StartMeasurement(current.triggered);
         return;
     }
     ShowNoRun();
@@ -213,7 +195,7 @@ void SonotimeSession::AutoThreshold() {
     }
     if (!twoGates) {
         if (choice) {
-            reanalyser->SettingsChanged();
+            TakeChosenBands();
             Q_EMIT statusNote(QString::fromStdString(AutoThresholdNote(*choice)));
         }
         Q_EMIT shownDataChanged();
@@ -235,7 +217,7 @@ void SonotimeSession::AutoThreshold() {
                      .arg(QString::fromStdString(AutoThresholdNote(*choiceB)));
     }
     if (choice || choiceB) {
-        reanalyser->SettingsChanged();
+        TakeChosenBands();
     }
     if (!notes.isEmpty()) {
         Q_EMIT statusNote(notes.join(QStringLiteral("; ")));
@@ -243,16 +225,23 @@ void SonotimeSession::AutoThreshold() {
     Q_EMIT shownDataChanged();
 }
 
+void SonotimeSession::TakeChosenBands() {
+    {
+        const auto [lock, lockB] = LockGates();
+        current.TakeDetector(engine.Detector());
+        current.TakeDetector(gateBEngine.Detector(), RunSettings::Gate::B);
+    }
+    reanalyser->SettingsChanged();
+}
+
 bool SonotimeSession::StartMeasurement(bool triggered) {
     StopMeasurement();
     // The run starts from a cleared engine: the run shown before is no longer shown.
     reanalyser->Forget();
-    for (MeasurementEngine* gate : {&engine, &gateBEngine}) {
-        auto lock = gate->Lock();
-        gate->triggeredMode = triggered;
-    }
+    current.triggered = triggered;
+    current.ApplyTo(settings, engine, &gateBEngine);
     device = AudioSource::Open(source, settings);
-    if (settings.twoGates) {
+    if (current.twoGates) {
         if (const std::string problem =
                 TwoGateInputProblem(device->InputChannels(), device->Name());
             !problem.empty()) {
@@ -301,7 +290,7 @@ bool SonotimeSession::StartMeasurement(bool triggered) {
     if (runs != nullptr) {
         KeptRun run;
         run.run.number = number;
-        run.run.settings = RunSettings::From(settings, engine, &gateBEngine);
+        run.run.settings = current;
         run.run.startTime = Now();
         run.running = true;
         runs->Add(std::move(run));
@@ -489,12 +478,18 @@ bool SonotimeSession::ShowRun(int number) {
         return false;
     }
     // The capture rate stays one the sound card is offered: a recording's rate is its own.
-    const std::int32_t captureRate = settings.sampleRate;
-    kept->run.settings.ApplyTo(settings, engine, &gateBEngine);
-    if (std::ranges::find(AcquisitionSettings::SampleRates, settings.sampleRate) ==
-        AcquisitionSettings::SampleRates.end()) {
-        settings.sampleRate = captureRate;
+    const std::int32_t captureRate = current.sampleRate;
+    const DetectorSettings gateB = current.Detector(RunSettings::Gate::B);
+    current = kept->run.settings;
+    if (!current.twoGates) {
+        // A run with one gate says nothing of gate B: its band stays as it was.
+        current.TakeDetector(gateB, RunSettings::Gate::B);
     }
+    if (std::ranges::find(CaptureSettings::SampleRates, current.sampleRate) ==
+        CaptureSettings::SampleRates.end()) {
+        current.sampleRate = captureRate;
+    }
+    current.ApplyTo(settings, engine, &gateBEngine);
     const bool twoGates = kept->run.settings.twoGates;
     {
         // Gate A's lock first, as everywhere: it also guards the passages.
@@ -562,11 +557,12 @@ void SonotimeSession::OnRunAnalysed(int number, RunAnalysis what) {
         return;
     }
     const ShownSound& sound = reanalyser->Shown();
-    // The settings that gave the tables; the rate and the number of gates are the sound's own
-    // (a change of the number of gates waits for the next start).
-    RunSettings analysedWith = RunSettings::From(settings, engine, &gateBEngine);
+    // The settings that gave the tables; the rate, the number of gates and the trigger are the
+    // sound's own (a change of the number of gates waits for the next start).
+    RunSettings analysedWith = current;
     analysedWith.sampleRate = sound.sampleRate;
     analysedWith.twoGates = sound.twoGates;
+    analysedWith.triggered = sound.triggered;
     const auto keepAnalysis = [&](KeptRun& run) {
         run.run.settings = analysedWith;
         // Every passage the analysis found; the engines hold only the newest of a long run.
@@ -684,22 +680,9 @@ void SonotimeSession::RestoreRun(KeptRun run) {
     Q_EMIT runsChanged();
 }
 
-RunSettings SonotimeSession::CurrentSettings() const {
-    return RunSettings::From(settings, engine, &gateBEngine);
-}
-
-void SonotimeSession::RestoreSettings(const RunSettings& runSettings) {
-    if (settings.running.load()) {
-        return;
-    }
-    runSettings.ApplyTo(settings, engine, &gateBEngine);
-    reanalyser->SettingsChanged();
-    Q_EMIT shownDataChanged();
-}
-
 QString SonotimeSession::OpenRecording(const QString& path) {
     const QString name = QFileInfo(path).fileName();
-    if (settings.running.load()) {
+    if (Running()) {
         return QStringLiteral("Please stop the measurement before opening the recording %1.")
             .arg(name);
     }
@@ -714,7 +697,7 @@ QString SonotimeSession::OpenRecording(const QString& path) {
     }
     // The recording becomes a new run of the list once analysed, not the document: saving
     // must never write over it, and the list never removes a file outside its cache folder.
-    if (settings.twoGates) {
+    if (current.twoGates) {
         if (const std::string problem = TwoGateInputProblem(reader.Channels(), path.toStdString());
             !problem.empty()) {
             return QStringLiteral("Cannot open %1: %2.").arg(name, QString::fromStdString(problem));
@@ -724,7 +707,7 @@ QString SonotimeSession::OpenRecording(const QString& path) {
     sound.file = QFileInfo(path).absoluteFilePath().toStdString();
     sound.sampleRate = reader.SampleRate();
     sound.frames = reader.Frames();
-    sound.twoGates = settings.twoGates;
+    sound.twoGates = current.twoGates;
     reanalyser->Show(sound);
     return QString();
 }

@@ -17,6 +17,7 @@
 #include "MeasurementEngine.h"
 #include "RunList.h"
 #include "RunReanalyser.h"
+#include "RunSettings.h"
 
 class QWidget;
 
@@ -48,7 +49,11 @@ class SonotimeSession : public QObject {
     const MeasurementEngine& GateA() const { return engine; }
     const MeasurementEngine& GateB() const { return gateBEngine; }
     const GatePassages& Passages() const { return gatePassages; }
-    const AcquisitionSettings& Settings() const { return settings; }
+    // The current settings: what the next run starts with, and what the shown run is analysed
+    // with.
+    const RunSettings& Settings() const { return current; }
+    // The capture path's settings, which follow the current ones.
+    const AcquisitionSettings& Capture() const { return settings; }
     const std::string& Source() const { return source; }
     bool Running() const { return settings.running.load(); }
     // Gate A's engine holds at least one value.
@@ -63,11 +68,14 @@ class SonotimeSession : public QObject {
     // While measuring the run ends and the next begins with the same settings; otherwise no
     // run is shown any more.
     void ClearData();
-    // The options dialog over the window; a change analyses the shown run again.
-    void EditOptions();
+    // Takes `changed` whole as the current settings: the capture path and both detectors
+    // follow at once, and a change analyses the shown run again. While a run is measured the
+    // detectors take the new band with their next value and the flag length with the next
+    // passage's exit, and the pairs take the new gate distance; the capture settings wait for
+    // the next start.
+    void SetSettings(const RunSettings& changed);
     void InvertAmplitude();
     void TogglePendulumMode();
-    bool PendulumMode() const;
     void SetProcessingMode(ProcessingMode mode);
     // Each gate's threshold and hysteresis from its own values, said in the status note.
     void AutoThreshold();
@@ -92,10 +100,6 @@ class SonotimeSession : public QObject {
     std::optional<KeptRun> TakeRun(int number);
     // Puts a run taken out back into the list and shows it.
     void RestoreRun(KeptRun run);
-    // The settings as a run would start with them now (both detectors).
-    RunSettings CurrentSettings() const;
-    // Puts `runSettings` back (an undo of a change) and analyses the shown run again with them.
-    void RestoreSettings(const RunSettings& runSettings);
     // After the runs were replaced (a document opened or a new one begun): shows the last run.
     void ShowLastRun();
     // Checks `path` as a recording and analyses it with the current settings; once done it
@@ -132,6 +136,8 @@ class SonotimeSession : public QObject {
   private:
     // Both gates' locks, gate A's first.
     std::pair<std::unique_lock<std::mutex>, std::unique_lock<std::mutex>> LockGates() const;
+    // The engines chose their bands from their values: the current settings take them.
+    void TakeChosenBands();
     void OnCaptureRepaint();
     void OnRunEnded();
     // Puts what the analysis of a run's sound gave into the run list: an opened recording
@@ -162,6 +168,8 @@ class SonotimeSession : public QObject {
 
     MeasurementEngine& engine;
     AcquisitionSettings& settings;
+    // Declared before `reanalyser`, which reads it.
+    RunSettings current = RunSettings::Defaults();
     const std::string source;
     QWidget* window;
     // Declared before `live`, which fills them.

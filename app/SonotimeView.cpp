@@ -22,7 +22,7 @@ constexpr int RowsPerWheelNotch = 3;
 }  // namespace
 
 SonotimeView::SonotimeView(const SonotimeSession& session, QWidget* parent)
-    : QWidget(parent), painter(session.GateA(), session.Settings()) {
+    : QWidget(parent), painter(session.GateA(), session.Capture()) {
     painter.SetSecondGate(&session.GateB(), &session.Passages());
     // The paint fills what it draws; only an erasing repaint clears the rest.
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -25,6 +25,7 @@
 #include "MeasurementEngine.h"
 #include "MeasurementSession.h"
 #include "RunReanalysis.h"
+#include "RunSettings.h"
 #include "SoundFileReader.h"
 
 namespace {
@@ -78,7 +79,7 @@ const std::string& RunSoundFile() {
     return sound.path;
 }
 
-void Reduce(RunReanalysis& reanalysis, const AcquisitionSettings& settings,
+void Reduce(RunReanalysis& reanalysis, const RunSettings& settings,
             std::span<const SoundGap> gaps = {}) {
     SoundFileReader reader;
     if (!reader.Open(RunSoundFile()) ||
@@ -88,23 +89,22 @@ void Reduce(RunReanalysis& reanalysis, const AcquisitionSettings& settings,
     }
 }
 
-void SetDetector(MeasurementEngine& engine, double threshold, double hysteresis) {
-    const auto lock = engine.Lock();
-    engine.threshold = threshold;
-    engine.hysteresis = hysteresis;
-    engine.distance = 0.022;
+void SetBand(RunSettings& settings, double threshold, double hysteresis) {
+    settings.threshold = threshold;
+    settings.hysteresis = hysteresis;
+    settings.flagLength = 0.022;
 }
 
 // Threshold and hysteresis changes on one run, reduced once: only detection runs again.
 void BandChanges(benchmark::State& state, std::span<const SoundGap> gaps) {
-    AcquisitionSettings settings;
+    RunSettings settings;
     MeasurementEngine engine(1000);
     RunReanalysis reanalysis;
     Reduce(reanalysis, settings, gaps);
     int change = 0;
     for (auto _ : state) {
         ++change;
-        SetDetector(engine, change % 2 == 0 ? 0.25 : 0.3, change % 3 == 0 ? 0.01 : 0.02);
+        SetBand(settings, change % 2 == 0 ? 0.25 : 0.3, change % 3 == 0 ? 0.01 : 0.02);
         reanalysis.Detect(settings, engine);
         benchmark::DoNotOptimize(engine.risingCount);
     }
@@ -124,11 +124,11 @@ void BM_BandChangeWithGap(benchmark::State& state) {
 BENCHMARK(BM_BandChangeWithGap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Reduction(benchmark::State& state) {
-    AcquisitionSettings settings;
+    RunSettings settings;
     settings.processingMode = static_cast<ProcessingMode>(state.range(0));
     settings.decimation = static_cast<std::int32_t>(state.range(1));
     MeasurementEngine engine(1000);
-    SetDetector(engine, settings.processingMode == ProcessingMode::Raw ? 0.25 : 0.15, 0.01);
+    SetBand(settings, settings.processingMode == ProcessingMode::Raw ? 0.25 : 0.15, 0.01);
     RunReanalysis reanalysis;
     RunSoundFile();  // written before the clock runs
     for (auto _ : state) {
@@ -149,7 +149,7 @@ BENCHMARK(BM_Reduction)
     ->UseRealTime();
 
 void BM_OneByOne(benchmark::State& state) {
-    AcquisitionSettings settings;
+    RunSettings settings;
     MeasurementEngine engine(1000);
     RunReanalysis reanalysis;
     Reduce(reanalysis, settings);
@@ -158,8 +158,9 @@ void BM_OneByOne(benchmark::State& state) {
     int change = 0;
     for (auto _ : state) {
         ++change;
-        SetDetector(engine, change % 2 == 0 ? 0.25 : 0.3, 0.01);
+        SetBand(settings, change % 2 == 0 ? 0.25 : 0.3, 0.01);
         const auto lock = engine.Lock();
+        engine.SetDetector(settings.Detector());
         MeasurementSession::PrepareEngine(engine, run);
         for (std::int64_t i = 0; i < values.Count(); ++i) {
             engine.AddValue(values.Value(i));

@@ -226,7 +226,7 @@ class TemporaryFolder {
 // each option written on the command line in their place.
 void TakeSavedExperiment(const CliRequest& request, const Run& run, MeasurementOptions& options) {
     const auto given = [&request](const char* name) { return request.givenOptions.contains(name); };
-    const ExperimentSetup& saved = run.settings.experiment;
+    const ExperimentSetup& saved = run.experiment;
     ExperimentSetup& setup = options.experiment;
     const auto take = [&](const char* name, const char* uncertainty, double* value,
                           const Measured& savedValue, Measured& into) {
@@ -307,7 +307,7 @@ MeasurementOptions OptionsForRun(const CliRequest& request, const Run& run) {
         }
     }
     if (!given("--experiment")) {
-        options.experiment.experiment = saved.experiment.experiment;
+        options.experiment.experiment = run.experiment.experiment;
     }
     ApplyExperimentDefaults(options, request.givenOptions);
     if (options.results == ResultTable::Experiment) {

@@ -7,6 +7,7 @@
 #include "MeasurementOptions.h"
 #include "ResultsText.h"
 #include "RunReanalysis.h"
+#include "RunSettings.h"
 #include "SoundFileReader.h"
 #include "TwoGateMeasurement.h"
 
@@ -28,13 +29,10 @@ std::optional<CrossingUncertainty> CrossingUncertaintyFromSound(
     std::span<const SoundGap> gaps, double threshold, double hysteresis,
     std::span<const double> entryTimes, std::span<const double> exitTimes, std::FILE* err) {
     // One gate's reduction: the run's, on the gate's channel.
-    AcquisitionSettings gate;
-    gate.sampleRate = settings.sampleRate;
-    gate.decimation = settings.decimation;
-    gate.averages = settings.averages;
-    gate.processingMode = settings.processingMode;
+    RunSettings gate;
+    static_cast<CaptureSettings&>(gate) = settings;
     gate.channel = channel;
-    gate.amplitudeSign = settings.amplitudeSign.load();
+    gate.invert = settings.amplitudeSign.load() < 0.0;
     SoundFileReader reader;
     RunReanalysis reanalysis;
     const bool reduced = reader.Open(path) &&

@@ -426,9 +426,9 @@ std::vector<Run> ReadRuns(SqliteDatabase& db, const fs::path& soundFolder,
         }
         run.sound.frames = count.soundFrames;
         if (format < FormatWithExperiments) {
-            run.settings.experiment.experiment = run.settings.twoGates   ? Experiment::TwoGates
-                                                 : run.settings.pendulum ? Experiment::Pendulum
-                                                                         : Experiment::Gate;
+            run.experiment.experiment = run.settings.twoGates   ? Experiment::TwoGates
+                                        : run.settings.pendulum ? Experiment::Pendulum
+                                                                : Experiment::Gate;
         }
     }
 

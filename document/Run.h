@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CrossingTables.h"
+#include "Experiment.h"
 #include "LeftOutPassages.h"
 #include "RunSettings.h"
 #include "SoundGap.h"
@@ -33,6 +34,10 @@ struct Run {
 
     int number = 0;  // "Run 3"; numbers stay when an earlier run is deleted
     RunSettings settings;
+    // What the run measures and its parameters, which its results come from. Its flag length
+    // and gate distance are the settings' (its own values of them are not used): Experiment()
+    // gives it whole.
+    ExperimentSetup experiment;
     StartTime startTime{};          // wall clock at Start
     std::int64_t lengthFrames = 0;  // how long the run went, in frames at its rate
     bool soundComplete = true;      // false: the keeping ended before the run did
@@ -43,6 +48,13 @@ struct Run {
     // Why the document's sound of this run cannot be used ("its sound does not decode: ..."):
     // the run opened with its tables and settings but without sound. Empty when it is whole.
     std::string soundDamage;
+
+    ExperimentSetup Experiment() const {
+        ExperimentSetup whole = experiment;
+        whole.flagLength.value = settings.flagLength;
+        whole.gateDistance.value = settings.gateDistance;
+        return whole;
+    }
 
     double LengthSeconds() const {
         return settings.sampleRate > 0 ? static_cast<double>(lengthFrames) / settings.sampleRate

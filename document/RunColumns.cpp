@@ -212,45 +212,45 @@ const std::array<RunColumn, 35> Columns{{
      }},
     {"experiment", "experiment", "TEXT NOT NULL", Kind::Text, FormatWithExperiments,
      [](const Run& run, const RunRowCounts&) -> RunCell {
-         return std::string(ExperimentSetup::KeyOf(run.settings.experiment.experiment));
+         return std::string(ExperimentSetup::KeyOf(run.experiment.experiment));
      },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
          const auto experiment = ExperimentSetup::Keyed(Text(cell));
          if (!experiment) {
              return "its experiment \"" + Text(cell) + "\" is unknown";
          }
-         run.settings.experiment.experiment = *experiment;
+         run.experiment.experiment = *experiment;
          return std::string();
      }},
     {"flag_length_uncertainty", "flag length's uncertainty", "REAL NOT NULL", Kind::Real,
      FormatWithExperiments,
      [](const Run& run, const RunRowCounts&) -> RunCell {
-         return run.settings.experiment.flagLength.uncertainty;
+         return run.experiment.flagLength.uncertainty;
      },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
          return Into(Parameter("flag length's uncertainty", MaxUncertainty), Real(cell),
-                     run.settings.experiment.flagLength.uncertainty);
+                     run.experiment.flagLength.uncertainty);
      }},
     {"pendulum_length", "pendulum length", "REAL NOT NULL", Kind::Real, FormatWithExperiments,
      [](const Run& run, const RunRowCounts&) -> RunCell {
-         return run.settings.experiment.pendulumLength.value;
+         return run.experiment.pendulumLength.value;
      },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
          return Into(Parameter("pendulum length", ExperimentSetup::MaxPendulumLength), Real(cell),
-                     run.settings.experiment.pendulumLength.value);
+                     run.experiment.pendulumLength.value);
      }},
     {"pendulum_length_uncertainty", "pendulum length's uncertainty", "REAL NOT NULL", Kind::Real,
      FormatWithExperiments,
      [](const Run& run, const RunRowCounts&) -> RunCell {
-         return run.settings.experiment.pendulumLength.uncertainty;
+         return run.experiment.pendulumLength.uncertainty;
      },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
          return Into(Parameter("pendulum length's uncertainty", MaxUncertainty), Real(cell),
-                     run.settings.experiment.pendulumLength.uncertainty);
+                     run.experiment.pendulumLength.uncertainty);
      }},
     {"amplitude", "amplitude", "REAL NOT NULL", Kind::Real, FormatWithExperiments,
      [](const Run& run, const RunRowCounts&) -> RunCell {
-         const auto& amplitude = run.settings.experiment.amplitude;
+         const auto& amplitude = run.experiment.amplitude;
          return amplitude ? amplitude->value : 0.0;
      },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
@@ -258,14 +258,14 @@ const std::array<RunColumn, 35> Columns{{
          std::string problem =
              Into(Parameter("amplitude", ExperimentSetup::MaxAmplitude), Real(cell), degrees);
          if (degrees > 0.0) {
-             run.settings.experiment.amplitude = Measured{degrees, 0.0};
+             run.experiment.amplitude = Measured{degrees, 0.0};
          }
          return problem;
      }},
     {"amplitude_uncertainty", "amplitude's uncertainty", "REAL NOT NULL", Kind::Real,
      FormatWithExperiments,
      [](const Run& run, const RunRowCounts&) -> RunCell {
-         const auto& amplitude = run.settings.experiment.amplitude;
+         const auto& amplitude = run.experiment.amplitude;
          return amplitude ? amplitude->uncertainty : 0.0;
      },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
@@ -273,61 +273,61 @@ const std::array<RunColumn, 35> Columns{{
          std::string problem =
              Into(Parameter("amplitude's uncertainty", ExperimentSetup::MaxAmplitude), Real(cell),
                   degrees);
-         if (auto& amplitude = run.settings.experiment.amplitude) {
+         if (auto& amplitude = run.experiment.amplitude) {
              amplitude->uncertainty = degrees;
          }
          return problem;
      }},
     {"stripe_spacing", "stripe spacing", "REAL NOT NULL", Kind::Real, FormatWithExperiments,
      [](const Run& run, const RunRowCounts&) -> RunCell {
-         return run.settings.experiment.stripeSpacing.value;
+         return run.experiment.stripeSpacing.value;
      },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
          return Into(Parameter("stripe spacing", ExperimentSetup::MaxStripeSpacing), Real(cell),
-                     run.settings.experiment.stripeSpacing.value);
+                     run.experiment.stripeSpacing.value);
      }},
     {"stripe_spacing_uncertainty", "stripe spacing's uncertainty", "REAL NOT NULL", Kind::Real,
      FormatWithExperiments,
      [](const Run& run, const RunRowCounts&) -> RunCell {
-         return run.settings.experiment.stripeSpacing.uncertainty;
+         return run.experiment.stripeSpacing.uncertainty;
      },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
          return Into(Parameter("stripe spacing's uncertainty", MaxUncertainty), Real(cell),
-                     run.settings.experiment.stripeSpacing.uncertainty);
+                     run.experiment.stripeSpacing.uncertainty);
      }},
     {"spokes", "number of spokes", "INTEGER NOT NULL", Kind::Integer, FormatWithExperiments,
      [](const Run& run, const RunRowCounts&) -> RunCell {
-         return std::int64_t{run.settings.experiment.spokes};
+         return std::int64_t{run.experiment.spokes};
      },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
          return Into(SettingRule<std::int64_t>{"number of spokes", 0, ExperimentSetup::MaxSpokes},
-                     Integer(cell), run.settings.experiment.spokes);
+                     Integer(cell), run.experiment.spokes);
      }},
     {"pulley_radius", "pulley radius", "REAL NOT NULL", Kind::Real, FormatWithExperiments,
      [](const Run& run, const RunRowCounts&) -> RunCell {
-         return run.settings.experiment.pulleyRadius.value;
+         return run.experiment.pulleyRadius.value;
      },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
          return Into(Parameter("pulley radius", ExperimentSetup::MaxPulleyRadius), Real(cell),
-                     run.settings.experiment.pulleyRadius.value);
+                     run.experiment.pulleyRadius.value);
      }},
     {"pulley_radius_uncertainty", "pulley radius's uncertainty", "REAL NOT NULL", Kind::Real,
      FormatWithExperiments,
      [](const Run& run, const RunRowCounts&) -> RunCell {
-         return run.settings.experiment.pulleyRadius.uncertainty;
+         return run.experiment.pulleyRadius.uncertainty;
      },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
          return Into(Parameter("pulley radius's uncertainty", MaxUncertainty), Real(cell),
-                     run.settings.experiment.pulleyRadius.uncertainty);
+                     run.experiment.pulleyRadius.uncertainty);
      }},
     {"gate_distance_uncertainty", "gate distance's uncertainty", "REAL NOT NULL", Kind::Real,
      FormatWithExperiments,
      [](const Run& run, const RunRowCounts&) -> RunCell {
-         return run.settings.experiment.gateDistance.uncertainty;
+         return run.experiment.gateDistance.uncertainty;
      },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
          return Into(Parameter("gate distance's uncertainty", MaxUncertainty), Real(cell),
-                     run.settings.experiment.gateDistance.uncertainty);
+                     run.experiment.gateDistance.uncertainty);
      }},
     {"left_out", "passages left out", "TEXT NOT NULL", Kind::Text, FormatWithExperiments,
      [](const Run& run, const RunRowCounts&) -> RunCell { return run.leftOut.Text(); },

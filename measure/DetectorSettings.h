@@ -2,9 +2,10 @@
 
 namespace sonotime {
 
-// The level-crossing detector's settings a user chooses: their ranges and the values a first
-// measurement starts with. The options dialog, the window's start-up and sonotime-cli all take
-// them from here.
+// The level-crossing detector's settings a user chooses, as one value that an engine takes
+// whole (MeasurementEngine::SetDetector), with their ranges and the values a first measurement
+// starts with. The options dialog, the window's start-up and sonotime-cli all take them from
+// here.
 struct DetectorSettings {
     // The level, in the processed values' unit (raw samples run from -1 to 1, a Fourier
     // amplitude or an FM frequency in hertz up to half of the highest sample rate).
@@ -30,6 +31,16 @@ struct DetectorSettings {
     static constexpr double MinGateDistance = 1e-3;
     static constexpr double MaxGateDistance = 10.0;
     static constexpr double DefaultGateDistance = 0.5;
+
+    double threshold = DefaultThreshold;    // the level of the detector
+    double hysteresis = DefaultHysteresis;  // the half-width of the dead band around it
+    double flagLength = DefaultFlagLength;  // metres, the engine's `distance`
+    // Every other passage is skipped: a pendulum passes the gate twice a period.
+    bool pendulum = false;
+    // The detector stops once the captured window, started by the first high value, is full.
+    bool triggered = false;
+
+    bool operator==(const DetectorSettings&) const = default;
 };
 
 }  // namespace sonotime

@@ -46,6 +46,24 @@ int MeasurementEngine::SetCapacity(int requested) {
     return 0;
 }
 
+void MeasurementEngine::SetDetector(const DetectorSettings& detector) {
+    threshold = detector.threshold;
+    hysteresis = detector.hysteresis;
+    distance = detector.flagLength;
+    triggeredMode = detector.triggered;
+    SetPendulumMode(detector.pendulum);
+}
+
+DetectorSettings MeasurementEngine::Detector() const {
+    DetectorSettings detector;
+    detector.threshold = threshold;
+    detector.hysteresis = hysteresis;
+    detector.flagLength = distance;
+    detector.pendulum = pendulumMode;
+    detector.triggered = triggeredMode;
+    return detector;
+}
+
 void MeasurementEngine::SetPendulumMode(bool on) {
     pendulumMode = on;
     if (!on) {

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "DetectorSettings.h"
 #include "EarlierPassages.h"
 #include "EngineWindow.h"
 #include "ThresholdChoice.h"
@@ -73,6 +74,10 @@ class MeasurementEngine {
     // and resets the engine. Always returns 0.
     int SetCapacity(int requested);
     void SetSamplePeriod(double seconds) { samplePeriod = seconds; }
+    // The detector's settings, all at once: the one way the user interface and the command
+    // line change them.
+    void SetDetector(const DetectorSettings& detector);
+    DetectorSettings Detector() const;
     // Switching pendulum mode off also ends a skipped passage; otherwise the
     // detector would record nothing until the next reset.
     void SetPendulumMode(bool on);
@@ -115,7 +120,7 @@ class MeasurementEngine {
     // Takes the band of `choice` when it found one.
     void TakeAutoThreshold(const AutoThresholdChoice& choice);
 
-    // Settings, written by the user interface under the lock. A changed threshold or
+    // The detector's settings, written through SetDetector under the lock. A changed threshold or
     // hysteresis is no crossing: before the next value is examined, the detector
     // takes its level from the latest stored value against the new band and anchors
     // there (see ApplyBandChange).

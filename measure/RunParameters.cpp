@@ -4,18 +4,11 @@
 #include <cmath>
 #include <limits>
 
-#include "AcquisitionSettings.h"
-
 namespace sonotime {
 
-RunParameters RunParameters::From(const AcquisitionSettings& settings) {
+RunParameters RunParameters::From(const CaptureSettings& settings) {
     RunParameters run;
-    run.processingMode = settings.processingMode;
-    run.channel = settings.channel;
-    run.twoGates = settings.twoGates;
-    run.sampleRate = settings.sampleRate;
-    run.decimation = settings.decimation;
-    run.averages = settings.averages;
+    static_cast<CaptureSettings&>(run) = settings;
     run.blockLength = settings.averages * settings.decimation;
     // Integer division: 44100 Hz with decimation 44 gives a 1002 Hz carrier, so a
     // block spans slightly less than `averages` whole carrier periods.

@@ -3,27 +3,18 @@
 #include <cstdint>
 
 #include "CaptureBuffers.h"
-#include "InputChannel.h"
-#include "ProcessingMode.h"
+#include "CaptureSettings.h"
 
 namespace sonotime {
 
-struct AcquisitionSettings;
-
-// What one measurement is fixed to when it starts: the settings copied from
-// AcquisitionSettings, the capture buffer size and the engine's set-up.
-struct RunParameters {
+// What one measurement is fixed to when it starts: its capture settings, the capture buffer
+// size and the engine's set-up.
+struct RunParameters : CaptureSettings {
     // Even a block of several seconds leaves the device a buffer to fill while one
     // is reduced and one waits.
     static constexpr std::int32_t MinCaptureBuffers = 3;
     static constexpr std::int32_t MaxCaptureBuffers = CaptureBuffers::MaxBuffers;
 
-    ProcessingMode processingMode = ProcessingMode::Raw;
-    InputChannel channel = InputChannel::Left;
-    bool twoGates = false;  // gate A on the left channel, gate B on the right
-    std::int32_t sampleRate = 0;
-    std::int32_t decimation = 0;
-    std::int32_t averages = 0;
     std::int32_t blockLength = 0;
     std::int32_t carrierFrequency = 0;
     // The largest whole number of blocks in 0.1 s, or one block when a block is longer.
@@ -37,7 +28,7 @@ struct RunParameters {
     std::int32_t historyCapacity = 0;
     double samplePeriod = 0.0;  // seconds between two values
 
-    static RunParameters From(const AcquisitionSettings& settings);
+    static RunParameters From(const CaptureSettings& settings);
 };
 
 }  // namespace sonotime

@@ -5,27 +5,23 @@
 #include "BlockProcessor.h"
 #include "MeasurementSession.h"
 #include "ReferenceTables.h"
+#include "RunParameters.h"
 
 namespace sonotime {
 
-RunReanalysis::Reduction RunReanalysis::ReductionOf(const AcquisitionSettings& settings) {
+RunReanalysis::Reduction RunReanalysis::ReductionOf(const RunSettings& settings) {
     Reduction key;
-    key.mode = settings.processingMode;
-    key.channel = settings.channel;
-    key.sampleRate = settings.sampleRate;
-    key.decimation = settings.decimation;
-    key.averages = settings.averages;
-    key.sign = key.mode == ProcessingMode::Raw ? 1.0 : settings.amplitudeSign.load();
+    key.capture = settings;
+    key.sign = settings.processingMode == ProcessingMode::Raw ? 1.0 : settings.AmplitudeSign();
     return key;
 }
 
-bool RunReanalysis::HoldsValuesFor(const AcquisitionSettings& settings) const {
+bool RunReanalysis::HoldsValuesFor(const RunSettings& settings) const {
     return held && reduction == ReductionOf(settings);
 }
 
-RunReanalysis::Outcome RunReanalysis::Reduce(const AcquisitionSettings& settings,
-                                             const ReadFrames& read, const Progress& progress,
-                                             std::int64_t frameCount,
+RunReanalysis::Outcome RunReanalysis::Reduce(const RunSettings& settings, const ReadFrames& read,
+                                             const Progress& progress, std::int64_t frameCount,
                                              std::span<const SoundGap> gaps) {
     Forget();
     const Reduction key = ReductionOf(settings);
@@ -64,10 +60,12 @@ RunReanalysis::Outcome RunReanalysis::Reduce(const AcquisitionSettings& settings
     return Outcome::Done;
 }
 
-void RunReanalysis::Detect(const AcquisitionSettings& settings, MeasurementEngine& engine) {
+void RunReanalysis::Detect(const RunSettings& settings, MeasurementEngine& engine,
+                           RunSettings::Gate gate) {
     const RunParameters run = RunParameters::From(settings);
-    values.SetRawSign(settings.amplitudeSign.load());
+    values.SetRawSign(settings.AmplitudeSign());
     const auto lock = engine.Lock();
+    engine.SetDetector(settings.Detector(gate));
     MeasurementSession::PrepareEngine(engine, run);
     engine.AddValues(values);
 }

@@ -4,10 +4,10 @@
 #include <functional>
 #include <span>
 
-#include "AcquisitionSettings.h"
+#include "CaptureSettings.h"
 #include "MeasurementEngine.h"
 #include "ReducedValues.h"
-#include "RunParameters.h"
+#include "RunSettings.h"
 #include "SoundGap.h"
 
 namespace sonotime {
@@ -46,18 +46,19 @@ class RunReanalysis {
     }
 
     // True when the kept values are those `settings` reduce the sound to.
-    bool HoldsValuesFor(const AcquisitionSettings& settings) const;
+    bool HoldsValuesFor(const RunSettings& settings) const;
     // Reads the whole sound and reduces it with `settings`, in the buffers a live
     // run takes, with the sound lost on the way in (`gaps`) put back where the live run
     // met it, and keeps the values. `frameCount`, the sound's length if known,
     // makes room for them at once. After a cancel or a failure nothing is kept.
-    Outcome Reduce(const AcquisitionSettings& settings, const ReadFrames& read,
+    Outcome Reduce(const RunSettings& settings, const ReadFrames& read,
                    const Progress& progress = {}, std::int64_t frameCount = 0,
                    std::span<const SoundGap> gaps = {});
-    // Resets the engine, sets it up for a run with `settings` and detects over the
-    // kept values with the engine's detector settings; holds the engine's lock.
-    // Call only while HoldsValuesFor(settings).
-    void Detect(const AcquisitionSettings& settings, MeasurementEngine& engine);
+    // Resets the engine, sets it up for a run with `settings`, gives it the detector of
+    // `gate` and detects over the kept values; holds the engine's lock. Call only while
+    // HoldsValuesFor(settings).
+    void Detect(const RunSettings& settings, MeasurementEngine& engine,
+                RunSettings::Gate gate = RunSettings::Gate::A);
     void Forget();
 
     const ReducedValues& Values() const { return values; }
@@ -67,15 +68,11 @@ class RunReanalysis {
   private:
     // What decides the reduced values.
     struct Reduction {
-        ProcessingMode mode = ProcessingMode::Raw;
-        InputChannel channel = InputChannel::Left;
-        std::int32_t sampleRate = 0;
-        std::int32_t decimation = 0;
-        std::int32_t averages = 0;
+        CaptureSettings capture;
         double sign = 1.0;  // 1 in raw mode: raw values take the sign as they are read
         bool operator==(const Reduction&) const = default;
     };
-    static Reduction ReductionOf(const AcquisitionSettings& settings);
+    static Reduction ReductionOf(const RunSettings& settings);
 
     bool held = false;
     Reduction reduction;

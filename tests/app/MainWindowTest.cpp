@@ -26,6 +26,7 @@
 #include "GateRecording.h"
 #include "HelpWindow.h"
 #include "MainWindow.h"
+#include "SettingsChange.h"
 #include "SonotimeApp.h"
 #include "SonotimeSession.h"
 #include "SonotimeView.h"
@@ -265,7 +266,7 @@ class MainWindowTest : public QObject {
                 return program.engine.PendulumMode();
             }();
             QCOMPARE(program.Action(PendulumMode).isChecked(), engineMode);
-            QCOMPARE(program.Window().Session().PendulumMode(), engineMode);
+            QCOMPARE(program.Window().Session().Settings().pendulum, engineMode);
         }
 
         program.Trigger(ViewLevelCrossing);
@@ -441,11 +442,7 @@ class MainWindowTest : public QObject {
         expectAnalyzed();
         QVERIFY(program.engine.risingCount == 0);  // the inverted gate never rises through 0.1
         program.Trigger(RawData);
-        {
-            const auto lock = program.engine.Lock();
-            program.engine.threshold = -0.3;
-        }
-        reanalyser.SettingsChanged();  // as the options dialog's OK does
+        ChangeSettings(program.Window(), [](RunSettings& s) { s.threshold = -0.3; });
         expectAnalyzed();
         QVERIFY(program.engine.risingCount > 0);
 
@@ -498,7 +495,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(QString::fromStdString(WriteGateRecording(recording.toStdString(), 66150, 22050)),
                  QString());
         RunningProgram program(recording.toStdString());
-        program.settings.twoGates = true;
+        ChangeSettings(program.Window(), [](RunSettings& s) { s.twoGates = true; });
         program.Trigger(ViewLevelCrossing);
         program.Trigger(TimeDifferences);
         program.Trigger(Start);
@@ -546,7 +543,7 @@ class MainWindowTest : public QObject {
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size());
         }
         RunningProgram program(recording.toStdString());
-        program.settings.twoGates = true;
+        ChangeSettings(program.Window(), [](RunSettings& s) { s.twoGates = true; });
         program.Trigger(Start);
         QVERIFY(!program.Running());
         QCOMPARE(messages.size(), 1);

@@ -14,11 +14,13 @@
 #include <memory>
 #include <thread>
 
+#include "MeasurementEngine.h"
 #include "OptionsDialog.h"
 
 using sonotime::AcquisitionSettings;
 using sonotime::MeasurementEngine;
 using sonotime::OptionsDialog;
+using sonotime::RunSettings;
 
 namespace {
 
@@ -51,11 +53,7 @@ QComboBox* RateList(QWidget& dialog) {
 // An options dialog on screen, filled as the "Options" command fills it at start-up.
 struct ShownDialog {
     ShownDialog() {
-        dialog.rateIndex = 2;
-        dialog.decimation = 44;
-        dialog.averages = 1;
-        dialog.threshold = 0.1;
-        dialog.hysteresis = 0.01;
+        dialog.settings = RunSettings::Defaults();
         dialog.show();
         dialog.activateWindow();
         if (!QTest::qWaitForWindowActive(&dialog)) {
@@ -95,14 +93,7 @@ void EditAllFields(OptionsDialog& dialog) {
 }
 
 struct ProgramDefaults {
-    ProgramDefaults() {
-        engine.threshold = 0.1;
-        engine.hysteresis = 0.01;
-        engine.distance = 0.022;
-        engine.SetSamplePeriod(0.001);
-    }
-    AcquisitionSettings settings;
-    MeasurementEngine engine{1000};
+    RunSettings settings = RunSettings::Defaults();
 };
 
 }  // namespace
@@ -136,7 +127,7 @@ class OptionsDialogTest : public QObject {
             // Writing the values into the controls validated nothing.
             QVERIFY(messages.isEmpty());
         });
-        QVERIFY(!sonotime::RunOptionsDialog(nullptr, program.settings, program.engine));
+        QVERIFY(!sonotime::RunOptionsDialog(nullptr, program.settings));
     }
 
     void tabOrderRunsFromOkToTheDerivedFields() {
@@ -303,9 +294,9 @@ class OptionsDialogTest : public QObject {
         messages.clear();
         shown.ClickOk();
         QCOMPARE(messages, QStringList{ThresholdRangeMessage});
-        QCOMPARE(shown.dialog.decimation, 20);    // read before the failure
-        QCOMPARE(shown.dialog.threshold, -2.0);   // parsed, kept although out of range
-        QCOMPARE(shown.dialog.hysteresis, 0.01);  // never reached
+        QCOMPARE(shown.dialog.settings.decimation, 20);    // read before the failure
+        QCOMPARE(shown.dialog.settings.threshold, -2.0);   // parsed, kept although out of range
+        QCOMPARE(shown.dialog.settings.hysteresis, 0.01);  // never reached
         QCOMPARE(shown.dialog.focusWidget(), shown.edit("thresholdEdit"));
         QCOMPARE(shown.edit("frequencyEdit")->text(), QStringLiteral("2205.0"));
     }
@@ -359,11 +350,11 @@ class OptionsDialogTest : public QObject {
         QCOMPARE(messages, QStringList{});
         QCOMPARE(shown.dialog.result(), int(QDialog::Accepted));
         QVERIFY(!shown.dialog.isVisible());
-        QTEST(int(shown.dialog.decimation), "decimation");
-        QTEST(int(shown.dialog.averages), "averages");
-        QTEST(shown.dialog.threshold, "threshold");
-        QTEST(shown.dialog.hysteresis, "hysteresis");
-        QTEST(shown.dialog.flagLength, "flagLength");
+        QTEST(int(shown.dialog.settings.decimation), "decimation");
+        QTEST(int(shown.dialog.settings.averages), "averages");
+        QTEST(shown.dialog.settings.threshold, "threshold");
+        QTEST(shown.dialog.settings.hysteresis, "hysteresis");
+        QTEST(shown.dialog.settings.flagLength, "flagLength");
     }
 
     void sampleRateSelectsEntry_data() {
@@ -383,7 +374,7 @@ class OptionsDialogTest : public QObject {
             QCOMPARE(RateList(dialog)->currentText(), QString::number(sampleRate));
             QTest::mouseClick(Button(dialog, "okButton"), Qt::LeftButton);
         });
-        QVERIFY(sonotime::RunOptionsDialog(nullptr, program.settings, program.engine));
+        QVERIFY(sonotime::RunOptionsDialog(nullptr, program.settings));
         QCOMPARE(program.settings.sampleRate, sampleRate);
     }
 
@@ -409,13 +400,13 @@ class OptionsDialogTest : public QObject {
             }
             QVERIFY(!dialog.isVisible());
         });
-        QVERIFY(!sonotime::RunOptionsDialog(nullptr, program.settings, program.engine));
+        QVERIFY(!sonotime::RunOptionsDialog(nullptr, program.settings));
         QCOMPARE(messages, QStringList{});
         QCOMPARE(program.settings.sampleRate, 44100);
         QCOMPARE(program.settings.decimation, 44);
         QCOMPARE(program.settings.averages, 1);
-        QCOMPARE(program.engine.threshold, 0.1);
-        QCOMPARE(program.engine.hysteresis, 0.01);
+        QCOMPARE(program.settings.threshold, 0.1);
+        QCOMPARE(program.settings.hysteresis, 0.01);
     }
 
     void okWritesEverySetting() {
@@ -424,41 +415,44 @@ class OptionsDialogTest : public QObject {
             EditAllFields(dialog);
             QTest::keyClick(Edit(dialog, "hysteresisEdit"), Qt::Key_Return);  // the default button
         });
-        QVERIFY(sonotime::RunOptionsDialog(nullptr, program.settings, program.engine));
+        QVERIFY(sonotime::RunOptionsDialog(nullptr, program.settings));
         QCOMPARE(messages, QStringList{});
         QCOMPARE(program.settings.sampleRate, 11025);
         QCOMPARE(program.settings.decimation, 10);
         QCOMPARE(program.settings.averages, 3);
-        QCOMPARE(program.engine.threshold, 0.5);
-        QCOMPARE(program.engine.hysteresis, 0.2);
-        QCOMPARE(program.engine.distance, 0.05);
+        QCOMPARE(program.settings.threshold, 0.5);
+        QCOMPARE(program.settings.hysteresis, 0.2);
+        QCOMPARE(program.settings.flagLength, 0.05);
     }
 
-    // While values arrive on the capture thread, OK waits for the engine's lock and the
-    // detector judges the next value by the new level.
+    // While values arrive on the capture thread, the settings OK handed back wait for the
+    // engine's lock, and the detector judges the next value by the new level.
     void okDuringARunChangesTheDetectorAtOnce() {
         ProgramDefaults program;
-        MeasurementEngine& engine = program.engine;
-        std::atomic<bool> captureHoldsLock{false};
-        double thresholdSeenByCapture = 0.0;
-        std::thread capture;
-        WhenDialogOpens([&](OptionsDialog& dialog) {
+        AcquisitionSettings acquisition;
+        MeasurementEngine engine(1000);
+        engine.SetSamplePeriod(0.001);
+        program.settings.ApplyTo(acquisition, engine);
+        WhenDialogOpens([](OptionsDialog& dialog) {
             Edit(dialog, "thresholdEdit")->setText(QStringLiteral("0.5"));
             Edit(dialog, "hysteresisEdit")->setText(QStringLiteral("0.05"));
-            capture = std::thread([&] {
-                const auto lock = engine.Lock();
-                captureHoldsLock = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                thresholdSeenByCapture = engine.threshold;
-            });
-            while (!captureHoldsLock) {
-                std::this_thread::yield();
-            }
             QTest::mouseClick(Button(dialog, "okButton"), Qt::LeftButton);
         });
-        const bool accepted = sonotime::RunOptionsDialog(nullptr, program.settings, engine);
+        QVERIFY(sonotime::RunOptionsDialog(nullptr, program.settings));
+
+        std::atomic<bool> captureHoldsLock{false};
+        double thresholdSeenByCapture = 0.0;
+        std::thread capture([&] {
+            const auto lock = engine.Lock();
+            captureHoldsLock = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            thresholdSeenByCapture = engine.threshold;
+        });
+        while (!captureHoldsLock) {
+            std::this_thread::yield();
+        }
+        program.settings.ApplyTo(acquisition, engine);
         capture.join();
-        QVERIFY(accepted);
         QCOMPARE(thresholdSeenByCapture, 0.1);
 
         const auto lock = engine.Lock();
@@ -476,7 +470,6 @@ class OptionsDialogTest : public QObject {
     // of the choice not taken are disabled, and a distance off the bench is refused.
     void okWritesTheGates() {
         ProgramDefaults program;
-        MeasurementEngine engineB{1000};
         WhenDialogOpens([](OptionsDialog& dialog) {
             auto* channel = Child<QComboBox>(dialog, "channelList");
             auto* twoGates = Child<QCheckBox>(dialog, "twoGatesBox");
@@ -498,14 +491,14 @@ class OptionsDialogTest : public QObject {
             Edit(dialog, "gateDistanceEdit")->setText(QStringLiteral("0.75"));
             QTest::mouseClick(Button(dialog, "okButton"), Qt::LeftButton);
         });
-        QVERIFY(sonotime::RunOptionsDialog(nullptr, program.settings, program.engine, &engineB));
+        QVERIFY(sonotime::RunOptionsDialog(nullptr, program.settings));
         QCOMPARE(program.settings.channel, sonotime::InputChannel::Right);
         QVERIFY(program.settings.twoGates);
         QCOMPARE(program.settings.gateDistance, 0.75);
-        QCOMPARE(program.engine.threshold, 0.1);
-        QCOMPARE(engineB.threshold, 0.35);
-        QCOMPARE(engineB.hysteresis, 0.02);
-        QCOMPARE(engineB.distance, 0.05);
+        QCOMPARE(program.settings.threshold, 0.1);
+        QCOMPARE(program.settings.thresholdB, 0.35);
+        QCOMPARE(program.settings.hysteresisB, 0.02);
+        QCOMPARE(program.settings.flagLength, 0.05);
     }
 
     void numbersUseTheFullStopInAnyLocale() {
@@ -513,15 +506,15 @@ class OptionsDialogTest : public QObject {
         const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
         ShownDialog shown;
         shown.dialog.close();
-        shown.dialog.threshold = 0.25;
-        shown.dialog.hysteresis = 1234.5;
+        shown.dialog.settings.threshold = 0.25;
+        shown.dialog.settings.hysteresis = 1234.5;
         shown.dialog.DoDataExchange(false);
         QCOMPARE(shown.edit("thresholdEdit")->text(), QStringLiteral("0.25"));
         QCOMPARE(shown.edit("hysteresisEdit")->text(), QStringLiteral("1234.5"));
         QCOMPARE(shown.edit("frequencyEdit")->text(), QStringLiteral("1002.0"));
         shown.edit("thresholdEdit")->setText(QStringLiteral("0.75"));
         QVERIFY(shown.dialog.DoDataExchange(true));
-        QCOMPARE(shown.dialog.threshold, 0.75);
+        QCOMPARE(shown.dialog.settings.threshold, 0.75);
     }
 
     void failedCheckShowsAModalBoxWithOneOkButton() {

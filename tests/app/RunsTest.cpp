@@ -40,6 +40,7 @@
 #include "RunExport.h"
 #include "RunList.h"
 #include "RunListPanel.h"
+#include "SettingsChange.h"
 #include "SonotimeApp.h"
 #include "SonotimeSession.h"
 #include "SonotimeView.h"
@@ -951,12 +952,10 @@ class RunsTest : public QObject {
         QCOMPARE(window.Session().ShownRun(), 1);
         expectAnalyzed(1);
         const QString measured = shown;
-        {
-            const auto lock = program.engine.Lock();
-            program.engine.threshold = 0.3;
-            program.engine.hysteresis = 0.02;
-        }
-        reanalyser.SettingsChanged();  // as the options dialog's OK does
+        ChangeSettings(program.Window(), [](RunSettings& s) {
+            s.threshold = 0.3;
+            s.hysteresis = 0.02;
+        });
         expectAnalyzed(1);
         const QString moved = shown;
         QVERIFY(moved != measured);
@@ -997,7 +996,7 @@ class RunsTest : public QObject {
         {
             Program program;
             MainWindow& window = program.Window();
-            program.settings.twoGates = true;
+            ChangeSettings(program.Window(), [](RunSettings& s) { s.twoGates = true; });
             program.Trigger(Start);
             QVERIFY(QTest::qWaitFor(
                 [&] {
@@ -1008,7 +1007,7 @@ class RunsTest : public QObject {
             program.Trigger(Stop);
             measured = ShownGatesTable(window.Session(), program.engine, program.settings);
             QVERIFY2(measured.count('\n') >= 2, qPrintable(measured));  // a title and a pair
-            program.settings.twoGates = false;
+            ChangeSettings(program.Window(), [](RunSettings& s) { s.twoGates = false; });
             QVERIFY(program.MeasureRun());
             QCOMPARE(ShownGatesTable(window.Session(), program.engine, program.settings),
                      QStringLiteral("one gate"));
@@ -1045,13 +1044,7 @@ class RunsTest : public QObject {
         window.RunPanel().List().setCurrentRow(0);
         QTRY_VERIFY_WITH_TIMEOUT(!reanalyser.Busy(), 10000);
         QCOMPARE(ShownGatesTable(window.Session(), reopened.engine, reopened.settings), measured);
-        {
-            // As the options dialog's OK does.
-            auto& gateB = const_cast<MeasurementEngine&>(window.Session().GateB());
-            const auto lock = gateB.Lock();
-            gateB.threshold = 0.3;
-        }
-        reanalyser.SettingsChanged();
+        ChangeSettings(reopened.Window(), [](RunSettings& s) { s.thresholdB = 0.3; });
         QTRY_VERIFY_WITH_TIMEOUT(!reanalyser.Busy(), 10000);
         const Run& ramp = reopened.Runs().Find(1)->run;
         QCOMPARE(ramp.settings.thresholdB, 0.3);

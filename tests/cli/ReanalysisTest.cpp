@@ -15,6 +15,7 @@
 #include "DocumentFile.h"
 #include "RecordingWriter.h"
 #include "RunReanalysis.h"
+#include "RunSettings.h"
 #include "SoundFileReader.h"
 #include "TableText.h"
 
@@ -66,9 +67,10 @@ class ReanalysisTest : public ::testing::Test {
         std::vector<std::string> commandLine = Join({"analyze"}, arguments);
         commandLine.push_back(sound);
         EXPECT_FALSE(ParseCliCommandLine(commandLine, request, stdout, stderr));
-        AcquisitionSettings settings;
-        settings.sampleRate = Rate;
-        request.options.ApplyTo(settings, engine);
+        AcquisitionSettings acquisition;
+        acquisition.sampleRate = Rate;
+        request.options.ApplyTo(acquisition, engine);
+        const RunSettings settings = RunSettings::From(acquisition, engine);
         reduced = !reanalysis.HoldsValuesFor(settings);
         if (reduced) {
             SoundFileReader reader;
@@ -135,7 +137,7 @@ TEST_F(ReanalysisTest, EqualsAnalyzeByteForByteAndReducesOnlyWhenTheValuesChange
 }
 
 TEST_F(ReanalysisTest, ACancelledOrFailedReductionKeepsNothing) {
-    AcquisitionSettings settings;
+    RunSettings settings;
     settings.sampleRate = Rate;
     SoundFileReader reader;
     ASSERT_TRUE(reader.Open(sound));
@@ -159,14 +161,15 @@ class AnalyzeRunTest : public ReanalysisTest {
         first.settings.hysteresis = 0.02;
         first.settings.pendulum = true;
         first.settings.flagLength = 0.05;
-        first.settings.experiment.experiment = Experiment::Pendulum;
-        first.settings.experiment.pendulumLength = {0.5, 0.001};
+        first.experiment.experiment = Experiment::Pendulum;
+        first.experiment.pendulumLength = {0.5, 0.001};
         first.leftOut.Set(2, true);
         first.lengthFrames = 6 * Rate + 123;
         first.sound.file = sound;
         sonotime::Run third = first;
         third.number = 3;
         third.settings = {};
+        third.experiment = {};
         third.leftOut = {};
         third.settings.processingMode = ProcessingMode::FourierAmplitude;
         third.settings.threshold = 0.15;

@@ -106,19 +106,19 @@ TEST_F(DocumentFileTest, AnOlderDocumentOpensWithOneGate) {
 // results leave out.
 TEST_F(DocumentFileTest, ARunKeepsItsExperiment) {
     std::vector<sonotime::Run> runs{MakeRun(1, 1.0, 6), MakeRun(2, 1.0, 3), MakeRun(3, 0.5, 2)};
-    ExperimentSetup& pendulum = runs[0].settings.experiment;
+    ExperimentSetup& pendulum = runs[0].experiment;
     pendulum.experiment = Experiment::Pendulum;
     pendulum.pendulumLength = {0.85, 0.002};
     pendulum.amplitude = Measured{7.5, 0.5};
     pendulum.flagLength.uncertainty = 0.0001;
     runs[0].leftOut = *LeftOutPassages::Read("4,1");
-    ExperimentSetup& pulley = runs[1].settings.experiment;
+    ExperimentSetup& pulley = runs[1].experiment;
     pulley.experiment = Experiment::Pulley;
     pulley.spokes = 10;
     pulley.pulleyRadius = {0.03, 0.0005};
     pulley.stripeSpacing = {0.01, 0.0001};  // kept though the pulley does not use it
-    runs[2].settings.experiment.experiment = Experiment::PicketFence;
-    runs[2].settings.experiment.gateDistance.uncertainty = 0.001;
+    runs[2].experiment.experiment = Experiment::PicketFence;
+    runs[2].experiment.gateDistance.uncertainty = 0.001;
     const auto document = folder / "experiments.sonotime";
     ASSERT_EQ(DocumentFile::Save(document, runs), "");
     const auto opened = DocumentFile::Open(document);
@@ -135,19 +135,19 @@ TEST_F(DocumentFileTest, ARunKeepsItsExperiment) {
 // or Two gates, with no parameters and no passage left out.
 TEST_F(DocumentFileTest, AnOlderDocumentOpensWithTheExperimentOfItsSettings) {
     std::vector<sonotime::Run> runs{MakeRun(1, 1.0, 3), MakeRun(2, 1.0, 3)};  // run 2: pendulum
-    runs[0].settings.experiment.experiment = Experiment::Pulley;
-    runs[0].settings.experiment.spokes = 4;
+    runs[0].experiment.experiment = Experiment::Pulley;
+    runs[0].experiment.spokes = 4;
     runs[0].leftOut.Set(1, true);
     const auto document = folder / "old.sonotime";
     ASSERT_EQ(DocumentFile::Save(document, runs), "");
     MakeOlderFormat(document, 3);
     const auto opened = DocumentFile::Open(document);
     ASSERT_EQ(opened.error, "");
-    EXPECT_EQ(opened.runs[0].settings.experiment, ExperimentSetup{});
+    EXPECT_EQ(opened.runs[0].experiment, ExperimentSetup{});
     EXPECT_TRUE(opened.runs[0].leftOut.Empty());
     ExperimentSetup pendulum;
     pendulum.experiment = Experiment::Pendulum;
-    EXPECT_EQ(opened.runs[1].settings.experiment, pendulum);
+    EXPECT_EQ(opened.runs[1].experiment, pendulum);
 }
 
 TEST_F(DocumentFileTest, AnExperimentOutOfRangeIsRefusedByName) {

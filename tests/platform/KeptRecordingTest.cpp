@@ -318,18 +318,16 @@ TEST_F(KeptRecordingTest, ARunThatLostSoundAnalysedAgainGivesTheLiveTables) {
                                 [](double exit) { return std::isnan(exit); }));
 
         // The window's re-analysis: reduced once, detected over the values with the gap.
+        const RunSettings runSettings = RunSettings::From(settings, engine);
         {
             SoundFileReader reader;
             ASSERT_TRUE(reader.Open(path));
             RunReanalysis reanalysis;
-            ASSERT_EQ(reanalysis.Reduce(settings, RunReanalysis::FramesOf(reader), {},
+            ASSERT_EQ(reanalysis.Reduce(runSettings, RunReanalysis::FramesOf(reader), {},
                                         reader.Frames(), gaps),
                       RunReanalysis::Outcome::Done);
             MeasurementEngine again(1000);
-            again.threshold = 0.1;
-            again.hysteresis = 0.01;
-            again.distance = 0.022;
-            reanalysis.Detect(settings, again);
+            reanalysis.Detect(runSettings, again);
             EXPECT_EQ(TableBytes(CrossingSnapshot::Of(again)), TableBytes(liveTables));
         }
         // Without its gap the same sound gives every time after it early.
@@ -337,19 +335,17 @@ TEST_F(KeptRecordingTest, ARunThatLostSoundAnalysedAgainGivesTheLiveTables) {
             SoundFileReader reader;
             ASSERT_TRUE(reader.Open(path));
             RunReanalysis reanalysis;
-            ASSERT_EQ(reanalysis.Reduce(settings, RunReanalysis::FramesOf(reader)),
+            ASSERT_EQ(reanalysis.Reduce(runSettings, RunReanalysis::FramesOf(reader)),
                       RunReanalysis::Outcome::Done);
             MeasurementEngine closed(1000);
-            closed.threshold = 0.1;
-            closed.hysteresis = 0.01;
-            reanalysis.Detect(settings, closed);
+            reanalysis.Detect(runSettings, closed);
             EXPECT_NE(TableBytes(CrossingSnapshot::Of(closed)), TableBytes(liveTables));
         }
 
         // The document keeps the gap, and analyze DOCUMENT --run gives the live table.
         sonotime::Run run;
         run.number = 1;
-        run.settings = RunSettings::From(settings, engine);
+        run.settings = runSettings;
         run.lengthFrames = live.FramesCovered();
         run.sound.file = path;
         run.sound.gaps = gaps;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "InputChannel.h"
+#include "ProcessingMode.h"
+
+namespace sonotime {
+
+// How sound is captured and reduced to values: what a run fixes when it starts, and what
+// decides the values a run's sound reduces to when it is analysed again (with the sign of the
+// amplitude, kept beside it). A run's settings and the capture path's settings both begin with
+// it, so that one is handed to the other whole.
+struct CaptureSettings {
+    // The capture rates offered; each is twice the one before.
+    static constexpr std::array<std::int32_t, 3> SampleRates = {11025, 22050, 44100};
+    static constexpr std::int32_t DefaultSampleRate = 44100;
+    static constexpr std::int32_t DefaultDecimation = 44;
+    static constexpr std::int32_t DefaultAverages = 1;
+    static constexpr std::int32_t MinDecimation = 4;
+    static constexpr std::int32_t MaxDecimation = 441;
+    static constexpr std::int32_t MinAverages = 1;
+    static constexpr std::int32_t MaxAverages = 100;
+
+    std::int32_t sampleRate = DefaultSampleRate;  // frames per second
+    std::int32_t decimation = DefaultDecimation;  // frames in one carrier period
+    std::int32_t averages = DefaultAverages;      // carrier periods in one block
+    ProcessingMode processingMode = ProcessingMode::Raw;
+    InputChannel channel = InputChannel::Left;  // the one the gate is on
+    // Two gates: gate A on the left channel, gate B on the right, each with its own engine
+    // (`channel` is then not used).
+    bool twoGates = false;
+
+    bool operator==(const CaptureSettings&) const = default;
+};
+
+}  // namespace sonotime
