@@ -15,9 +15,9 @@
 namespace sonotime {
 namespace {
 
-// While measuring, the chart's picture is made anew at most this often; a new passage makes one
-// at once.
-constexpr int PictureIntervalMs = 1000;
+// The chart's picture is made anew at most this often (while measuring it moves on, and a new
+// passage changes its plots); the rows reach the page at once.
+constexpr int PictureIntervalMs = 2000;
 const QSize PictureSize(960, 540);
 
 QByteArray Resource(const QString& name) {
@@ -107,9 +107,12 @@ void LiveSharing::Refresh() {
     const bool rowsChanged = !published || !latest.SameRows(rows);
     const bool runChanged =
         run.number != shownNumber || run.label != shownLabel || measuring != shownMeasuring;
-    const bool pictureDue =
-        rowsChanged || runChanged ||
-        (measuring && sincePicture.isValid() && sincePicture.elapsed() >= PictureIntervalMs);
+    // Every viewer fetches each new picture: a new one at most every PictureIntervalMs, but at
+    // once for another run or when a measurement starts or stops.
+    picturePending = picturePending || rowsChanged || measuring;
+    const bool pictureDue = run.number != shownNumber || measuring != shownMeasuring ||
+                            !sincePicture.isValid() ||
+                            (picturePending && sincePicture.elapsed() >= PictureIntervalMs);
     if (!rowsChanged && !runChanged && !pictureDue) {
         return;
     }
@@ -140,6 +143,10 @@ void LiveSharing::Publish(const ShownRun& run, bool measuring, bool rowsChanged,
         results ? &*results : nullptr, pictureVersion, QDateTime::currentMSecsSinceEpoch(),
         !content.workbook.isEmpty()};
     content.state = QByteArray::fromStdString(LiveViewStateJson(state));
+    // A new picture alone: the streams need not carry every row again.
+    content.update = rowsChanged || runChanged
+                         ? QByteArray()
+                         : QByteArray::fromStdString(LiveViewPictureJson(state));
     server.Publish(content);
 }
 
@@ -167,6 +174,7 @@ void LiveSharing::MakeDownloads(const ShownRun& run, bool hertz) {
 
 void LiveSharing::RenderPicture(bool measuring) {
     sincePicture.start();
+    picturePending = false;
     const ViewState view = PictureView();
     if (!display.Take(engine, settings, view)) {
         content.chartSvg.clear();

@@ -73,7 +73,8 @@ class LiveSharing : public QObject {
     bool shownMeasuring = false;
     bool published = false;
     std::int64_t pictureVersion = 0;
-    QElapsedTimer sincePicture;  // the chart moves on while measuring: a new picture now and then
+    QElapsedTimer sincePicture;   // the chart moves on while measuring: a new picture now and then
+    bool picturePending = false;  // the picture no longer shows what the engine holds
     QTimer* pictureTimer = nullptr;
     LiveViewContent content;
 };

@@ -43,7 +43,10 @@ std::string JsonString(std::string_view text) {
     return json;
 }
 
-std::string LiveViewStateJson(const LiveViewRun& run) {
+namespace {
+
+// The state, with its rows and results or without them.
+std::string StateJson(const LiveViewRun& run, bool rowsAndResults) {
     std::string json;
     const int rows = run.tables != nullptr ? run.tables->rows : 0;
     json.reserve(256 + static_cast<std::size_t>(rows) * 48);
@@ -57,6 +60,10 @@ std::string LiveViewStateJson(const LiveViewRun& run) {
     json += ",\"sentAt\":" + std::to_string(run.sentAtMs);
     json += ",\"workbook\":";
     json += run.workbook ? "true" : "false";
+    if (!rowsAndResults) {
+        json += "}";
+        return json;
+    }
     json += ",\"rows\":[";
     for (int i = 0; i < rows; ++i) {
         const CrossingSnapshot& tables = *run.tables;
@@ -89,6 +96,16 @@ std::string LiveViewStateJson(const LiveViewRun& run) {
     }
     json += "]}";
     return json;
+}
+
+}  // namespace
+
+std::string LiveViewStateJson(const LiveViewRun& run) {
+    return StateJson(run, true);
+}
+
+std::string LiveViewPictureJson(const LiveViewRun& run) {
+    return StateJson(run, false);
 }
 
 }  // namespace sonotime

@@ -23,6 +23,8 @@ struct LiveViewRun {
 // window's crossing table writes them (empty where it shows none), and the results that have a
 // value, with their uncertainty. Nothing in it comes from a viewer.
 std::string LiveViewStateJson(const LiveViewRun& run);
+// The same without the rows and the results, for a page that has them: the picture changed.
+std::string LiveViewPictureJson(const LiveViewRun& run);
 
 // A text as a JSON string, quotes included.
 std::string JsonString(std::string_view text);

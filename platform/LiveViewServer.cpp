@@ -9,6 +9,8 @@
 #include <array>
 #include <vector>
 
+#include <zlib.h>
+
 namespace sonotime {
 namespace {
 
@@ -96,6 +98,35 @@ std::optional<QByteArrayView> TokenIn(QByteArrayView query) {
     return std::nullopt;
 }
 
+// Whether the request's head says the client takes gzip-compressed bodies.
+bool AcceptsGzip(QByteArrayView head) {
+    const QByteArray lower = head.toByteArray().toLower();
+    const qsizetype start = lower.indexOf("\naccept-encoding:");
+    if (start < 0) {
+        return false;
+    }
+    const qsizetype end = lower.indexOf('\n', start + 1);
+    return lower.mid(start, end < 0 ? -1 : end - start).contains("gzip");
+}
+
+// `bytes` in the gzip format, or nothing when zlib fails.
+QByteArray Gzip(const QByteArray& bytes) {
+    z_stream stream{};
+    // 15 + 16: the largest window, with gzip's header and trailer.
+    if (deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        return {};
+    }
+    QByteArray out(static_cast<qsizetype>(deflateBound(&stream, bytes.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.resize(static_cast<qsizetype>(stream.total_out));
+    deflateEnd(&stream);
+    return result == Z_STREAM_END ? out : QByteArray();
+}
+
 QString NewToken() {
     std::array<quint32, 4> words{};
     QRandomGenerator::system()->fillRange(words.data(), words.size());
@@ -114,7 +145,6 @@ class LiveViewServer::Worker : public QObject {
 
     QString Listen(const QHostAddress& address, std::optional<quint16> port) {
         server = new QTcpServer(this);
-        server->setMaxPendingConnections(owner.limits.maxConnections);
         bool listening = server->listen(address, port.value_or(DefaultPort));
         if (!listening && !port && server->serverError() == QAbstractSocket::AddressInUseError) {
             listening = server->listen(address, 0);
@@ -154,7 +184,7 @@ class LiveViewServer::Worker : public QObject {
         if (content == nullptr) {
             return;
         }
-        const QByteArray event = StateEvent(*content);
+        const QByteArray event = StateEvent(*content, content->update);
         for (Connection& connection : connections) {
             if (connection.stream) {
                 Send(connection, event);
@@ -181,11 +211,12 @@ class LiveViewServer::Worker : public QObject {
         return shared->content;
     }
 
-    static QByteArray StateEvent(const LiveViewContent& content) {
+    static QByteArray StateEvent(const LiveViewContent& content, const QByteArray& update = {}) {
+        const QByteArray& data = update.isEmpty() ? content.state : update;
         QByteArray event;
-        event.reserve(content.state.size() + 16);
+        event.reserve(data.size() + 16);
         event += "data: ";
-        event += content.state;
+        event += data;
         event += "\n\n";
         return event;
     }
@@ -199,19 +230,13 @@ class LiveViewServer::Worker : public QObject {
         return nullptr;
     }
 
+    // Takes the waiting connections while there is room; beyond the bound the rest wait in the
+    // system's queue until connections close, so a burst of requests is served, not refused.
     void Accept() {
-        while (QTcpSocket* socket = server->nextPendingConnection()) {
-            if (static_cast<int>(connections.size()) >= owner.limits.maxConnections) {
-                socket->write(Refusal("503 Service Unavailable"));
-                socket->disconnectFromHost();
-                QObject::connect(socket, &QAbstractSocket::disconnected, socket,
-                                 &QObject::deleteLater);
-                // One that never reads its refusal is cut off by its own timer.
-                QTimer::singleShot(owner.limits.writeTimeoutMs, socket, [socket] {
-                    socket->abort();
-                    socket->deleteLater();
-                });
-                continue;
+        while (static_cast<int>(connections.size()) < owner.limits.maxConnections) {
+            QTcpSocket* socket = server->nextPendingConnection();
+            if (socket == nullptr) {
+                break;
             }
             socket->setReadBufferSize(owner.limits.maxRequestBytes + 1);
             Connection connection;
@@ -223,6 +248,13 @@ class LiveViewServer::Worker : public QObject {
             QObject::connect(socket, &QAbstractSocket::disconnected, this,
                              [this, socket] { Closed(socket); });
         }
+        const bool full = static_cast<int>(connections.size()) >= owner.limits.maxConnections;
+        if (full && !acceptingPaused) {
+            server->pauseAccepting();
+        } else if (!full && acceptingPaused) {
+            server->resumeAccepting();
+        }
+        acceptingPaused = full;
     }
 
     void Read(QTcpSocket* socket) {
@@ -323,6 +355,15 @@ class LiveViewServer::Worker : public QObject {
                                 content->workbook, Download(content, ".xlsx")));
                 return;
             case Route::Chart:
+                // Every viewer fetches each new picture: it is compressed once for all of them.
+                if (content != nullptr && !content->chartSvg.isEmpty() && AcceptsGzip(head)) {
+                    if (const QByteArray& gzipped = GzippedChart(*content); !gzipped.isEmpty()) {
+                        Answer(connection,
+                               Response("200 OK", "image/svg+xml", gzipped,
+                                        "Content-Encoding: gzip\r\nVary: Accept-Encoding\r\n"));
+                        return;
+                    }
+                }
                 Answer(connection, Response("200 OK", "image/svg+xml",
                                             part(&LiveViewContent::chartSvg, EmptySvg)));
                 return;
@@ -330,6 +371,14 @@ class LiveViewServer::Worker : public QObject {
                 OpenStream(connection, content);
                 return;
         }
+    }
+
+    const QByteArray& GzippedChart(const LiveViewContent& content) {
+        if (!content.chartSvg.isSharedWith(gzippedFrom)) {
+            gzippedFrom = content.chartSvg;
+            gzippedChart = Gzip(content.chartSvg);
+        }
+        return gzippedChart;
     }
 
     static QByteArray Download(const std::shared_ptr<const LiveViewContent>& content,
@@ -429,6 +478,9 @@ class LiveViewServer::Worker : public QObject {
             connection.socket->deleteLater();
             return true;
         });
+        if (acceptingPaused) {
+            Accept();
+        }
     }
 
     LiveViewServer& owner;
@@ -437,6 +489,9 @@ class LiveViewServer::Worker : public QObject {
     QByteArray pageHtml = QByteArray(owner.page.html).replace("@TOKEN@", tokenBytes);
     QTcpServer* server = nullptr;
     QTimer* ticker = nullptr;
+    bool acceptingPaused = false;
+    QByteArray gzippedFrom;  // the picture that `gzippedChart` holds compressed
+    QByteArray gzippedChart;
     quint16 listenPort = 0;
     QElapsedTimer clock;
     std::vector<Connection> connections;

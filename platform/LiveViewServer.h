@@ -22,7 +22,10 @@ struct LiveViewPage {
 
 // What the page shows of the run, made on the user-interface thread and handed over whole.
 struct LiveViewContent {
-    QByteArray state;     // JSON on one line: the run, its rows and results
+    QByteArray state;  // JSON on one line: the run, its rows and results
+    // What the open streams are sent of it, when they need less than the whole state (the
+    // picture changed, the rows did not); empty: the state.
+    QByteArray update;
     QByteArray csv;       // the run's table as CSV
     QByteArray workbook;  // the run as an .xlsx workbook; empty while it is measured
     QByteArray fileName;  // the downloads' name without extension: letters, digits and '-'
@@ -31,11 +34,11 @@ struct LiveViewContent {
 
 // How much one viewer, or all of them, may ask of the server.
 struct LiveViewLimits {
-    int maxViewers = 100;                // open live streams; one more is answered 503
-    int maxConnections = 160;            // streams and every other request at once
-    int maxRequestBytes = 8192;          // request line and headers together; more is answered 431
-    int requestTimeoutMs = 5000;         // a request must have arrived whole by then
-    int writeTimeoutMs = 10000;          // a response or stream whose bytes do not move is dropped
+    int maxViewers = 100;         // open live streams; one more is answered 503
+    int maxConnections = 256;     // streams and other requests at once; more wait to be taken
+    int maxRequestBytes = 8192;   // request line and headers together; more is answered 431
+    int requestTimeoutMs = 5000;  // a request must have arrived whole by then
+    int writeTimeoutMs = 10000;   // a response or stream whose bytes do not move is dropped
     qint64 maxQueuedBytes = 512 * 1024;  // a stream further behind than this is dropped
     int heartbeatMs = 15000;             // a stream quiet for this long gets a comment line
 };

@@ -55,8 +55,10 @@
     $("run").textContent = state.run || "No run yet";
     $("xlsx").hidden = !state.workbook;
     $("interval-title").textContent = state.pendulum ? "T [s]" : "dt [s]";
-    showResults(state.results);
-    showRows(state.rows, state.sentAt);
+    if (state.rows) {  // a new picture alone comes without them
+      showResults(state.results);
+      showRows(state.rows, state.sentAt);
+    }
     if (state.picture !== picture) {
       picture = state.picture;
       $("chart").src = withToken("chart.svg") + "&v=" + picture;

@@ -20,7 +20,7 @@ LiveViewPage PageWithLinks() {
 }
 
 LiveViewContent TestContent(const QByteArray& state) {
-    return LiveViewContent{state, "N,t\n1,0.5\n", "PK-workbook", "run-3", "<svg>chart</svg>"};
+    return LiveViewContent{state, {}, "N,t\n1,0.5\n", "PK-workbook", "run-3", "<svg>chart</svg>"};
 }
 
 // A client on the loopback address that waits for what it asked.
@@ -167,7 +167,7 @@ TEST_F(LiveViewServerTest, AnswersOnlyItsRoutesAndOnlyWithTheToken) {
     EXPECT_TRUE(workbook.contains("filename=\"run-3.xlsx\""));
     EXPECT_EQ(Body(workbook), "PK-workbook");
     // A run still measured has no workbook yet.
-    server->Publish(LiveViewContent{"{}", "N,t\n", {}, "run-4", {}});
+    server->Publish(LiveViewContent{"{}", {}, "N,t\n", {}, "run-4", {}});
     EXPECT_EQ(StatusLine(Ask(WithToken("/run.xlsx"))), "HTTP/1.1 404 Not Found");
 }
 
@@ -192,7 +192,16 @@ TEST_F(LiveViewServerTest, AStreamGetsTheContentAndEveryNewOne) {
     EXPECT_TRUE(WaitFor([&] { return server->Viewers() == 1; }));
     server->Publish(TestContent("{\"n\":2}"));
     EXPECT_TRUE(viewer.ReadUntil("data: {\"n\":2}\n\n").contains("data: {\"n\":2}\n\n"));
+    // An update goes to the open streams, the whole state to a new one.
+    LiveViewContent picture = TestContent("{\"n\":3}");
+    picture.update = "{\"picture\":3}";
+    server->Publish(picture);
+    EXPECT_TRUE(viewer.ReadUntil("data: {\"picture\":3}\n\n").contains("{\"picture\":3}"));
+    Client late(server->Port());
+    late.socket.write(Get(WithToken("/events")));
+    EXPECT_TRUE(late.ReadUntil("data: {\"n\":3}\n\n").contains("data: {\"n\":3}\n\n"));
     viewer.socket.abort();
+    late.socket.abort();
     EXPECT_TRUE(WaitFor([&] { return server->Viewers() == 0; }));
 }
 

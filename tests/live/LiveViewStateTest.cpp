@@ -127,6 +127,8 @@ TEST(LiveViewStateTest, RowsAreWrittenAsTheWindowsTableWritesThem) {
               std::string::npos)
         << json;
 
+    EXPECT_EQ(LiveViewPictureJson(run), json.substr(0, json.find(",\"rows\":")) + "}");
+
     const LiveViewRun empty;
     EXPECT_EQ(LiveViewStateJson(empty),
               "{\"run\":\"\",\"measuring\":false,\"pendulum\":false,\"picture\":0,\"sentAt\":0,"
