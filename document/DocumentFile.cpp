@@ -350,6 +350,16 @@ fs::path ExtractSound(const SoundBlob& blob, const fs::path& folder, std::int64_
     return path;
 }
 
+// The first of the problems SQLite's check lists, in one line: it begins its list with the
+// database's name and may list a problem a page.
+std::string FirstProblem(std::string problems) {
+    constexpr std::string_view Heading = "*** in database main ***\n";
+    if (problems.starts_with(Heading)) {
+        problems.erase(0, Heading.size());
+    }
+    return problems.substr(0, problems.find('\n'));
+}
+
 // A document's texts are names of a few letters; its sound is read in place, not as a value.
 constexpr int MaxValueBytes = 1 << 20;
 
@@ -399,7 +409,7 @@ std::vector<Run> ReadRuns(SqliteDatabase& db, const fs::path& soundFolder,
         throw DocumentFailure{"it is not a Sonotime document (" + problem + ")"};
     }
     if (SqliteStatement check(db, "PRAGMA quick_check"); !check.Step() || check.Text(0) != "ok") {
-        throw DocumentFailure{"it is damaged (" + check.Text(0) + ")"};
+        throw DocumentFailure{"it is damaged (" + FirstProblem(check.Text(0)) + ")"};
     }
 
     SqliteStatement select(db, RunSelectStatement(static_cast<int>(format)).c_str());

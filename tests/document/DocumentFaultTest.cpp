@@ -25,6 +25,7 @@ class DocumentFaultTest : public DocumentTest {
         EXPECT_EQ(opened.error.rfind("Cannot open \"" + document.string() + "\": ", 0), 0u)
             << opened.error;
         EXPECT_NE(opened.error.find(reason), std::string::npos) << opened.error;
+        EXPECT_EQ(opened.error.find('\n'), std::string::npos) << opened.error;  // one line
         EXPECT_TRUE(opened.runs.empty());
         EXPECT_TRUE(fs::is_empty(folder / "sounds"));
         EXPECT_TRUE(Bytes(document) == before);

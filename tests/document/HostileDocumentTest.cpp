@@ -167,6 +167,21 @@ TEST_F(HostileDocumentTest, EveryKindIsRefusedInOneLineAndLeavesNothingBehind) {
     }
 }
 
+// The bound on a value's size while reading holds the texts and numbers, not a long run's sound,
+// which is read in place.
+TEST_F(HostileDocumentTest, ASoundLongerThanTheBoundOnValuesOpens) {
+    const fs::path document = folder / "long.sonotime";
+    ASSERT_EQ(DocumentFile::Save(document, std::vector<sonotime::Run>{MakeRun(1, 30.0, 2)}), "");
+    ASSERT_GT(fs::file_size(document), 2u << 20);
+
+    const auto opened = DocumentFile::Open(document, folder / "sounds");
+
+    EXPECT_EQ(opened.error, "");
+    ASSERT_EQ(opened.runs.size(), 1u);
+    EXPECT_EQ(opened.runs[0].soundDamage, "");
+    EXPECT_EQ(opened.runs[0].sound.frames, 30 * 44100);
+}
+
 // A document someone turned into write-ahead mode opens as it is, and leaves no -wal or -shm
 // file beside it, even from a folder that cannot be written.
 TEST_F(HostileDocumentTest, AWriteAheadDocumentOpensWithoutFilesBesideIt) {
