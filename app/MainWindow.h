@@ -52,6 +52,7 @@ class MainWindow : public QMainWindow, public CommandTarget {
     const RecentFileList& RecentFiles() const { return recentFiles; }
     QToolBar& Toolbar() { return *toolbar; }
     RunListPanel& RunPanel() { return *runPanel; }
+    ResultsPanel& Results() { return *resultsPanel; }
     // The live view's sharing and the presentation screen.
     Classroom& ForTheClass() { return *classroom; }
     // The user guide's window, or null before "Sonotime Help" was first chosen.

@@ -21,6 +21,7 @@
 #include "Readout.h"
 #include "RunList.h"
 #include "SonotimeSession.h"
+#include "SoundCrossingUncertainty.h"
 
 namespace sonotime {
 namespace {
@@ -72,6 +73,7 @@ ResultsPanel::ResultsPanel(SonotimeSession& session, RunList& runs, QWidget* par
     form->addRow(QStringLiteral("Flag length \u00B1:"), flagUncertainty);
     pendulumLength = NumberBox(ExperimentSetup::MaxPendulumLength, 4, QStringLiteral(" m"), body);
     pendulumLengthUncertainty = NumberBox(1.0, 4, QStringLiteral(" m"), body);
+    pendulumLength->setObjectName(QStringLiteral("pendulumLength"));
     form->addRow(QStringLiteral("Length L:"),
                  PairRow(pendulumLength, pendulumLengthUncertainty, body));
     amplitude = NumberBox(ExperimentSetup::MaxAmplitude, 1, QStringLiteral("\u00B0"), body);
@@ -81,14 +83,17 @@ ResultsPanel::ResultsPanel(SonotimeSession& session, RunList& runs, QWidget* par
     form->addRow(QStringLiteral("Amplitude:"), PairRow(amplitude, amplitudeUncertainty, body));
     stripeSpacing = NumberBox(ExperimentSetup::MaxStripeSpacing, 4, QStringLiteral(" m"), body);
     stripeSpacingUncertainty = NumberBox(0.1, 5, QStringLiteral(" m"), body);
+    stripeSpacing->setObjectName(QStringLiteral("stripeSpacing"));
     form->addRow(QStringLiteral("Stripe spacing:"),
                  PairRow(stripeSpacing, stripeSpacingUncertainty, body));
     spokes = new QSpinBox(body);
+    spokes->setObjectName(QStringLiteral("spokes"));
     spokes->setRange(0, ExperimentSetup::MaxSpokes);
     spokes->setSpecialValueText(QStringLiteral("none"));
     form->addRow(QStringLiteral("Spokes:"), spokes);
     pulleyRadius = NumberBox(ExperimentSetup::MaxPulleyRadius, 4, QStringLiteral(" m"), body);
     pulleyRadiusUncertainty = NumberBox(0.1, 5, QStringLiteral(" m"), body);
+    pulleyRadius->setObjectName(QStringLiteral("pulleyRadius"));
     form->addRow(QStringLiteral("Radius r:"), PairRow(pulleyRadius, pulleyRadiusUncertainty, body));
     gateDistanceUncertainty = NumberBox(1.0, 4, QStringLiteral(" m"), body);
     form->addRow(QStringLiteral("Gate distance \u00B1:"), gateDistanceUncertainty);
@@ -120,13 +125,13 @@ ResultsPanel::ResultsPanel(SonotimeSession& session, RunList& runs, QWidget* par
     connect(budget, &QPushButton::clicked, this, &ResultsPanel::ShowBudget);
     connect(experiment, &QComboBox::currentIndexChanged, this, [this] {
         ShowParameterRows();
-        if (!loading &&
-            ExperimentSetup::All()[experiment->currentIndex()] == Experiment::Pendulum &&
+        // The run holds the choice before pendulum mode analyses it again.
+        ReadControls();
+        if (!loading && setup.experiment == Experiment::Pendulum &&
             !this->session.Settings().pendulum && !this->session.Running()) {
             // A pendulum is timed over whole periods.
             this->session.TogglePendulumMode();
         }
-        ReadControls();
     });
     for (QDoubleSpinBox* box :
          {flagUncertainty, pendulumLength, pendulumLengthUncertainty, amplitude,
@@ -141,11 +146,13 @@ ResultsPanel::ResultsPanel(SonotimeSession& session, RunList& runs, QWidget* par
     connect(measured, &SonotimeSession::valuesArrived, this, &ResultsPanel::Refresh);
     connect(measured, &SonotimeSession::shownDataChanged, this, [this] {
         computedPassages.reset();
+        crossingsRead = false;
         LoadShownRun();
         Refresh();
     });
     connect(measured, &SonotimeSession::runReanalysed, this, [this] {
         computedPassages.reset();
+        crossingsRead = false;
         Refresh();
     });
     connect(measured, &SonotimeSession::runStarted, this, &ResultsPanel::OnRunStarted);
@@ -282,20 +289,65 @@ void ResultsPanel::Refresh() {
             exitsB = copy(log.Exits(GatePassages::B));
         }
     }
+    if (!crossingsRead && !session.Running()) {
+        ReadCrossings();
+    }
+    const CrossingUncertainty* uncertaintyA = crossingsA ? &*crossingsA : nullptr;
+    const CrossingUncertainty* uncertaintyB = crossingsB ? &*crossingsB : nullptr;
     if (twoGates) {
         whole.experiment = Experiment::TwoGates;
         const GatePairing::Gate a{entriesA, exitsA};
         const GatePairing::Gate b{entriesB, exitsB};
         results = ExperimentResults::OfPairs(
             GatePairing::From(a, b, whole.flagLength.value, whole.gateDistance.value), a, b,
-            leftOut, nullptr, nullptr, whole);
+            leftOut, uncertaintyA, uncertaintyB, whole);
     } else {
         if (whole.experiment == Experiment::TwoGates) {
             whole.experiment = Experiment::Gate;
         }
-        results = ExperimentResults::Of(CrossingTables::ReadFrom(gateA), whole, leftOut, nullptr);
+        results =
+            ExperimentResults::Of(CrossingTables::ReadFrom(gateA), whole, leftOut, uncertaintyA);
     }
     FillTable();
+}
+
+void ResultsPanel::ReadCrossings() {
+    crossingsRead = true;
+    crossingsA.reset();
+    crossingsB.reset();
+    const KeptRun* shown = runs.Find(session.ShownRun());
+    if (shown == nullptr || shown->running || shown->run.sound.file.empty()) {
+        return;
+    }
+    const std::string path = shown->run.sound.file.string();
+    const std::span<const SoundGap> gaps = shown->run.sound.gaps;
+    const RunSettings& settings = shown->run.settings;
+    std::string failure;  // the crossings' part then stays "not estimated"
+    if (!settings.twoGates) {
+        crossingsA = CrossingUncertaintyFromSound(path, settings, gaps, session.GateA(), failure);
+        return;
+    }
+    const MeasurementEngine& gateA = session.GateA();
+    const MeasurementEngine& gateB = session.GateB();
+    std::vector<double> entriesA, exitsA, entriesB, exitsB;
+    double thresholdA = 0.0, hysteresisA = 0.0, thresholdB = 0.0, hysteresisB = 0.0;
+    {
+        const auto lockA = gateA.Lock();
+        const auto lockB = gateB.Lock();
+        const GatePassages& log = session.Passages();
+        entriesA.assign(log.Entries(GatePassages::A).begin(), log.Entries(GatePassages::A).end());
+        exitsA.assign(log.Exits(GatePassages::A).begin(), log.Exits(GatePassages::A).end());
+        entriesB.assign(log.Entries(GatePassages::B).begin(), log.Entries(GatePassages::B).end());
+        exitsB.assign(log.Exits(GatePassages::B).begin(), log.Exits(GatePassages::B).end());
+        thresholdA = gateA.threshold;
+        hysteresisA = gateA.hysteresis;
+        thresholdB = gateB.threshold;
+        hysteresisB = gateB.hysteresis;
+    }
+    crossingsA = CrossingUncertaintyFromSound(path, settings, InputChannel::Left, gaps, thresholdA,
+                                              hysteresisA, entriesA, exitsA, failure);
+    crossingsB = CrossingUncertaintyFromSound(path, settings, InputChannel::Right, gaps, thresholdB,
+                                              hysteresisB, entriesB, exitsB, failure);
 }
 
 void ResultsPanel::FillTable() {

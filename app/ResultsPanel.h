@@ -69,6 +69,12 @@ class ResultsPanel : public QDockWidget {
     // What the results were last computed from, so that a paint without a new passage costs
     // nothing.
     std::optional<std::size_t> computedPassages;
+    // How sure each crossing of the finished run shown is, read once from its kept sound (gate
+    // A's, and gate B's with two gates); empty while measuring or without its sound.
+    void ReadCrossings();
+    bool crossingsRead = false;
+    std::optional<CrossingUncertainty> crossingsA;
+    std::optional<CrossingUncertainty> crossingsB;
 
     QComboBox* experiment = nullptr;
     QFormLayout* form = nullptr;

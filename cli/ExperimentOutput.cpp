@@ -6,9 +6,8 @@
 #include "MeasurementEngine.h"
 #include "MeasurementOptions.h"
 #include "ResultsText.h"
-#include "RunReanalysis.h"
 #include "RunSettings.h"
-#include "SoundFileReader.h"
+#include "SoundCrossingUncertainty.h"
 #include "TwoGateMeasurement.h"
 
 namespace sonotime {
@@ -24,30 +23,39 @@ int Print(const std::string& text, std::FILE* out, std::FILE* err) {
 
 }  // namespace
 
+namespace {
+
+// The run's reduction as the capture path's settings hold it.
+RunSettings ReductionOf(const AcquisitionSettings& settings) {
+    RunSettings run;
+    static_cast<CaptureSettings&>(run) = static_cast<const CaptureSettings&>(settings);
+    run.invert = settings.amplitudeSign.load() < 0.0;
+    return run;
+}
+
+std::optional<CrossingUncertainty> Warned(std::optional<CrossingUncertainty> crossings,
+                                          const std::string& path, const std::string& failure,
+                                          std::FILE* err) {
+    if (!crossings) {
+        std::fprintf(err,
+                     "%s: warning: %s: cannot read the sound again (%s): the crossing times' own "
+                     "uncertainty is left out of the results\n",
+                     CliName, path.c_str(), failure.c_str());
+    }
+    return crossings;
+}
+
+}  // namespace
+
 std::optional<CrossingUncertainty> CrossingUncertaintyFromSound(
     const std::string& path, const AcquisitionSettings& settings, InputChannel channel,
     std::span<const SoundGap> gaps, double threshold, double hysteresis,
     std::span<const double> entryTimes, std::span<const double> exitTimes, std::FILE* err) {
-    // One gate's reduction: the run's, on the gate's channel.
-    RunSettings gate;
-    static_cast<CaptureSettings&>(gate) = settings;
-    gate.channel = channel;
-    gate.invert = settings.amplitudeSign.load() < 0.0;
-    SoundFileReader reader;
-    RunReanalysis reanalysis;
-    const bool reduced = reader.Open(path) &&
-                         reanalysis.Reduce(gate, RunReanalysis::FramesOf(reader), {},
-                                           reader.Frames(), gaps) == RunReanalysis::Outcome::Done;
-    if (!reduced) {
-        std::fprintf(err,
-                     "%s: warning: %s: cannot read the sound again (%s): the crossing times' own "
-                     "uncertainty is left out of the results\n",
-                     CliName, path.c_str(), reader.Error().c_str());
-        return std::nullopt;
-    }
-    reanalysis.Values().SetRawSign(settings.amplitudeSign.load());
-    return CrossingUncertainty::Of(reanalysis.Values(), threshold, hysteresis, entryTimes,
-                                   exitTimes);
+    std::string failure;
+    return Warned(sonotime::CrossingUncertaintyFromSound(path, ReductionOf(settings), channel, gaps,
+                                                         threshold, hysteresis, entryTimes,
+                                                         exitTimes, failure),
+                  path, failure, err);
 }
 
 std::optional<CrossingUncertainty> CrossingUncertaintyFromSound(const std::string& path,
@@ -55,16 +63,10 @@ std::optional<CrossingUncertainty> CrossingUncertaintyFromSound(const std::strin
                                                                 std::span<const SoundGap> gaps,
                                                                 const MeasurementEngine& engine,
                                                                 std::FILE* err) {
-    const CrossingTables tables = CrossingTables::ReadFrom(engine);
-    double threshold = 0.0;
-    double hysteresis = 0.0;
-    {
-        const auto lock = engine.Lock();
-        threshold = engine.threshold;
-        hysteresis = engine.hysteresis;
-    }
-    return CrossingUncertaintyFromSound(path, settings, settings.channel, gaps, threshold,
-                                        hysteresis, tables.entryTimes, tables.exitTimes, err);
+    std::string failure;
+    return Warned(
+        sonotime::CrossingUncertaintyFromSound(path, ReductionOf(settings), gaps, engine, failure),
+        path, failure, err);
 }
 
 ExperimentResults ExperimentResultsOf(const MeasurementEngine& engine,

@@ -16,15 +16,13 @@ class MeasurementEngine;
 struct TwoGateMeasurement;
 struct MeasurementOptions;
 
-// How sure each of the crossing times is that a detector with `threshold` and `hysteresis`
-// found in the sound at `path`, reduced again as `settings` say from the gate's `channel`, with
-// the gaps a live run lost put back. Empty, with the reason on `err` as a warning, when the
-// sound cannot be read.
+// How sure each crossing time is, from the sound at `path` (see the platform's
+// CrossingUncertaintyFromSound); when the sound cannot be read, a warning on `err` says that
+// the crossings' part is left out, and the result is empty.
 std::optional<CrossingUncertainty> CrossingUncertaintyFromSound(
     const std::string& path, const AcquisitionSettings& settings, InputChannel channel,
     std::span<const SoundGap> gaps, double threshold, double hysteresis,
     std::span<const double> entryTimes, std::span<const double> exitTimes, std::FILE* err);
-// The same for the crossings in one gate's `engine`, on the settings' channel.
 std::optional<CrossingUncertainty> CrossingUncertaintyFromSound(const std::string& path,
                                                                 const AcquisitionSettings& settings,
                                                                 std::span<const SoundGap> gaps,

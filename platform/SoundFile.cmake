@@ -17,3 +17,11 @@ add_library(sonotime_platform_keep
 target_include_directories(sonotime_platform_keep PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(sonotime_platform_keep PUBLIC sonotime_measure sonotime_platform_soundfile
     PkgConfig::SNDFILE)
+
+# How sure each crossing time is, read from a run's sound again.
+add_library(sonotime_platform_crossings
+    ${CMAKE_CURRENT_LIST_DIR}/SoundCrossingUncertainty.cpp
+)
+target_include_directories(sonotime_platform_crossings PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(sonotime_platform_crossings PUBLIC sonotime_analysis
+    sonotime_platform_soundfile)

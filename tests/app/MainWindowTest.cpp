@@ -1,16 +1,21 @@
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDataStream>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +31,8 @@
 #include "GateRecording.h"
 #include "HelpWindow.h"
 #include "MainWindow.h"
+#include "ResultsPanel.h"
+#include "ResultsText.h"
 #include "SettingsChange.h"
 #include "SonotimeApp.h"
 #include "SonotimeSession.h"
@@ -450,6 +457,68 @@ class MainWindowTest : public QObject {
         program.Trigger(Start);
         QVERIFY(!reanalyser.ShowsRun());
         program.Window().Session().StopMeasurement();
+    }
+
+    // The results panel and sonotime-cli give the same results, uncertainties and budgets, to
+    // the last digit of the table, for each experiment of one gate, with a passage left out.
+    void ResultsPanelEqualsTheCommandLine() {
+        QTemporaryDir folder;
+        const QString recording = folder.filePath("lesson.wav");
+        QCOMPARE(QString::fromStdString(WriteGateRecording(recording.toStdString(), 441000)),
+                 QString());
+        RunningProgram program;
+        MainWindow& window = program.Window();
+        RunReanalyser& reanalyser = window.Session().Reanalyser();
+        fileToOpen = recording;
+        program.Trigger(FileOpen);
+        QTRY_VERIFY_WITH_TIMEOUT(!reanalyser.Busy(), 10000);
+        ResultsPanel& panel = window.Results();
+        auto* experiment = panel.findChild<QComboBox*>(QStringLiteral("experiment"));
+        auto* leftOut = panel.findChild<QLineEdit*>(QStringLiteral("leftOut"));
+        QVERIFY(experiment != nullptr && leftOut != nullptr);
+        leftOut->setText(QStringLiteral("1"));
+        Q_EMIT leftOut->editingFinished();
+        const struct {
+            int index;  // in the experiment's list
+            const char* field;
+            double value;
+            QStringList arguments;
+        } cases[] = {
+            {0, nullptr, 0.0, {"--experiment", "gate"}},
+            {2, "stripeSpacing", 0.01, {"--experiment", "picket", "--stripe-spacing", "0.01"}},
+            {3, "pulleyRadius", 0.02, {"--experiment", "pulley", "--pulley-radius", "0.02"}},
+            {1, "pendulumLength", 0.5, {"--experiment", "pendulum", "--pendulum-length", "0.5"}},
+        };
+        for (const auto& c : cases) {
+            experiment->setCurrentIndex(c.index);
+            if (c.field != nullptr) {
+                panel.findChild<QDoubleSpinBox*>(QString::fromLatin1(c.field))->setValue(c.value);
+            }
+            if (c.index == 3) {
+                panel.findChild<QSpinBox*>(QStringLiteral("spokes"))->setValue(8);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(!reanalyser.Busy(), 10000);
+            QStringList arguments = {"analyze", recording, "--exclude", "1"};
+            arguments << c.arguments;
+            if (c.index == 3) {
+                arguments << "--spokes"
+                          << "8";
+            }
+            if (program.engine.PendulumMode()) {
+                arguments << "--pendulum";
+            }
+            QProcess cli;
+            cli.start(QStringLiteral(SONOTIME_CLI), arguments);
+            QVERIFY(cli.waitForFinished(30000));
+            QCOMPARE(cli.exitCode(), 0);
+            const QString fromCli = QString::fromUtf8(cli.readAllStandardOutput());
+            QCOMPARE(QString::fromStdString(
+                         BuildExperimentResultsTable(panel.Results(), TableFormat::Tsv)),
+                     fromCli);
+            QVERIFY2(fromCli.count(QStringLiteral("not enough")) < 2, qPrintable(fromCli));
+        }
+        // Choosing the pendulum turned pendulum mode on, as a pendulum is timed.
+        QVERIFY(program.engine.PendulumMode());
     }
 
     // What cannot be opened as a recording says why and changes nothing.
