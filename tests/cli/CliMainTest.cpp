@@ -17,12 +17,8 @@ struct ProgramOutcome {
     std::string out;
 };
 
-// Runs the program and returns its exit code and standard output, or, with
-// `readStandardError`, its standard error (everything the process writes to
-// file descriptor 2, the libraries' own output included).
-ProgramOutcome RunProgram(const std::string& arguments, bool readStandardError = false) {
-    const std::string command = std::string(SONOTIME_CLI) + " " + arguments +
-                                (readStandardError ? " 2>&1 >/dev/null" : " 2>/dev/null");
+// Runs a shell command line; returns its exit code and standard output.
+ProgramOutcome RunShell(const std::string& command) {
     std::FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     char chunk[4096];
@@ -31,6 +27,14 @@ ProgramOutcome RunProgram(const std::string& arguments, bool readStandardError =
     }
     const int status = pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+// Runs the program and returns its exit code and standard output, or, with
+// `readStandardError`, its standard error (everything the process writes to
+// file descriptor 2, the libraries' own output included).
+ProgramOutcome RunProgram(const std::string& arguments, bool readStandardError = false) {
+    return RunShell(std::string(SONOTIME_CLI) + " " + arguments +
+                    (readStandardError ? " 2>&1 >/dev/null" : " 2>/dev/null"));
 }
 
 TEST(CliMainTest, HelpVersionAndUnknownCommands) {
@@ -83,24 +87,13 @@ TEST(CliMainTest, AFileSizeLimitStopsTheKeptSoundNotTheRun) {
         std::filesystem::temp_directory_path() / ("sonotime-limit-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::string kept = (folder / "kept.wav").string();
-    const std::string command = "sh -c 'ulimit -f 40; exec " + std::string(SONOTIME_CLI) +
-                                " record --source demo --keep " + kept + " 1' 2>" +
-                                (folder / "err.txt").string();
-    std::FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char chunk[4096];
-    while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, pipe)) {
-        out.append(chunk, got);
-    }
-    const int status = pclose(pipe);
-    std::FILE* errFile = std::fopen((folder / "err.txt").c_str(), "r");
-    std::string err;
-    while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, errFile)) {
-        err.append(chunk, got);
-    }
-    std::fclose(errFile);
-
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string errPath = (folder / "err.txt").string();
+    const ProgramOutcome outcome =
+        RunShell("sh -c 'ulimit -f 40; exec " + std::string(SONOTIME_CLI) +
+                 " record --source demo --keep " + kept + " 1' 2>" + errPath);
+    const std::string out = outcome.out;
+    const std::string err = RunShell("cat " + errPath).out;
+    EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(out.rfind("N\tt\tdt\tv\n", 0), 0u) << out;
     EXPECT_NE(err.find("the kept recording " + kept + " holds only the first"), std::string::npos)
         << err;
