@@ -50,6 +50,13 @@ bool DisplaySnapshot::Take(const MeasurementEngine& engine, const AcquisitionSet
             break;
         case DisplayMode::Chart:
             engine.GetHistoryWindow(fillCount, chart);
+            // Both gates' signals, each with its band.
+            if (engineB != nullptr && passages != nullptr && passages->InUse()) {
+                threshold = engine.threshold;
+                hysteresis = engine.hysteresis;
+                gateB.shown = true;
+                TakeSecondGate(gateB, engine, *engineB, settings, *passages);
+            }
             break;
         case DisplayMode::LevelCrossing:
             threshold = engine.threshold;

@@ -40,8 +40,8 @@ struct DisplaySnapshot {
 
     // Copies what the view's display needs. Returns false, having copied nothing more, when the
     // history is empty. With `engineB` and `passages` of a two-gate run (the passages in use)
-    // the level-crossing display shows both gates; the pairs are computed again only when the
-    // passages, the flag length or the gate distance have changed.
+    // the chart and the level-crossing display show both gates; the pairs are computed again only
+    // when the passages, the flag length or the gate distance have changed.
     bool Take(const MeasurementEngine& engine, const AcquisitionSettings& settings,
               const ViewState& view, const MeasurementEngine* engineB = nullptr,
               const GatePassages* passages = nullptr);

@@ -44,7 +44,8 @@ Rect DrawChart(DrawingSurface& surface, const Rect& frame, const DisplayStyle& s
     const bool levelCrossing = view.displayMode == DisplayMode::LevelCrossing;
     surface.DrawEdge(frame, style.edge);
     Rect plotRect{frame.left + 3, frame.top + 3, frame.right - 3, frame.bottom - 3};
-    const bool twoGates = levelCrossing && snapshot.gateB.shown;
+    // Both gates' signals in either chart.
+    const bool twoGates = view.displayMode != DisplayMode::Meter && snapshot.gateB.shown;
     // With two gates the gates table takes the place of the crossing plots.
     if (levelCrossing && !twoGates && (view.showTimeDifferences || view.showObjectSpeed)) {
         const std::int32_t bottom = plotRect.bottom;

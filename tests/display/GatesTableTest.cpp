@@ -138,6 +138,13 @@ TEST_F(GatesTableTest, APaintWithTwoGatesShowsBothSignalsAndTheGatesTable) {
     EXPECT_EQ(Calls("DrawText(\"A→B\"").size(), 1u);
     EXPECT_EQ(Calls("DrawText(\"0.4000\"").size(), 1u);  // 0.5 to 0.9
 
+    // The chart alone shows both gates' signals too, without the gates table.
+    ViewState chartView = view;
+    chartView.displayMode = DisplayMode::Chart;
+    ASSERT_TRUE(Paint(chartView, Rect{0, 0, 1000, 600}));
+    EXPECT_TRUE(Logged("SelectPen(0,1,0x008C00)")) << "gate B's signal in the chart";
+    EXPECT_TRUE(Calls("DrawText(\"tAB[s]\"").empty());
+
     // Running, a repaint between two passages covers the chart alone; once a passage came in at
     // gate B, the whole view.
     settings.running = true;
