@@ -5,24 +5,13 @@
 #include "ExperimentResults.h"
 #include "MeasurementEngine.h"
 #include "MeasurementOptions.h"
+#include "ResultOutput.h"
 #include "ResultsText.h"
 #include "RunSettings.h"
 #include "SoundCrossingUncertainty.h"
 #include "TwoGateMeasurement.h"
 
 namespace sonotime {
-namespace {
-
-int Print(const std::string& text, std::FILE* out, std::FILE* err) {
-    std::fwrite(text.data(), 1, text.size(), out);
-    if (std::fflush(out) != 0) {
-        return ReportFailure(err, "cannot write the table to standard output");
-    }
-    return 0;
-}
-
-}  // namespace
-
 namespace {
 
 // The run's reduction as the capture path's settings hold it.
@@ -90,7 +79,7 @@ ExperimentResults TwoGateExperimentResultsOf(const TwoGateMeasurement& gates,
 
 int PrintExperimentResults(const ExperimentResults& results, const MeasurementOptions& options,
                            std::FILE* out, std::FILE* err) {
-    return Print(BuildExperimentResultsTable(results, options.format), out, err);
+    return PrintTable(BuildExperimentResultsTable(results, options.format), out, err);
 }
 
 }  // namespace sonotime

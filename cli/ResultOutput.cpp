@@ -72,17 +72,13 @@ void WarnOfDroppedPassages(const MeasurementEngine& engine, std::FILE* err) {
                  MeasurementEngine::MaxCrossings);
 }
 
-namespace {
-
-int Print(const std::string& text, std::FILE* out, std::FILE* err) {
+int PrintTable(const std::string& text, std::FILE* out, std::FILE* err) {
     std::fwrite(text.data(), 1, text.size(), out);
     if (std::fflush(out) != 0) {
         return ReportFailure(err, "cannot write the table to standard output");
     }
     return 0;
 }
-
-}  // namespace
 
 int PrintResults(const MeasurementEngine& engine, const MeasurementOptions& options, std::FILE* out,
                  std::FILE* err) {
@@ -108,15 +104,15 @@ int PrintResults(const MeasurementEngine& engine, const MeasurementOptions& opti
             // are printed with their crossings' uncertainties (PrintExperimentResults).
             break;
     }
-    return Print(text, out, err);
+    return PrintTable(text, out, err);
 }
 
 int PrintGateResults(const GatePairing& pairing, const MeasurementOptions& options, std::FILE* out,
                      std::FILE* err) {
-    return Print(options.results == ResultTable::Statistics
-                     ? BuildGateStatisticsTable(pairing, options.format)
-                     : BuildGatesTableText(pairing, options.format),
-                 out, err);
+    return PrintTable(options.results == ResultTable::Statistics
+                          ? BuildGateStatisticsTable(pairing, options.format)
+                          : BuildGatesTableText(pairing, options.format),
+                      out, err);
 }
 
 }  // namespace sonotime

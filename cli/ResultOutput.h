@@ -16,6 +16,10 @@ std::string CheckResultOptions(const MeasurementOptions& options);
 // engine did not keep every passage.
 void WarnOfDroppedPassages(const MeasurementEngine& engine, std::FILE* err);
 
+// Writes a table's text to `out`. Returns the exit code: 0, or 1 (said on `err`) when standard
+// output cannot take it.
+int PrintTable(const std::string& text, std::FILE* out, std::FILE* err);
+
 // Prints what the options ask for: a layout of the engine's data or results
 // computed from its crossings, in the chosen format. Returns the exit code: 0,
 // or 1 when standard output cannot take it.

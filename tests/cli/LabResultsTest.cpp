@@ -336,6 +336,29 @@ TEST_F(LabResultsTest, OptionsThatDoNotFitTogetherAreUsageErrors) {
          "--table must be one of crossings, history, capture, mean, stats, picket, gates, "
          "results, not 'fit'"},
         {{"--keep", "kept.wav"}, "unknown option --keep"},
+        // The experiments' options.
+        {{"--experiment", "sledge"},
+         "--experiment must be one of gate, pendulum, picket, pulley, two-gates, not 'sledge'"},
+        {{"--experiment", "pendulum"}, "--experiment pendulum needs --pendulum-length"},
+        {{"--experiment", "pendulum", "--pendulum-length", "1000"},
+         "the pendulum length must be more than 0 m and at most 100 m, not 1000"},
+        {{"--experiment", "pulley", "--spokes", "0", "--pulley-radius", "0.02"},
+         "--spokes must be an integer from 1 to 360, not '0'"},
+        {{"--experiment", "pulley", "--pulley-radius", "0.02"},
+         "--experiment pulley needs --spokes and --pulley-radius"},
+        {{"--experiment", "pulley", "--spokes", "8", "--pulley-radius=-1"},
+         "--pulley-radius must be a number of metres greater than 0"},
+        {{"--experiment", "picket", "--stripe-spacing", "0.01", "--stripe-spacing-uncertainty=-1"},
+         "--stripe-spacing-uncertainty must be a number of metres from 0"},
+        {{"--experiment", "gate", "--pendulum-length-uncertainty", "0.01"},
+         "--pendulum-length-uncertainty needs --pendulum-length"},
+        {{"--experiment", "gate", "--amplitude", "5"}, "--amplitude needs --experiment pendulum"},
+        {{"--exclude", "3"}, "--exclude needs --table results"},
+        {{"--experiment", "gate", "--exclude", "3,x"},
+         "--exclude must be passage numbers from 0 separated by commas, not '3,x'"},
+        {{"--experiment", "pendulum", "--pendulum-length", "1", "--gates", "2", "--gate-distance",
+          "0.5"},
+         "--experiment pendulum needs one gate"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -512,45 +535,6 @@ TEST_F(LabResultsTest, TooFewPassagesSayNotEnoughPassages) {
     const ResultRow a = ResultNamed(text, "a");
     EXPECT_EQ(a.cells.at(2), "not enough passages");
     EXPECT_EQ(a.cells.at(4), "2");
-}
-
-TEST_F(LabResultsTest, BadExperimentOptionsAreUsageErrors) {
-    const struct {
-        std::vector<std::string> arguments;
-        const char* message;
-    } cases[] = {
-        {{"--experiment", "sledge"},
-         "--experiment must be one of gate, pendulum, picket, pulley, two-gates, not 'sledge'"},
-        {{"--experiment", "pendulum"}, "--experiment pendulum needs --pendulum-length"},
-        {{"--experiment", "pendulum", "--pendulum-length", "1000"},
-         "the pendulum length must be more than 0 m and at most 100 m, not 1000"},
-        {{"--experiment", "pulley", "--spokes", "0", "--pulley-radius", "0.02"},
-         "--spokes must be an integer from 1 to 360, not '0'"},
-        {{"--experiment", "pulley", "--pulley-radius", "0.02"},
-         "--experiment pulley needs --spokes and --pulley-radius"},
-        {{"--experiment", "pulley", "--spokes", "8", "--pulley-radius=-1"},
-         "--pulley-radius must be a number of metres greater than 0"},
-        {{"--experiment", "picket", "--stripe-spacing", "0.01", "--stripe-spacing-uncertainty=-1"},
-         "--stripe-spacing-uncertainty must be a number of metres from 0"},
-        {{"--experiment", "gate", "--pendulum-length-uncertainty", "0.01"},
-         "--pendulum-length-uncertainty needs --pendulum-length"},
-        {{"--experiment", "gate", "--amplitude", "5"}, "--amplitude needs --experiment pendulum"},
-        {{"--exclude", "3"}, "--exclude needs --table results"},
-        {{"--experiment", "gate", "--exclude", "3,x"},
-         "--exclude must be passage numbers from 0 separated by commas, not '3,x'"},
-        {{"--experiment", "pendulum", "--pendulum-length", "1", "--gates", "2", "--gate-distance",
-          "0.5"},
-         "--experiment pendulum needs one gate"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.arguments));
-        auto arguments = c.arguments;
-        arguments.push_back(PathOf("never-read.wav"));
-        const CliOutcome outcome = testing::RunCliCommand(RunAnalyzeCommand, arguments);
-        EXPECT_EQ(outcome.exitCode, 2);
-        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
-        EXPECT_EQ(outcome.out, "");
-    }
 }
 
 }  // namespace
