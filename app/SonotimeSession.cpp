@@ -93,14 +93,14 @@ SonotimeSession::SonotimeSession(MeasurementEngine& engine, AcquisitionSettings&
     connect(repaintRequest, &CrossThreadSignal::raised, this, &SonotimeSession::OnCaptureRepaint);
     connect(runEndRequest, &CrossThreadSignal::raised, this, &SonotimeSession::OnRunEnded);
 
-    reanalyser = new RunReanalyser(engine, current, settings, window, this);
+    reanalyser = new ShownRunAnalysis(engine, current, settings, window, this);
     reanalyser->SetSecondGate(&gateBEngine, &gatePassages);
-    connect(reanalyser, &RunReanalyser::analysed, this, [this] {
+    connect(reanalyser, &ShownRunAnalysis::analysed, this, [this] {
         Q_EMIT shownDataChanged();
         Q_EMIT valuesArrived();
     });
-    connect(reanalyser, &RunReanalyser::statusNote, this, &SonotimeSession::statusNote);
-    connect(reanalyser, &RunReanalyser::runAnalysed, this, &SonotimeSession::OnRunAnalysed);
+    connect(reanalyser, &ShownRunAnalysis::statusNote, this, &SonotimeSession::statusNote);
+    connect(reanalyser, &ShownRunAnalysis::runAnalysed, this, &SonotimeSession::OnRunAnalysed);
 }
 
 SonotimeSession::~SonotimeSession() {

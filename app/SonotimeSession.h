@@ -16,8 +16,8 @@
 #include "LiveMeasurement.h"
 #include "MeasurementEngine.h"
 #include "RunList.h"
-#include "RunReanalyser.h"
 #include "RunSettings.h"
+#include "ShownRunAnalysis.h"
 
 class QWidget;
 
@@ -59,7 +59,7 @@ class SonotimeSession : public QObject {
     // Gate A's engine holds at least one value.
     bool HasData() const;
     // What keeps the shown run's tables true to the settings.
-    RunReanalyser& Reanalyser() { return *reanalyser; }
+    ShownRunAnalysis& Analysis() { return *reanalyser; }
 
     // Sets the engines' triggered mode and starts a run on a fresh device of the source. A
     // source that cannot be opened or started is reported in a message box; nothing runs then.
@@ -183,7 +183,7 @@ class SonotimeSession : public QObject {
     QString lossText;   // the loss last told
     QString startNote;  // the run's note from its start (a carrier problem), or empty
     bool captureFullTold = false;
-    RunReanalyser* reanalyser = nullptr;
+    ShownRunAnalysis* reanalyser = nullptr;
     QString fullCaptureNote;  // the triggered capture is full, or empty
     QString keepingNote;      // the run's sound is no longer kept, or empty
     RunList* runs = nullptr;

@@ -24,7 +24,7 @@
 
 #include "MeasurementEngine.h"
 #include "MeasurementSession.h"
-#include "RunReanalysis.h"
+#include "ReducedSound.h"
 #include "RunSettings.h"
 #include "SoundFileReader.h"
 
@@ -79,12 +79,12 @@ const std::string& RunSoundFile() {
     return sound.path;
 }
 
-void Reduce(RunReanalysis& reanalysis, const RunSettings& settings,
+void Reduce(ReducedSound& reanalysis, const RunSettings& settings,
             std::span<const SoundGap> gaps = {}) {
     SoundFileReader reader;
     if (!reader.Open(RunSoundFile()) ||
-        reanalysis.Reduce(settings, RunReanalysis::FramesOf(reader), {}, reader.Frames(), gaps) !=
-            RunReanalysis::Outcome::Done) {
+        reanalysis.Reduce(settings, ReducedSound::FramesOf(reader), {}, reader.Frames(), gaps) !=
+            ReducedSound::Outcome::Done) {
         std::abort();
     }
 }
@@ -99,7 +99,7 @@ void SetBand(RunSettings& settings, double threshold, double hysteresis) {
 void BandChanges(benchmark::State& state, std::span<const SoundGap> gaps) {
     RunSettings settings;
     MeasurementEngine engine(1000);
-    RunReanalysis reanalysis;
+    ReducedSound reanalysis;
     Reduce(reanalysis, settings, gaps);
     int change = 0;
     for (auto _ : state) {
@@ -129,7 +129,7 @@ void BM_Reduction(benchmark::State& state) {
     settings.decimation = static_cast<std::int32_t>(state.range(1));
     MeasurementEngine engine(1000);
     SetBand(settings, settings.processingMode == ProcessingMode::Raw ? 0.25 : 0.15, 0.01);
-    RunReanalysis reanalysis;
+    ReducedSound reanalysis;
     RunSoundFile();  // written before the clock runs
     for (auto _ : state) {
         Reduce(reanalysis, settings);
@@ -151,7 +151,7 @@ BENCHMARK(BM_Reduction)
 void BM_OneByOne(benchmark::State& state) {
     RunSettings settings;
     MeasurementEngine engine(1000);
-    RunReanalysis reanalysis;
+    ReducedSound reanalysis;
     Reduce(reanalysis, settings);
     const ReducedValues& values = reanalysis.Values();
     const RunParameters run = RunParameters::From(settings);

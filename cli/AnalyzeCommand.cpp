@@ -9,9 +9,9 @@
 #include <span>
 #include <vector>
 
-#include "AutoThreshold.h"
 #include "CliCommandLine.h"
 #include "CliUsage.h"
+#include "DerivedThreshold.h"
 #include "DocumentFile.h"
 #include "ExperimentOptions.h"
 #include "ExperimentOutput.h"

@@ -11,7 +11,7 @@
 #include "DetectorSettings.h"
 #include "EarlierPassages.h"
 #include "EngineWindow.h"
-#include "ThresholdChoice.h"
+#include "AutoThreshold.h"
 
 namespace sonotime {
 

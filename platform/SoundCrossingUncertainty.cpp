@@ -2,7 +2,7 @@
 
 #include "CrossingTables.h"
 #include "MeasurementEngine.h"
-#include "RunReanalysis.h"
+#include "ReducedSound.h"
 #include "RunSettings.h"
 #include "SoundFileReader.h"
 
@@ -19,10 +19,10 @@ std::optional<CrossingUncertainty> CrossingUncertaintyFromSound(
     gate.channel = channel;
     gate.invert = settings.invert;
     SoundFileReader reader;
-    RunReanalysis reanalysis;
+    ReducedSound reanalysis;
     const bool reduced = reader.Open(path) &&
-                         reanalysis.Reduce(gate, RunReanalysis::FramesOf(reader), {},
-                                           reader.Frames(), gaps) == RunReanalysis::Outcome::Done;
+                         reanalysis.Reduce(gate, ReducedSound::FramesOf(reader), {},
+                                           reader.Frames(), gaps) == ReducedSound::Outcome::Done;
     if (!reduced) {
         failure = reader.Error().empty() ? std::string("it cannot be read") : reader.Error();
         return std::nullopt;

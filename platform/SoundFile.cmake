@@ -12,6 +12,7 @@ target_link_libraries(sonotime_platform_soundfile PUBLIC PkgConfig::SNDFILE)
 # A kept run's channel written out as a sound file of its own.
 add_library(sonotime_platform_keep
     ${CMAKE_CURRENT_LIST_DIR}/KeptRecording.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SampleRing.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SoundChannelFile.cpp
 )
 target_include_directories(sonotime_platform_keep PUBLIC ${CMAKE_CURRENT_LIST_DIR})

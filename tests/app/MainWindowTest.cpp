@@ -423,7 +423,7 @@ class MainWindowTest : public QObject {
                  QString());
         RunningProgram program;
         MainWindow& window = program.Window();
-        RunReanalyser& reanalyser = window.Session().Reanalyser();
+        ShownRunAnalysis& reanalyser = window.Session().Analysis();
         const auto expectAnalyzed = [&] {
             QTRY_VERIFY_WITH_TIMEOUT(!reanalyser.Busy(), 10000);
             for (const ExportLayout layout : {ExportLayout::CrossingTable, ExportLayout::History}) {
@@ -468,7 +468,7 @@ class MainWindowTest : public QObject {
                  QString());
         RunningProgram program;
         MainWindow& window = program.Window();
-        RunReanalyser& reanalyser = window.Session().Reanalyser();
+        ShownRunAnalysis& reanalyser = window.Session().Analysis();
         fileToOpen = recording;
         program.Trigger(FileOpen);
         QTRY_VERIFY_WITH_TIMEOUT(!reanalyser.Busy(), 10000);
@@ -529,13 +529,13 @@ class MainWindowTest : public QObject {
                  QString());
         RunningProgram program;
         QCOMPARE(program.Window().TryOpenDocument(slow).contains("500"), true);
-        QVERIFY(!program.Window().Session().Reanalyser().ShowsRun());
+        QVERIFY(!program.Window().Session().Analysis().ShowsRun());
         program.Trigger(Start);
         const QString recording = folder.filePath("gate.wav");
         QCOMPARE(QString::fromStdString(WriteGateRecording(recording.toStdString(), 4410)),
                  QString());
         QVERIFY(program.Window().TryOpenDocument(recording).startsWith("Please stop"));
-        QVERIFY(!program.Window().Session().Reanalyser().ShowsRun());
+        QVERIFY(!program.Window().Session().Analysis().ShowsRun());
     }
 
     void RecordingThatEndsReturnsToIdle() {

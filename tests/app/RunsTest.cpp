@@ -389,7 +389,7 @@ class RunsTest : public QObject {
 
         // A change of the detector analyses the run again from its sound.
         session.TogglePendulumMode();
-        QTRY_VERIFY_WITH_TIMEOUT(!session.Reanalyser().Busy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!session.Analysis().Busy(), 10000);
         QCOMPARE(reanalysed, QList<int>{1});
         const KeptRun& again = *runs.Find(1);
         QVERIFY(again.run.settings.pendulum);
@@ -448,7 +448,7 @@ class RunsTest : public QObject {
         window.resize(1000, 700);
         fileToOpen = take;
         program.Trigger(FileOpen);
-        QTRY_VERIFY_WITH_TIMEOUT(!window.Session().Reanalyser().Busy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Session().Analysis().Busy(), 10000);
         program.Trigger(ViewLevelCrossing);
         program.Trigger(TimeInstants);
         SonotimeView& view = window.View();
@@ -503,10 +503,10 @@ class RunsTest : public QObject {
         MainWindow& window = program.Window();
         fileToOpen = take;
         program.Trigger(FileOpen);
-        QTRY_VERIFY_WITH_TIMEOUT(!window.Session().Reanalyser().Busy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Session().Analysis().Busy(), 10000);
         const auto tables = [&] { return program.Runs().Runs().back().run.tables; };
         const auto settle = [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(!window.Session().Reanalyser().Busy(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!window.Session().Analysis().Busy(), 10000);
             window.UpdateCommandStates();
         };
         const CrossingTables opened = tables();
@@ -606,7 +606,7 @@ class RunsTest : public QObject {
         // The tables are shown at once; the sound is read for the chart on a thread of its own.
         CompareTables(CrossingTables::ReadFrom(reopened.engine), measured.back().tables);
         QVERIFY(reopened.Window().Action(PendulumMode)->isChecked());
-        RunReanalyser& reanalyser = reopened.Window().Session().Reanalyser();
+        ShownRunAnalysis& reanalyser = reopened.Window().Session().Analysis();
         QVERIFY(reanalyser.Busy());
         QTRY_VERIFY_WITH_TIMEOUT(!reanalyser.Busy(), 10000);
         {
@@ -699,7 +699,7 @@ class RunsTest : public QObject {
         Program program;
         fileToOpen = take;
         program.Trigger(FileOpen);
-        QTRY_VERIFY_WITH_TIMEOUT(!program.Window().Session().Reanalyser().Busy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.Window().Session().Analysis().Busy(), 10000);
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
         const auto shownIsNewestOf = [&](const CrossingTables& tables) {
             const auto lock = program.engine.Lock();
@@ -713,14 +713,14 @@ class RunsTest : public QObject {
         QVERIFY(shownIsNewestOf(opened));
 
         program.Trigger(InvertAmplitude);  // the free stretches become the passages
-        QTRY_VERIFY_WITH_TIMEOUT(!program.Window().Session().Reanalyser().Busy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.Window().Session().Analysis().Busy(), 10000);
         const CrossingTables inverted = program.Runs().Runs()[0].run.tables;
         QCOMPARE(static_cast<int>(inverted.entryTimes.size()), Passages - 1);
         QVERIFY(inverted.entryTimes != opened.entryTimes);
         QVERIFY(shownIsNewestOf(inverted));
 
         program.Trigger(InvertAmplitude);
-        QTRY_VERIFY_WITH_TIMEOUT(!program.Window().Session().Reanalyser().Busy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.Window().Session().Analysis().Busy(), 10000);
         CompareTables(program.Runs().Runs()[0].run.tables, opened);
     }
 
@@ -873,7 +873,7 @@ class RunsTest : public QObject {
         // The unsaved run stays with the recording: nothing to ask.
         fileToOpen = take;
         program.Trigger(FileOpen);
-        QTRY_VERIFY_WITH_TIMEOUT(!window.Session().Reanalyser().Busy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Session().Analysis().Busy(), 10000);
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
         QCOMPARE(asked, QStringList());
         const QStringList listed = program.Listed();
@@ -919,7 +919,7 @@ class RunsTest : public QObject {
         QTemporaryDir folder;
         Program program;
         MainWindow& window = program.Window();
-        RunReanalyser& reanalyser = window.Session().Reanalyser();
+        ShownRunAnalysis& reanalyser = window.Session().Analysis();
         QVERIFY(program.MeasureRun(Start, 3));
         QVERIFY(program.MeasureRun());
         fileToSave = folder.filePath("lesson.sonotime");
@@ -1039,7 +1039,7 @@ class RunsTest : public QObject {
 
         Program reopened(document);
         MainWindow& window = reopened.Window();
-        RunReanalyser& reanalyser = window.Session().Reanalyser();
+        ShownRunAnalysis& reanalyser = window.Session().Analysis();
         QTRY_VERIFY_WITH_TIMEOUT(!reanalyser.Busy(), 10000);
         window.RunPanel().List().setCurrentRow(0);
         QTRY_VERIFY_WITH_TIMEOUT(!reanalyser.Busy(), 10000);

@@ -14,7 +14,7 @@
 #include "CliRunner.h"
 #include "DocumentFile.h"
 #include "RecordingWriter.h"
-#include "RunReanalysis.h"
+#include "ReducedSound.h"
 #include "RunSettings.h"
 #include "SoundFileReader.h"
 #include "TableText.h"
@@ -75,8 +75,8 @@ class ReanalysisTest : public ::testing::Test {
         if (reduced) {
             SoundFileReader reader;
             EXPECT_TRUE(reader.Open(sound));
-            EXPECT_EQ(reanalysis.Reduce(settings, RunReanalysis::FramesOf(reader)),
-                      RunReanalysis::Outcome::Done);
+            EXPECT_EQ(reanalysis.Reduce(settings, ReducedSound::FramesOf(reader)),
+                      ReducedSound::Outcome::Done);
         }
         reanalysis.Detect(settings, engine);
         return BuildTableText(engine, request.options.table, request.options.format,
@@ -86,7 +86,7 @@ class ReanalysisTest : public ::testing::Test {
     fs::path folder =
         fs::temp_directory_path() / ("sonotime-reanalyse-" + std::to_string(getpid()));
     std::string sound = (folder / "run.wav").string();
-    RunReanalysis reanalysis;
+    ReducedSound reanalysis;
     MeasurementEngine engine{1000};
 };
 
@@ -142,12 +142,12 @@ TEST_F(ReanalysisTest, ACancelledOrFailedReductionKeepsNothing) {
     SoundFileReader reader;
     ASSERT_TRUE(reader.Open(sound));
     int calls = 0;
-    EXPECT_EQ(reanalysis.Reduce(settings, RunReanalysis::FramesOf(reader),
+    EXPECT_EQ(reanalysis.Reduce(settings, ReducedSound::FramesOf(reader),
                                 [&calls](std::int64_t) { return ++calls < 3; }),
-              RunReanalysis::Outcome::Cancelled);
+              ReducedSound::Outcome::Cancelled);
     EXPECT_FALSE(reanalysis.HoldsValuesFor(settings));
     EXPECT_EQ(reanalysis.Reduce(settings, [](std::span<std::int16_t>) { return -1; }),
-              RunReanalysis::Outcome::ReadFailed);
+              ReducedSound::Outcome::ReadFailed);
     EXPECT_FALSE(reanalysis.HoldsValuesFor(settings));
 }
 

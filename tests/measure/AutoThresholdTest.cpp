@@ -9,7 +9,7 @@
 
 #include "MeasurementEngine.h"
 #include "ReducedValues.h"
-#include "ThresholdChoice.h"
+#include "AutoThreshold.h"
 
 namespace sonotime {
 namespace {

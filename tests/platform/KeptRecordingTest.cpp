@@ -25,8 +25,8 @@
 #include "LiveMeasurement.h"
 #include "MeasurementOptions.h"
 #include "RecordCommand.h"
+#include "ReducedSound.h"
 #include "ResultOutput.h"
-#include "RunReanalysis.h"
 #include "SoundFileReader.h"
 
 namespace sonotime {
@@ -322,10 +322,10 @@ TEST_F(KeptRecordingTest, ARunThatLostSoundAnalysedAgainGivesTheLiveTables) {
         {
             SoundFileReader reader;
             ASSERT_TRUE(reader.Open(path));
-            RunReanalysis reanalysis;
-            ASSERT_EQ(reanalysis.Reduce(runSettings, RunReanalysis::FramesOf(reader), {},
+            ReducedSound reanalysis;
+            ASSERT_EQ(reanalysis.Reduce(runSettings, ReducedSound::FramesOf(reader), {},
                                         reader.Frames(), gaps),
-                      RunReanalysis::Outcome::Done);
+                      ReducedSound::Outcome::Done);
             MeasurementEngine again(1000);
             reanalysis.Detect(runSettings, again);
             EXPECT_EQ(TableBytes(CrossingSnapshot::Of(again)), TableBytes(liveTables));
@@ -334,9 +334,9 @@ TEST_F(KeptRecordingTest, ARunThatLostSoundAnalysedAgainGivesTheLiveTables) {
         {
             SoundFileReader reader;
             ASSERT_TRUE(reader.Open(path));
-            RunReanalysis reanalysis;
-            ASSERT_EQ(reanalysis.Reduce(runSettings, RunReanalysis::FramesOf(reader)),
-                      RunReanalysis::Outcome::Done);
+            ReducedSound reanalysis;
+            ASSERT_EQ(reanalysis.Reduce(runSettings, ReducedSound::FramesOf(reader)),
+                      ReducedSound::Outcome::Done);
             MeasurementEngine closed(1000);
             reanalysis.Detect(runSettings, closed);
             EXPECT_NE(TableBytes(CrossingSnapshot::Of(closed)), TableBytes(liveTables));

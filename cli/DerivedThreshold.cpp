@@ -1,12 +1,12 @@
-#include "AutoThreshold.h"
+#include "DerivedThreshold.h"
 
 #include "AcquisitionSettings.h"
+#include "AutoThreshold.h"
 #include "BlockProcessor.h"
 #include "RecordingStream.h"
 #include "ReferenceTables.h"
 #include "RunParameters.h"
 #include "SoundFileReader.h"
-#include "ThresholdChoice.h"
 
 namespace sonotime {
 namespace {

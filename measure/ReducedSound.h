@@ -23,7 +23,7 @@ namespace sonotime {
 // and reduces the sound again.
 //
 // Reduce may run on a thread of its own while nothing else uses the object.
-class RunReanalysis {
+class ReducedSound {
   public:
     // Fills interleaved 16-bit stereo frames from the start of the sound on and
     // returns how many it read: fewer than asked only at the end, -1 when the

@@ -1,4 +1,4 @@
-#include "RunReanalyser.h"
+#include "ShownRunAnalysis.h"
 
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -24,15 +24,16 @@ QString SoundName(const ShownSound& sound) {
 
 }  // namespace
 
-RunReanalyser::RunReanalyser(MeasurementEngine& engine, const RunSettings& settings,
-                             const AcquisitionSettings& capture, QWidget* window, QObject* parent)
+ShownRunAnalysis::ShownRunAnalysis(MeasurementEngine& engine, const RunSettings& settings,
+                                   const AcquisitionSettings& capture, QWidget* window,
+                                   QObject* parent)
     : QObject(parent), engine(engine), settings(settings), capture(capture), window(window) {}
 
-RunReanalyser::~RunReanalyser() {
+ShownRunAnalysis::~ShownRunAnalysis() {
     StopWorker();
 }
 
-RunSettings RunReanalyser::SettingsFor(const ShownSound& sound, GatePassages::Gate gate) const {
+RunSettings ShownRunAnalysis::SettingsFor(const ShownSound& sound, GatePassages::Gate gate) const {
     RunSettings wanted = settings;
     wanted.sampleRate = sound.sampleRate;
     wanted.twoGates = sound.twoGates;
@@ -43,12 +44,12 @@ RunSettings RunReanalyser::SettingsFor(const ShownSound& sound, GatePassages::Ga
     return wanted;
 }
 
-bool RunReanalyser::HoldsValuesFor(const ShownSound& sound) const {
+bool ShownRunAnalysis::HoldsValuesFor(const ShownSound& sound) const {
     return reanalysis.HoldsValuesFor(SettingsFor(sound)) &&
            (!sound.twoGates || reanalysisB.HoldsValuesFor(SettingsFor(sound, GatePassages::B)));
 }
 
-void RunReanalyser::Show(const ShownSound& sound, std::optional<MeasuredTables> asMeasured) {
+void ShownRunAnalysis::Show(const ShownSound& sound, std::optional<MeasuredTables> asMeasured) {
     const RunAnalysis what = asMeasured      ? RunAnalysis::Shown
                              : sound.run > 0 ? RunAnalysis::Again
                                              : RunAnalysis::Opened;
@@ -56,21 +57,21 @@ void RunReanalyser::Show(const ShownSound& sound, std::optional<MeasuredTables> 
     pendingTables = std::move(asMeasured);
 }
 
-void RunReanalyser::Adopt(const ShownSound& sound) {
+void ShownRunAnalysis::Adopt(const ShownSound& sound) {
     StopWorker();
     shown = sound;
     reanalysis.Forget();
     reanalysisB.Forget();
 }
 
-void RunReanalyser::Forget() {
+void ShownRunAnalysis::Forget() {
     StopWorker();
     shown = {};
     reanalysis.Forget();
     reanalysisB.Forget();
 }
 
-void RunReanalyser::SettingsChanged() {
+void ShownRunAnalysis::SettingsChanged() {
     if (!ShowsRun() || capture.running.load() || Busy()) {
         return;
     }
@@ -82,9 +83,9 @@ void RunReanalyser::SettingsChanged() {
     }
 }
 
-void RunReanalyser::Detect(const ShownSound& sound, const MeasuredTables* asMeasured) {
+void ShownRunAnalysis::Detect(const ShownSound& sound, const MeasuredTables* asMeasured) {
     const bool twoGates = sound.twoGates && gateB != nullptr && gatePassages != nullptr;
-    const auto detect = [&](RunReanalysis& from, MeasurementEngine& gate, GatePassages::Gate which,
+    const auto detect = [&](ReducedSound& from, MeasurementEngine& gate, GatePassages::Gate which,
                             CrossingTables& tables) {
         {
             // Every passage, for the run: a long run has more than the engine's tables hold.
@@ -132,19 +133,19 @@ void RunReanalyser::Detect(const ShownSound& sound, const MeasuredTables* asMeas
     Q_EMIT analysed();
 }
 
-void RunReanalyser::StartReduction(const ShownSound& sound, RunAnalysis what) {
+void ShownRunAnalysis::StartReduction(const ShownSound& sound, RunAnalysis what) {
     StopWorker();
     pendingSound = sound;
     pendingAnalysis = what;
-    pending = std::make_unique<RunReanalysis>();
+    pending = std::make_unique<ReducedSound>();
     pendingSettings = SettingsFor(sound);
     if (sound.twoGates) {
-        pendingB = std::make_unique<RunReanalysis>();
+        pendingB = std::make_unique<ReducedSound>();
         pendingSettingsB = SettingsFor(sound, GatePassages::B);
     }
     cancelRequested = false;
     framesDone = 0;
-    outcome = RunReanalysis::Outcome::Done;
+    outcome = ReducedSound::Outcome::Done;
     readError.clear();
 
     progress = new QProgressDialog(
@@ -175,27 +176,27 @@ void RunReanalyser::StartReduction(const ShownSound& sound, RunAnalysis what) {
     const int started = ++generation;
     worker = std::thread([this, started] {
         std::int64_t before = 0;  // frames of the gates reduced before this one
-        const auto reduce = [&](RunReanalysis& into, const RunSettings& with) {
+        const auto reduce = [&](ReducedSound& into, const RunSettings& with) {
             SoundFileReader reader;
             if (!reader.Open(pendingSound.file)) {
                 readError = reader.Error();
-                outcome = RunReanalysis::Outcome::ReadFailed;
+                outcome = ReducedSound::Outcome::ReadFailed;
                 return;
             }
             outcome = into.Reduce(
-                with, RunReanalysis::FramesOf(reader),
+                with, ReducedSound::FramesOf(reader),
                 [this, before](std::int64_t frames) {
                     framesDone = before + frames;
                     return !cancelRequested.load();
                 },
                 reader.Frames(), pendingSound.gaps);
-            if (outcome == RunReanalysis::Outcome::ReadFailed) {
+            if (outcome == ReducedSound::Outcome::ReadFailed) {
                 readError = reader.Error();
             }
             before += reader.Frames();
         };
         reduce(*pending, pendingSettings);
-        if (pendingB != nullptr && outcome == RunReanalysis::Outcome::Done) {
+        if (pendingB != nullptr && outcome == ReducedSound::Outcome::Done) {
             reduce(*pendingB, pendingSettingsB);
         }
         QMetaObject::invokeMethod(
@@ -209,7 +210,7 @@ void RunReanalyser::StartReduction(const ShownSound& sound, RunAnalysis what) {
     });
 }
 
-void RunReanalyser::FinishReduction() {
+void ShownRunAnalysis::FinishReduction() {
     if (!worker.joinable()) {
         return;
     }
@@ -223,7 +224,7 @@ void RunReanalyser::FinishReduction() {
     pendingTables.reset();
     const QString name = SoundName(pendingSound);
     switch (outcome) {
-        case RunReanalysis::Outcome::Done:
+        case ReducedSound::Outcome::Done:
             reanalysis = std::move(*pending);
             if (pendingB != nullptr) {
                 reanalysisB = std::move(*pendingB);
@@ -240,7 +241,7 @@ void RunReanalyser::FinishReduction() {
             }
             Q_EMIT runAnalysed(shown.run, what);
             break;
-        case RunReanalysis::Outcome::Cancelled:
+        case ReducedSound::Outcome::Cancelled:
             if (what == RunAnalysis::Again) {
                 // The tables shown belong to the settings before the change: none is better
                 // than times the user takes for the new settings'.
@@ -267,7 +268,7 @@ void RunReanalyser::FinishReduction() {
                 Q_EMIT statusNote(QStringLiteral("Opening %1 was cancelled.").arg(name));
             }
             break;
-        case RunReanalysis::Outcome::ReadFailed:
+        case ReducedSound::Outcome::ReadFailed:
             UserPrompts::Current().showMessage(
                 window,
                 QStringLiteral("%1 cannot be read: %2.")
@@ -282,7 +283,7 @@ void RunReanalyser::FinishReduction() {
     pendingB.reset();
 }
 
-void RunReanalyser::StopWorker() {
+void ShownRunAnalysis::StopWorker() {
     ++generation;  // a reduction's end already on its way is no longer awaited
     if (worker.joinable()) {
         cancelRequested = true;

@@ -16,7 +16,7 @@
 #include "CrossingTables.h"
 #include "GatePassages.h"
 #include "MeasurementEngine.h"
-#include "RunReanalysis.h"
+#include "ReducedSound.h"
 #include "RunSettings.h"
 #include "SoundGap.h"
 
@@ -54,23 +54,24 @@ enum class RunAnalysis {
 
 // Keeps the shown run's tables true to the window's settings: when a setting that decides
 // them changes while nothing is measured, the run is analysed again from its sound, through
-// RunReanalysis, so that the engine holds what `sonotime-cli analyze` gives for that sound.
+// ReducedSound, so that the engine holds what `sonotime-cli analyze` gives for that sound.
 //
 // A change that keeps the reduced values (threshold, hysteresis, flag length, pendulum, in
 // raw mode the sign) is detected again at once. Reading and reducing the sound (a new run, or
 // a change of mode, decimation or averages) runs on a thread of its own behind a progress
 // dialog with a Cancel button; the window goes on painting meanwhile, and the engine keeps the
 // tables it had until the new ones are complete.
-class RunReanalyser : public QObject {
+class ShownRunAnalysis : public QObject {
     Q_OBJECT
 
   public:
     // `settings` are the window's current settings; nothing is analysed while `capture` says
     // a run is measured. Its progress and its messages are shown over `window`, which may be
     // null.
-    RunReanalyser(MeasurementEngine& engine, const RunSettings& settings,
-                  const AcquisitionSettings& capture, QWidget* window, QObject* parent = nullptr);
-    ~RunReanalyser() override;
+    ShownRunAnalysis(MeasurementEngine& engine, const RunSettings& settings,
+                     const AcquisitionSettings& capture, QWidget* window,
+                     QObject* parent = nullptr);
+    ~ShownRunAnalysis() override;
     // Gate B's engine and the log of both gates' passages, which a sound with two gates fills
     // (gate B's detector settings are the engine's). Set once, before any sound is shown.
     void SetSecondGate(MeasurementEngine* engineB, GatePassages* passages) {
@@ -133,8 +134,8 @@ class RunReanalyser : public QObject {
     GatePassages* gatePassages = nullptr;
 
     ShownSound shown;
-    RunReanalysis reanalysis;   // the shown run's values (gate A's with two gates)
-    RunReanalysis reanalysisB;  // gate B's, with two gates
+    ReducedSound reanalysis;   // the shown run's values (gate A's with two gates)
+    ReducedSound reanalysisB;  // gate B's, with two gates
     CrossingTables analysedTables;
     CrossingTables analysedTablesB;
 
@@ -142,15 +143,15 @@ class RunReanalyser : public QObject {
     ShownSound pendingSound;
     RunAnalysis pendingAnalysis = RunAnalysis::Again;
     std::optional<MeasuredTables> pendingTables;
-    std::unique_ptr<RunReanalysis> pending;
-    std::unique_ptr<RunReanalysis> pendingB;
+    std::unique_ptr<ReducedSound> pending;
+    std::unique_ptr<ReducedSound> pendingB;
     std::thread worker;
     int generation = 0;  // of the reduction whose end is awaited
     RunSettings pendingSettings;
     RunSettings pendingSettingsB;
     std::atomic<bool> cancelRequested{false};
     std::atomic<std::int64_t> framesDone{0};
-    RunReanalysis::Outcome outcome = RunReanalysis::Outcome::Done;
+    ReducedSound::Outcome outcome = ReducedSound::Outcome::Done;
     std::string readError;
     QPointer<QProgressDialog> progress;
     QTimer* progressTimer = nullptr;

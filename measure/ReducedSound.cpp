@@ -1,4 +1,4 @@
-#include "RunReanalysis.h"
+#include "ReducedSound.h"
 
 #include <vector>
 
@@ -9,20 +9,20 @@
 
 namespace sonotime {
 
-RunReanalysis::Reduction RunReanalysis::ReductionOf(const RunSettings& settings) {
+ReducedSound::Reduction ReducedSound::ReductionOf(const RunSettings& settings) {
     Reduction key;
     key.capture = settings;
     key.sign = settings.processingMode == ProcessingMode::Raw ? 1.0 : settings.AmplitudeSign();
     return key;
 }
 
-bool RunReanalysis::HoldsValuesFor(const RunSettings& settings) const {
+bool ReducedSound::HoldsValuesFor(const RunSettings& settings) const {
     return held && reduction == ReductionOf(settings);
 }
 
-RunReanalysis::Outcome RunReanalysis::Reduce(const RunSettings& settings, const ReadFrames& read,
-                                             const Progress& progress, std::int64_t frameCount,
-                                             std::span<const SoundGap> gaps) {
+ReducedSound::Outcome ReducedSound::Reduce(const RunSettings& settings, const ReadFrames& read,
+                                           const Progress& progress, std::int64_t frameCount,
+                                           std::span<const SoundGap> gaps) {
     Forget();
     const Reduction key = ReductionOf(settings);
     const RunParameters run = RunParameters::From(settings);
@@ -60,8 +60,8 @@ RunReanalysis::Outcome RunReanalysis::Reduce(const RunSettings& settings, const 
     return Outcome::Done;
 }
 
-void RunReanalysis::Detect(const RunSettings& settings, MeasurementEngine& engine,
-                           RunSettings::Gate gate) {
+void ReducedSound::Detect(const RunSettings& settings, MeasurementEngine& engine,
+                          RunSettings::Gate gate) {
     const RunParameters run = RunParameters::From(settings);
     values.SetRawSign(settings.AmplitudeSign());
     const auto lock = engine.Lock();
@@ -70,7 +70,7 @@ void RunReanalysis::Detect(const RunSettings& settings, MeasurementEngine& engin
     engine.AddValues(values);
 }
 
-void RunReanalysis::Forget() {
+void ReducedSound::Forget() {
     held = false;
     values = ReducedValues{};  // gives the memory back
 }

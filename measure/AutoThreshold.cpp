@@ -1,4 +1,4 @@
-#include "ThresholdChoice.h"
+#include "AutoThreshold.h"
 
 #include <algorithm>
 #include <cstdio>
