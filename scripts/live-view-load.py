@@ -114,7 +114,10 @@ def main():
         time.sleep(15)
 
         start = cpu_seconds(program.pid)
-        time.sleep(SECONDS)
+        without = [resident_kib(program.pid)]
+        for _ in range(int(SECONDS / 5)):
+            time.sleep(5)
+            without.append(resident_kib(program.pid))
         idle = (cpu_seconds(program.pid) - start) / SECONDS * 100
 
         # One viewer that opens the stream and never reads, alone: the program's memory stays
@@ -169,6 +172,8 @@ def main():
         print(f"program CPU, measuring, no viewers:  {idle:.2f} % of a core")
         print(f"program CPU, measuring, 100 viewers: {loaded:.2f} % of a core "
               f"(rise {loaded - idle:.2f})")
+        print(f"resident memory, measuring, without viewers: {without[0]} KiB, "
+              f"{without[-1]} KiB after {SECONDS:.0f} s")
         print(f"resident memory, measuring, with one viewer that never reads: {alone[0]} KiB, "
               f"{alone[-1]} KiB after {SECONDS:.0f} s (smallest {min(alone)}, "
               f"largest {max(alone)} KiB)")
