@@ -127,9 +127,14 @@ ResultsPanel::ResultsPanel(SonotimeSession& session, RunList& runs, QWidget* par
         ShowParameterRows();
         // The run holds the choice before pendulum mode analyses it again.
         ReadControls();
-        if (!loading && setup.experiment == Experiment::Pendulum &&
-            !this->session.Settings().pendulum && !this->session.Running()) {
-            // A pendulum is timed over whole periods.
+        // A pendulum is timed over whole periods; a picket fence or a pulley needs every
+        // passage, or each interval would span two stripes or spokes.
+        const bool wantsPendulumMode = setup.experiment == Experiment::Pendulum;
+        const bool needsEveryPassage =
+            setup.experiment == Experiment::PicketFence || setup.experiment == Experiment::Pulley;
+        const bool pendulumMode = this->session.Settings().pendulum;
+        if (!loading && !this->session.Running() &&
+            ((wantsPendulumMode && !pendulumMode) || (needsEveryPassage && pendulumMode))) {
             this->session.TogglePendulumMode();
         }
     });
