@@ -7,6 +7,8 @@ namespace sonotime {
 namespace {
 
 const char* const Group = "Recent File List";
+// Set once the former place's list has come over.
+const char* const MovedKey = "MovedFromFormerPlace";
 
 QString EntryKey(int index) {
     return QStringLiteral("File%1").arg(index + 1);
@@ -22,6 +24,18 @@ QString Canonical(const QString& path) {
 void RecentFileList::Load() {
     QSettings settings(QString::fromLatin1(Organisation), QString::fromLatin1(Application));
     settings.beginGroup(QString::fromLatin1(Group));
+    if (!settings.contains(QString::fromLatin1(MovedKey))) {
+        // Once: the list earlier versions kept comes over, and the new place says so.
+        QSettings former(QString::fromLatin1(FormerOrganisation), QString::fromLatin1(Application));
+        former.beginGroup(QString::fromLatin1(Group));
+        for (int i = 0; i < MaxEntries; ++i) {
+            const QString path = former.value(EntryKey(i)).toString();
+            if (!path.isEmpty() && !settings.contains(EntryKey(i))) {
+                settings.setValue(EntryKey(i), path);
+            }
+        }
+        settings.setValue(QString::fromLatin1(MovedKey), true);
+    }
     files.clear();
     for (int i = 0; i < MaxEntries; ++i) {
         const QString path = settings.value(EntryKey(i)).toString();

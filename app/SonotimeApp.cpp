@@ -52,7 +52,7 @@ SonotimeApp::SonotimeApp(MeasurementEngine& engine, AcquisitionSettings& setting
 SonotimeApp::~SonotimeApp() = default;
 
 bool SonotimeApp::InitInstance(const CommandLine& commandLine, QString& error) {
-    // The per-user store keeps only the recent-file list, under these names.
+    // The per-user settings and cache folders are named after the program.
     QCoreApplication::setOrganizationName(QString::fromLatin1(RecentFileList::Organisation));
     QCoreApplication::setApplicationName(QString::fromLatin1(RecentFileList::Application));
     QCoreApplication::setApplicationVersion(QLatin1String(ProgramVersion));

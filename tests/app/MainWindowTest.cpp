@@ -31,6 +31,7 @@
 #include "GateRecording.h"
 #include "HelpWindow.h"
 #include "MainWindow.h"
+#include "RecentFileList.h"
 #include "ResultsPanel.h"
 #include "ResultsText.h"
 #include "SettingsChange.h"
@@ -371,7 +372,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(window.RecentFiles().Files().mid(0, 2),
                  (QStringList{QFileInfo(fileToOpen).absoluteFilePath(),
                               QFileInfo(fileToSave).absoluteFilePath()}));
-        QSettings stored("Local AppWizard-Generated Applications", "Sonotime");
+        QSettings stored("Sonotime", "Sonotime");
         QCOMPARE(stored.value("Recent File List/File1").toString(),
                  QFileInfo(fileToOpen).absoluteFilePath());
 
@@ -400,6 +401,26 @@ class MainWindowTest : public QObject {
             program.Trigger(FileOpen);
         }
         QCOMPARE(window.RecentFiles().Files().size(), 4);
+    }
+
+    // The list earlier versions kept under "Local AppWizard-Generated Applications" moves to the
+    // program's own settings once; a file taken off afterwards does not come back.
+    void RecentFilesMoveOverOnce() {
+        QSettings("Sonotime", "Sonotime").remove("Recent File List");
+        {
+            QSettings former("Local AppWizard-Generated Applications", "Sonotime");
+            former.setValue("Recent File List/File1", "/lessons/a.sonotime");
+            former.setValue("Recent File List/File2", "/lessons/b.sonotime");
+        }
+        RecentFileList list;
+        list.Load();
+        QCOMPARE(list.Files(), (QStringList{"/lessons/a.sonotime", "/lessons/b.sonotime"}));
+        list.Remove("/lessons/a.sonotime");
+        RecentFileList again;
+        again.Load();
+        QCOMPARE(again.Files(), (QStringList{"/lessons/b.sonotime"}));
+        QSettings("Local AppWizard-Generated Applications", "Sonotime").remove("Recent File List");
+        QSettings("Sonotime", "Sonotime").remove("Recent File List");
     }
 
     void FailingSourceLeavesTheWindowIdle() {
