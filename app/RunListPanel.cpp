@@ -45,6 +45,8 @@ void RunListPanel::Refresh(const RunList& runs, int shown, bool measuring) {
         const KeptRun& run = runs.Runs()[static_cast<std::size_t>(i)];
         QListWidgetItem* item = list->item(i);
         item->setText(RunLabel(run));
+        // A narrow panel cuts the label; the whole of it shows on the pointer.
+        item->setToolTip(item->text());
         if (run.run.number == shown) {
             list->setCurrentItem(item);
         }
