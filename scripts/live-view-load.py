@@ -41,6 +41,17 @@ def resident_kib(pid):
         return int(re.search(r"VmRSS:\s+(\d+)", status.read()).group(1))
 
 
+def watch(pid):
+    """The program's CPU time over SECONDS as a percentage of a core, and its resident memory
+    every 5 s meanwhile."""
+    start = cpu_seconds(pid)
+    memory = [resident_kib(pid)]
+    for _ in range(int(SECONDS / 5)):
+        time.sleep(5)
+        memory.append(resident_kib(pid))
+    return (cpu_seconds(pid) - start) / SECONDS * 100, memory
+
+
 def get(port, target):
     with socket.create_connection(("127.0.0.1", port), timeout=10) as connection:
         connection.sendall(f"GET {target} HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n".encode())
@@ -48,6 +59,15 @@ def get(port, target):
         while chunk := connection.recv(65536):
             data += chunk
     return data
+
+
+def open_stalled_stream(port, token):
+    """A live stream whose reader takes in next to nothing and never reads."""
+    stalled = socket.socket()
+    stalled.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+    stalled.connect(("127.0.0.1", port))
+    stalled.sendall(f"GET /events?token={token} HTTP/1.1\r\n\r\n".encode())
+    return stalled
 
 
 class Viewer(threading.Thread):
@@ -113,24 +133,13 @@ def main():
         subprocess.run(["xdotool", "key", "F5"], env=environment, check=True)
         time.sleep(15)
 
-        start = cpu_seconds(program.pid)
-        without = [resident_kib(program.pid)]
-        for _ in range(int(SECONDS / 5)):
-            time.sleep(5)
-            without.append(resident_kib(program.pid))
-        idle = (cpu_seconds(program.pid) - start) / SECONDS * 100
+        idle, without = watch(program.pid)
 
         # One viewer that opens the stream and never reads, alone: the program's memory stays
         # as it was, for the server drops it once it falls behind.
-        stalled = socket.socket()
-        stalled.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-        stalled.connect(("127.0.0.1", port))
-        stalled.sendall(f"GET /events?token={token} HTTP/1.1\r\n\r\n".encode())
+        stalled = open_stalled_stream(port, token)
         time.sleep(5)
-        alone = [resident_kib(program.pid)]
-        for _ in range(int(SECONDS / 5)):
-            time.sleep(5)
-            alone.append(resident_kib(program.pid))
+        _, alone = watch(program.pid)
 
         stop = threading.Event()
         # 98 readers, the one that never reads and the page: the 100 the server admits.
@@ -139,20 +148,12 @@ def main():
             viewer.start()
         # The one that never reads is dropped by now; another takes its place among the 100.
         stalled.close()
-        stalled = socket.socket()
-        stalled.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-        stalled.connect(("127.0.0.1", port))
-        stalled.sendall(f"GET /events?token={token} HTTP/1.1\r\n\r\n".encode())
+        stalled = open_stalled_stream(port, token)
         page = subprocess.Popen([sys.executable, os.path.join(HERE, "..", "tests/live/watch_page.py"),
                                  CHROMIUM, url, "100", str(SECONDS * 3)],
                                 stdout=subprocess.PIPE, text=True)
         time.sleep(5)
-        start = cpu_seconds(program.pid)
-        memory = [resident_kib(program.pid)]
-        for _ in range(int(SECONDS / 5)):
-            time.sleep(5)
-            memory.append(resident_kib(program.pid))
-        loaded = (cpu_seconds(program.pid) - start) / SECONDS * 100
+        loaded, memory = watch(program.pid)
         shots = []
         for _ in range(2):
             shots.append(subprocess.run(["import", "-window", "root", "png:-"], env=environment,
