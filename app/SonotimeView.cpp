@@ -3,21 +3,18 @@
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QScrollBar>
-#include <QSignalBlocker>
 #include <QWheelEvent>
 
 #include "DisplayOutput.h"
 #include "PrintedReport.h"
 #include "SonotimeSession.h"
+#include "TableScroll.h"
 
 namespace sonotime {
 namespace {
 
 // The view's background, which an erasing repaint shows where the display draws nothing.
 constexpr QRgb BackgroundColour = 0xFFFFFFFF;
-// Rows a notch of the mouse wheel moves the table.
-constexpr int RowsPerWheelNotch = 3;
 
 }  // namespace
 
@@ -33,42 +30,12 @@ SonotimeView::SonotimeView(const SonotimeSession& session, QWidget* parent)
     connect(&session, &SonotimeSession::runStarted, this,
             [this] { ScrollTableTo(TableRows::FollowNewest); });
     setFocusPolicy(Qt::StrongFocus);
-    tableScroll = new QScrollBar(Qt::Vertical, this);
-    tableScroll->setObjectName(QStringLiteral("tableScroll"));
-    tableScroll->setToolTip(
-        QStringLiteral("Scroll through every passage; at the end the table "
-                       "follows the newest"));
-    tableScroll->hide();
-    connect(tableScroll, &QScrollBar::valueChanged, this, [this](int value) {
-        ScrollTableTo(value >= tableScroll->maximum() ? TableRows::FollowNewest : value);
-    });
+    tableScroll = new TableScroll(this);
+    connect(tableScroll, &TableScroll::scrolledTo, this, &SonotimeView::ScrollTableTo);
 }
 
-QRect SonotimeView::DisplayArea() const {
-    QRect area = rect();
-    if (!tableScroll->isHidden()) {
-        area.setRight(area.right() - tableScroll->width());
-    }
-    return area;
-}
-
-void SonotimeView::SyncTableScrollBar() {
-    const TableRows& rows = painter.TableRowsShown();
-    const bool needed =
-        viewState.displayMode == DisplayMode::LevelCrossing && rows.total > rows.fitting;
-    {
-        const QSignalBlocker quiet(tableScroll);
-        tableScroll->setRange(0, std::max(rows.total - rows.fitting, 0));
-        tableScroll->setPageStep(std::max(rows.fitting, 1));
-        tableScroll->setValue(rows.first);
-    }
-    if (needed == tableScroll->isHidden()) {
-        const int width = tableScroll->sizeHint().width();
-        tableScroll->setGeometry(this->width() - width, 0, width, height());
-        tableScroll->setVisible(needed);
-        // The display takes another width.
-        RepaintErasing();
-    }
+QScrollBar& SonotimeView::TableScrollBar() {
+    return *tableScroll;
 }
 
 void SonotimeView::ScrollTableTo(int first) {
@@ -79,53 +46,31 @@ void SonotimeView::ScrollTableTo(int first) {
     RepaintErasing();
 }
 
-void SonotimeView::ScrollTableBy(int rows) {
-    const TableRows& shown = painter.TableRowsShown();
-    const int target = shown.first + rows;
-    ScrollTableTo(target >= shown.total - shown.fitting ? TableRows::FollowNewest
-                                                        : std::max(target, 0));
-}
-
 void SonotimeView::wheelEvent(QWheelEvent* event) {
-    if (viewState.displayMode != DisplayMode::LevelCrossing) {
+    const bool table = viewState.displayMode == DisplayMode::LevelCrossing;
+    if (!ScrollTableFor(event, table ? std::optional(TableScroll::FirstRowForWheel(
+                                           event->angleDelta().y(), painter.TableRowsShown()))
+                                     : std::nullopt)) {
         QWidget::wheelEvent(event);
-        return;
     }
-    const int notches = event->angleDelta().y() / 120;
-    ScrollTableBy(-notches * RowsPerWheelNotch);
-    event->accept();
 }
 
 void SonotimeView::keyPressEvent(QKeyEvent* event) {
-    if (viewState.displayMode != DisplayMode::LevelCrossing) {
+    const bool table = viewState.displayMode == DisplayMode::LevelCrossing;
+    if (!ScrollTableFor(event,
+                        table ? TableScroll::FirstRowForKey(event->key(), painter.TableRowsShown())
+                              : std::nullopt)) {
         QWidget::keyPressEvent(event);
-        return;
     }
-    const int page = std::max(painter.TableRowsShown().fitting - 1, 1);
-    switch (event->key()) {
-        case Qt::Key_PageUp:
-            ScrollTableBy(-page);
-            break;
-        case Qt::Key_PageDown:
-            ScrollTableBy(page);
-            break;
-        case Qt::Key_Up:
-            ScrollTableBy(-1);
-            break;
-        case Qt::Key_Down:
-            ScrollTableBy(1);
-            break;
-        case Qt::Key_Home:
-            ScrollTableTo(0);
-            break;
-        case Qt::Key_End:
-            ScrollTableTo(TableRows::FollowNewest);
-            break;
-        default:
-            QWidget::keyPressEvent(event);
-            return;
+}
+
+bool SonotimeView::ScrollTableFor(QEvent* event, std::optional<int> first) {
+    if (!first) {
+        return false;
     }
+    ScrollTableTo(*first);
     event->accept();
+    return true;
 }
 
 void SonotimeView::SetState(const ViewState& state) {
@@ -153,8 +98,12 @@ void SonotimeView::paintEvent(QPaintEvent* event) {
         background.fillRect(event->rect(), QColor::fromRgb(BackgroundColour));
         eraseBeforePaint = false;
     }
-    PaintDisplayOnWidget(*this, event->rect(), painter, viewState, DisplayArea());
-    SyncTableScrollBar();
+    PaintDisplayOnWidget(*this, event->rect(), painter, viewState,
+                         tableScroll->DisplayPartOf(rect()));
+    if (tableScroll->Sync(painter.TableRowsShown(),
+                          viewState.displayMode == DisplayMode::LevelCrossing)) {
+        RepaintErasing();
+    }
     if (painter.RestOfScreenIsStale()) {
         // Crossings came in between the request and this paint of the chart alone.
         update();
@@ -168,16 +117,13 @@ void SonotimeView::paintEvent(QPaintEvent* event) {
 void SonotimeView::resizeEvent(QResizeEvent* event) {
     // Areas the view has not covered before hold nothing to keep.
     eraseBeforePaint = true;
-    if (!tableScroll->isHidden()) {
-        const int width = tableScroll->width();
-        tableScroll->setGeometry(this->width() - width, 0, width, height());
-    }
+    tableScroll->FollowParent();
     QWidget::resizeEvent(event);
 }
 
 void SonotimeView::OnValuesArrived() {
     // Between two crossings only the chart changes; the table and the plots stay as shown.
-    const QRect display = DisplayArea();
+    const QRect display = tableScroll->DisplayPartOf(rect());
     const Rect area =
         painter.AreaChangedByNewValues(viewState, Rect{0, 0, display.width(), display.height()});
     update(QRect(area.left, area.top, area.Width(), area.Height()));

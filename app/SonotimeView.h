@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
 #include "DisplayPainter.h"
 #include "ReportPages.h"
@@ -12,6 +13,7 @@ class QScrollBar;
 namespace sonotime {
 
 class SonotimeSession;
+class TableScroll;
 
 // The view: paints what the session holds the way ViewState says, on the screen and on a
 // printed page. It repaints the chart alone when new values arrive and everything, with the
@@ -32,12 +34,9 @@ class SonotimeView : public QWidget {
     void RepaintErasing();
     // Shows the table from row `first` on (TableRows::FollowNewest: the newest, as they come).
     void ScrollTableTo(int first);
-    // Moves the table by `rows` (negative: towards the first passage); past the last page it
-    // follows the newest.
-    void ScrollTableBy(int rows);
     // The rows the table showed on the last paint.
     const TableRows& TableRowsShown() const { return painter.TableRowsShown(); }
-    QScrollBar& TableScrollBar() { return *tableScroll; }
+    QScrollBar& TableScrollBar();
     // The display on the first printed page, then the report's pages (none when `report`
     // holds nothing).
     void Print(QPrinter& printer, const ReportContent& report = {});
@@ -54,14 +53,11 @@ class SonotimeView : public QWidget {
 
   private:
     void OnValuesArrived();
-    // The part of the view the display takes: all of it, or all but the table's scroll bar.
-    QRect DisplayArea() const;
-    // The scroll bar shows the table's rows as the last paint laid them out, and only while the
-    // table has more rows than fit.
-    void SyncTableScrollBar();
+    // Scrolls the table to `first` and takes `event`; false without a row to go to.
+    bool ScrollTableFor(QEvent* event, std::optional<int> first);
 
     ViewState viewState;
-    QScrollBar* tableScroll = nullptr;
+    TableScroll* tableScroll = nullptr;
     DisplayPainter painter;
     bool eraseBeforePaint = true;
     bool paintedOnce = false;
