@@ -3,11 +3,24 @@
 #include <span>
 
 #include "DelimitedTable.h"
+#include "ExperimentResults.h"
+#include "ResultsText.h"
 #include "Run.h"
 #include "RunExport.h"
 #include "RunsTable.h"
 
 namespace sonotime {
+
+ExperimentResults ExperimentResultsOf(const Run& run) {
+    if (!run.settings.twoGates) {
+        return ExperimentResults::Of(run.tables, run.Experiment(), run.leftOut, nullptr);
+    }
+    const GatePairing::Gate a{run.tables.entryTimes, run.tables.exitTimes};
+    const GatePairing::Gate b{run.tablesB.entryTimes, run.tablesB.exitTimes};
+    return ExperimentResults::OfPairs(
+        GatePairing::From(a, b, run.settings.flagLength, run.settings.gateDistance), a, b,
+        run.leftOut, nullptr, nullptr, run.Experiment());
+}
 
 ReportContent RunReportContent(const std::string& document, const Run& run,
                                std::vector<ReportTable> moreTables) {
@@ -30,6 +43,12 @@ ReportContent RunReportContent(const std::string& document, const Run& run,
     DelimitedTable table(TableFormat::Tsv);
     WriteRunTable(run, table);
     content.tables.push_back({run.settings.twoGates ? "Gates" : "Passages", table.Take()});
+    // A run of an experiment other than the plain gate prints its results after its table.
+    if (run.experiment.experiment != Experiment::Gate) {
+        content.tables.push_back(
+            {"Results (" + std::string(ExperimentSetup::TitleOf(run.experiment.experiment)) + ")",
+             BuildExperimentResultsTable(ExperimentResultsOf(run), TableFormat::Tsv)});
+    }
     for (ReportTable& more : moreTables) {
         content.tables.push_back(std::move(more));
     }
