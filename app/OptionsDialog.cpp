@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
@@ -50,6 +51,17 @@ QByteArray NumberText(const QLineEdit* edit) {
     QByteArray text = edit->text().trimmed().toLatin1();
     if (text.startsWith('+') && !text.startsWith("+-") && !text.startsWith("++")) {
         text.remove(0, 1);
+    }
+    return text;
+}
+
+// The number with the user's decimal separator ("0,2" in a German locale) written with the full
+// stop, which is taken as well.
+QByteArray WithFullStop(QByteArray text) {
+    const QString separator = QLocale().decimalPoint();
+    if (separator.size() == 1 && separator != QLatin1String(".") &&
+        separator.front().unicode() < 0x80 && !text.contains('.')) {
+        text.replace(separator.front().toLatin1(), '.');
     }
     return text;
 }
@@ -354,7 +366,7 @@ bool OptionsDialog::ReadInteger(QLineEdit* edit, std::int32_t& field, std::int32
 
 bool OptionsDialog::ReadReal(QLineEdit* edit, double& field, double min, double max) {
     double value = 0.0;
-    switch (ParseReal(NumberText(edit), value)) {
+    switch (ParseReal(WithFullStop(NumberText(edit)), value)) {
         case RealParse::NotANumber:
             Fail(edit, QStringLiteral("Please enter a number."));
             return false;

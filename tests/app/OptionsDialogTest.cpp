@@ -286,6 +286,21 @@ class OptionsDialogTest : public QObject {
         QCOMPARE(edit->selectedText(), text);
     }
 
+    // In a locale with the decimal comma both "0,2" and "0.2" are taken.
+    void theLocalesDecimalSeparatorIsTakenToo() {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        for (const QString& text : {QStringLiteral("0,2"), QStringLiteral("0.2")}) {
+            ShownDialog shown;
+            shown.edit("thresholdEdit")->setText(text);
+            messages.clear();
+            shown.ClickOk();
+            QCOMPARE(messages, QStringList{});
+            QCOMPARE(shown.dialog.settings.threshold, 0.2);
+        }
+        QLocale::setDefault(before);
+    }
+
     void firstFailureEndsTheExchange() {
         ShownDialog shown;
         shown.edit("thresholdEdit")->setText(QStringLiteral("-2"));
