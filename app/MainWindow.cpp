@@ -632,6 +632,20 @@ void MainWindow::OnRunsChanged() {
 }
 
 bool MainWindow::SaveDocumentAs(const QString& path) {
+    // The run being measured is not finished: a save holds only the runs before it.
+    int measuring = 0;
+    for (const KeptRun& each : document.Runs().Runs()) {
+        if (each.running) {
+            measuring = each.run.number;
+        }
+    }
+    if (measuring != 0 && document.Runs().FinishedRuns().empty()) {
+        UserPrompts::Current().showMessage(
+            this, QStringLiteral("Nothing is saved: Run %1 is being measured and is not finished. "
+                                 "Stop the measurement, then save.")
+                      .arg(measuring));
+        return false;
+    }
     const QString name = QDir::toNativeSeparators(path);
     // A read-only document stays as its owner meant it; the runs can go to another file.
     if (IsReadOnly(path.toStdString())) {
@@ -659,6 +673,13 @@ bool MainWindow::SaveDocumentAs(const QString& path) {
     if (!error.isEmpty()) {
         UserPrompts::Current().showMessage(this, error);
         return false;
+    }
+    if (measuring != 0) {
+        UserPrompts::Current().showMessage(
+            this, QStringLiteral("%1 holds the finished runs. Run %2, being measured, is not in "
+                                 "it: save again once the measurement is stopped.")
+                      .arg(name)
+                      .arg(measuring));
     }
     recentFiles.Add(document.PathName());
     RebuildRecentFileItems();

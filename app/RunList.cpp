@@ -81,7 +81,12 @@ int RunList::RemoveStaleRunFolders(const QString& base) {
     int removed = 0;
     for (const QFileInfo& folder : RunFolders(base)) {
         std::unique_ptr<QLockFile> lock;
-        if (IsStale(folder, lock) && QDir(folder.absoluteFilePath()).removeRecursively()) {
+        if (!IsStale(folder, lock)) {
+            continue;
+        }
+        // The lock goes with the folder: released first, so that its file is not left behind.
+        lock.reset();
+        if (QDir(folder.absoluteFilePath()).removeRecursively()) {
             ++removed;
         }
     }
@@ -96,6 +101,7 @@ void RunList::CollectStaleRunFolders(const QString& base) {
         }
         RunJournal::Found found = RunJournal::Read(folder.absoluteFilePath().toStdString());
         if (found.runs.empty()) {
+            lock.reset();
             QDir(folder.absoluteFilePath()).removeRecursively();
             continue;
         }
@@ -200,6 +206,30 @@ QString RunList::CacheFolder() const {
 
 QString RunList::SoundPathFor(int number) const {
     return cache ? cache->filePath(QStringLiteral("run-%1.wav").arg(number)) : QString();
+}
+
+QString RunList::OwnCopyOf(const QString& file) const {
+    if (!cache) {
+        return {};
+    }
+    const QFileInfo original(file);
+    for (int attempt = 1; attempt < 1000; ++attempt) {
+        const QString copy =
+            cache->filePath(QStringLiteral("opened-%1-%2").arg(attempt).arg(original.fileName()));
+        if (QFileInfo::exists(copy)) {
+            continue;
+        }
+        if (!QFile::copy(file, copy)) {
+            QFile::remove(copy);
+            return {};
+        }
+        QFile written(copy);
+        if (written.open(QIODevice::ReadWrite)) {
+            written.setFileTime(original.lastModified(), QFileDevice::FileModificationTime);
+        }
+        return copy;
+    }
+    return {};
 }
 
 KeptRun& RunList::Add(KeptRun run) {
@@ -315,6 +345,9 @@ QString RunLabel(const KeptRun& kept) {
                  .arg(passages == 1 ? QStringLiteral("passage") : QStringLiteral("passages"));
     if (!run.soundDamage.empty()) {
         label += QStringLiteral(" \u00B7 sound damaged");
+    } else if (run.sound.file.empty() && run.sound.frames == 0) {
+        // Its sound could not be kept (the cache folder full or read-only): the tables stand.
+        label += QStringLiteral(" \u00B7 no sound");
     } else if (!run.soundComplete) {
         label += QStringLiteral(" \u00B7 sound incomplete");
     }

@@ -60,6 +60,9 @@ class RunList {
     const QString& CacheError() const { return cacheError; }
     // Where run `number` keeps its sound while it is measured.
     QString SoundPathFor(int number) const;
+    // A copy of the recording `file` in the cache folder, with the recording's time of its last
+    // change, for a run opened from it; empty when it cannot be made.
+    QString OwnCopyOf(const QString& file) const;
     // Removes the run folders in `base` (the cache folder) whose programs no longer run, and
     // returns how many it removed. A folder of a program that runs is left alone.
     static int RemoveStaleRunFolders(const QString& base);

@@ -44,6 +44,19 @@ RunSettings ShownRunAnalysis::SettingsFor(const ShownSound& sound, GatePassages:
     return wanted;
 }
 
+std::optional<AutoThresholdChoice> ShownRunAnalysis::AutoThresholdOfShownRun(
+    GatePassages::Gate gate) const {
+    if (!ShowsRun() || Busy() || !HoldsValuesFor(shown) ||
+        (gate == GatePassages::B && !shown.twoGates)) {
+        return std::nullopt;
+    }
+    const ReducedValues& values = (gate == GatePassages::A ? reanalysis : reanalysisB).Values();
+    if (values.Count() == 0) {
+        return std::nullopt;
+    }
+    return AutoThresholdOver([&](auto take) { values.ForEachValue(take); });
+}
+
 bool ShownRunAnalysis::HoldsValuesFor(const ShownSound& sound) const {
     return reanalysis.HoldsValuesFor(SettingsFor(sound)) &&
            (!sound.twoGates || reanalysisB.HoldsValuesFor(SettingsFor(sound, GatePassages::B)));

@@ -101,6 +101,10 @@ class ShownRunAnalysis : public QObject {
 
     // A setting that decides the tables changed: the shown run is analysed again.
     void SettingsChanged();
+    // The automatic threshold over every value of the shown run's sound (gate `gate`'s), by the
+    // rule the engine and `sonotime-cli analyze --auto-threshold` follow; nothing while the
+    // values for the window's settings are not held (an analysis still running).
+    std::optional<AutoThresholdChoice> AutoThresholdOfShownRun(GatePassages::Gate gate) const;
 
     // Progress is shown for an analysis that takes longer than this.
     static constexpr int ProgressDelayMilliseconds = 300;

@@ -178,21 +178,78 @@ std::optional<GatePairing> SonotimeSession::PairsOf(ExportLayout layout) const {
 
 void SonotimeSession::ClearData() {
     if (device != nullptr && live.IsRunning()) {
-        // The run ends here and the next one begins with the same settings.
-        StartMeasurement(current.triggered);
+        BeginNextRun();
         return;
     }
     ShowNoRun();
 }
 
+void SonotimeSession::BeginNextRun() {
+    const KeptRun* running = runs != nullptr ? runs->Find(runningNumber) : nullptr;
+    const bool twoGates = running != nullptr ? running->run.settings.twoGates : false;
+    const int next = runs != nullptr ? runs->NextNumber() : 0;
+    QString nextPath;
+    QString nextNote;
+    std::unique_ptr<KeptRecording> nextKeeping =
+        runs != nullptr ? MakeKeeping(next, nextPath, nextNote) : nullptr;
+    KeptRun atEnd;
+    {
+        // Between two buffers: the engines as the run left them, then reset for the next.
+        auto locks = LockGates();
+        atEnd.engine = std::make_shared<MeasurementEngine>(engine);
+        if (twoGates) {
+            atEnd.engineB = std::make_shared<MeasurementEngine>(gateBEngine);
+            atEnd.passages = std::make_shared<GatePassages>(gatePassages);
+        }
+        engine.Reset();
+        gateBEngine.Reset();
+        if (gatePassages.InUse()) {
+            gatePassages.Clear();
+        }
+        live.BeginNextRun(nextKeeping.get());
+    }
+    // At most one buffer away; a run that ends meanwhile hands over nothing more.
+    std::int64_t previousFrames = 0;
+    live.WaitForNextRun(std::chrono::seconds(10), previousFrames);
+    PublishLoss();
+    FinishRun(&atEnd, previousFrames);
+    keeping = std::move(nextKeeping);
+    keepingPath = nextPath;
+    startNote = nextNote;
+    captureFullTold = false;
+    fullCaptureNote.clear();
+    keepingNote.clear();
+    PublishNotes();
+    if (runs != nullptr) {
+        AddRunningRun(next);
+    }
+    Q_EMIT runStateChanged();
+    Q_EMIT runStarted(runningNumber);
+    Q_EMIT shownDataChanged();
+}
+
+std::optional<AutoThresholdChoice> SonotimeSession::AutoThresholdOf(MeasurementEngine& gate,
+                                                                    GatePassages::Gate which) {
+    // A shown run's whole sound, not only the last seconds the engine's history holds (a run
+    // that ended with the beam free holds nothing but noise there).
+    if (!settings.running.load()) {
+        if (const auto whole = reanalyser->AutoThresholdOfShownRun(which)) {
+            auto lock = gate.Lock();
+            gate.TakeAutoThreshold(*whole);
+            return whole;
+        }
+    }
+    auto lock = gate.Lock();
+    return gate.AutoThreshold();
+}
+
 void SonotimeSession::AutoThreshold() {
     bool twoGates = false;
-    std::optional<AutoThresholdChoice> choice;
     {
         auto lock = engine.Lock();
         twoGates = gatePassages.InUse();
-        choice = engine.AutoThreshold();
     }
+    const std::optional<AutoThresholdChoice> choice = AutoThresholdOf(engine, GatePassages::A);
     if (!twoGates) {
         if (choice) {
             TakeChosenBands();
@@ -202,11 +259,8 @@ void SonotimeSession::AutoThreshold() {
         return;
     }
     // Two gates rarely give equal levels: each gate's band comes from its own values.
-    std::optional<AutoThresholdChoice> choiceB;
-    {
-        auto lock = gateBEngine.Lock();
-        choiceB = gateBEngine.AutoThreshold();
-    }
+    const std::optional<AutoThresholdChoice> choiceB =
+        AutoThresholdOf(gateBEngine, GatePassages::B);
     QStringList notes;
     if (choice) {
         notes
@@ -288,16 +342,7 @@ bool SonotimeSession::StartMeasurement(bool triggered) {
     keepingNote.clear();
     PublishNotes();
     if (runs != nullptr) {
-        KeptRun run;
-        run.run.number = number;
-        run.run.settings = current;
-        run.run.startTime = Now();
-        run.running = true;
-        runs->Add(std::move(run));
-        runningNumber = number;
-        shownRun = number;
-        JournalRunningRun(true);
-        Q_EMIT runsChanged();
+        AddRunningRun(number);
     }
     Q_EMIT runStateChanged();
     Q_EMIT runStarted(runningNumber);
@@ -305,6 +350,19 @@ bool SonotimeSession::StartMeasurement(bool triggered) {
     // The start cleared the engine: what was shown belongs to the previous run.
     Q_EMIT shownDataChanged();
     return true;
+}
+
+void SonotimeSession::AddRunningRun(int number) {
+    KeptRun run;
+    run.run.number = number;
+    run.run.settings = current;
+    run.run.startTime = Now();
+    run.running = true;
+    runs->Add(std::move(run));
+    runningNumber = number;
+    shownRun = number;
+    JournalRunningRun(true);
+    Q_EMIT runsChanged();
 }
 
 void SonotimeSession::StopMeasurement() {
@@ -396,23 +454,28 @@ void SonotimeSession::BeginKeeping(int number) {
     if (runs == nullptr) {
         return;
     }
-    keepingPath = runs->SoundPathFor(number);
-    if (keepingPath.isEmpty()) {
-        startNote = QStringLiteral("The run's sound is not kept: %1").arg(runs->CacheError());
-        return;
+    keeping = MakeKeeping(number, keepingPath, startNote);
+    live.SetFrameSink(keeping.get());
+}
+
+std::unique_ptr<KeptRecording> SonotimeSession::MakeKeeping(int number, QString& path,
+                                                            QString& note) const {
+    path = runs->SoundPathFor(number);
+    if (path.isEmpty()) {
+        note = QStringLiteral("The run's sound is not kept: %1").arg(runs->CacheError());
+        return nullptr;
     }
     auto recording = std::make_unique<KeptRecording>();
     // Sound lost on the way in is noted as a gap beside the run's sound, so that the run
     // analysed again gives the live run's times.
-    if (!recording->Create(keepingPath.toStdString(), settings.sampleRate, 10.0,
+    if (!recording->Create(path.toStdString(), settings.sampleRate, 10.0,
                            KeptRecording::Gaps::Noted)) {
-        startNote = QStringLiteral("The run's sound is not kept: %1: %2")
-                        .arg(keepingPath, QString::fromStdString(recording->Error()));
-        keepingPath.clear();
-        return;
+        note = QStringLiteral("The run's sound is not kept: %1: %2")
+                   .arg(path, QString::fromStdString(recording->Error()));
+        path.clear();
+        return nullptr;
     }
-    keeping = std::move(recording);
-    live.SetFrameSink(keeping.get());
+    return recording;
 }
 
 void SonotimeSession::NoteKeepingEnded() {
@@ -425,8 +488,10 @@ void SonotimeSession::NoteKeepingEnded() {
     PublishNotes();
 }
 
-void SonotimeSession::FinishRun() {
-    live.SetFrameSink(nullptr);
+void SonotimeSession::FinishRun(const KeptRun* atEnd, std::int64_t lengthFrames) {
+    if (atEnd == nullptr) {
+        live.SetFrameSink(nullptr);
+    }
     const int number = runningNumber;
     runningNumber = 0;
     KeptRun* running = runs != nullptr ? runs->Find(number) : nullptr;
@@ -436,7 +501,7 @@ void SonotimeSession::FinishRun() {
     }
     KeptRun finished = *running;
     finished.running = false;
-    finished.run.lengthFrames = live.FramesCovered();
+    finished.run.lengthFrames = lengthFrames >= 0 ? lengthFrames : live.FramesCovered();
     if (keeping != nullptr) {
         keeping->Finish();
         NoteKeepingEnded();
@@ -454,7 +519,13 @@ void SonotimeSession::FinishRun() {
         finished.run.soundComplete = false;
         finished.soundWarning = QStringLiteral("the run's sound was not kept");
     }
-    CopyGatesInto(finished, finished.run.settings.twoGates);
+    if (atEnd != nullptr) {
+        finished.engine = atEnd->engine;
+        finished.engineB = atEnd->engineB;
+        finished.passages = atEnd->passages;
+    } else {
+        CopyGatesInto(finished, finished.run.settings.twoGates);
+    }
     finished.run.tables = CrossingTables::ReadFrom(*finished.engine);
     if (finished.engineB != nullptr) {
         finished.run.tablesB = CrossingTables::ReadFrom(*finished.engineB);
@@ -462,8 +533,9 @@ void SonotimeSession::FinishRun() {
     const ShownSound sound = SoundOf(finished.run);
     runs->Replace(std::move(finished));
     shownRun = number;
-    // The engine holds the run's tables: a change of settings analyses its sound again.
-    if (!sound.file.empty()) {
+    // The engine holds the run's tables: a change of settings analyses its sound again. After
+    // "Clear data" it holds the next run's.
+    if (atEnd == nullptr && !sound.file.empty()) {
         reanalyser->Adopt(sound);
     }
     Q_EMIT runsChanged();
@@ -572,7 +644,8 @@ void SonotimeSession::OnRunAnalysed(int number, RunAnalysis what) {
     };
     switch (what) {
         case RunAnalysis::Opened: {
-            // The recording becomes a run; its file stays the user's, read and never written.
+            // The recording becomes a run, with its copy in the cache; the user's file is only
+            // read, never written.
             KeptRun run;
             run.run.number = runs->NextNumber();
             run.run.startTime = RecordingStart(sound);
@@ -705,6 +778,19 @@ QString SonotimeSession::OpenRecording(const QString& path) {
     }
     ShownSound sound;
     sound.file = QFileInfo(path).absoluteFilePath().toStdString();
+    if (runs != nullptr) {
+        // The run owns its sound from now on: a copy in the cache, so that the file overwritten
+        // or removed before a save changes nothing of the run.
+        const QString copy = runs->OwnCopyOf(path);
+        if (copy.isEmpty()) {
+            return QStringLiteral(
+                       "Cannot open %1: no copy of it can be kept in the cache folder "
+                       "(%2).")
+                .arg(name, runs->CacheError().isEmpty() ? QStringLiteral("the disk may be full")
+                                                        : runs->CacheError());
+        }
+        sound.file = copy.toStdString();
+    }
     sound.sampleRate = reader.SampleRate();
     sound.frames = reader.Frames();
     sound.twoGates = current.twoGates;

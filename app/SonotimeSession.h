@@ -134,6 +134,10 @@ class SonotimeSession : public QObject {
     void runsChanged();
 
   private:
+    // The automatic threshold of `gate` (gate `which`), taken into its detector: from the shown
+    // run's whole sound when one is shown, otherwise from the engine's history.
+    std::optional<AutoThresholdChoice> AutoThresholdOf(MeasurementEngine& gate,
+                                                       GatePassages::Gate which);
     // Both gates' locks, gate A's first.
     std::pair<std::unique_lock<std::mutex>, std::unique_lock<std::mutex>> LockGates() const;
     // The engines chose their bands from their values: the current settings take them.
@@ -152,8 +156,18 @@ class SonotimeSession : public QObject {
     // Opens the file that keeps run `number`'s sound and hands the capture to it; says in
     // the start note when it cannot.
     void BeginKeeping(int number);
-    // Ends the running run: its sound, length, tables and engine as they are now.
-    void FinishRun();
+    // The file that keeps run `number`'s sound, at `path`; null (and why in `note`) when it
+    // cannot be made.
+    std::unique_ptr<KeptRecording> MakeKeeping(int number, QString& path, QString& note) const;
+    // Adds run `number`, being measured now with the settings as they are, to the runs.
+    void AddRunningRun(int number);
+    // "Clear data" while measuring: the running run ends here and the next begins with the
+    // next buffer of the same capture, its clock from 0, its sound in a file of its own.
+    void BeginNextRun();
+    // Ends the running run: its sound, length, tables and engine as they are now, or, when the
+    // next run already began on the same capture, as `atEnd` (engines) and `lengthFrames`
+    // give them.
+    void FinishRun(const KeptRun* atEnd = nullptr, std::int64_t lengthFrames = -1);
     // Puts copies of the engines as they are now into `run`: gate A's, and with two gates gate
     // B's and the passages of both.
     void CopyGatesInto(KeptRun& run, bool twoGates);

@@ -12,6 +12,7 @@
 #include "MeasurementEngine.h"
 #include "SonotimeApp.h"
 #include "SonotimeView.h"
+#include "UserPrompts.h"
 
 namespace {
 
@@ -42,6 +43,9 @@ int main(int argc, char** argv) {
     QString error;
     if (!app.InitInstance(commandLine, error)) {
         std::fprintf(stderr, "sonotime: %s\n", error.toLocal8Bit().constData());
+        std::fflush(stderr);
+        // Started from a file manager there is no terminal to read: the reason in a box too.
+        sonotime::UserPrompts::Current().showMessage(nullptr, error);
         return 1;
     }
     if (commandLine.liveView) {

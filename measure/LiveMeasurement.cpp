@@ -109,17 +109,28 @@ void LiveMeasurement::CaptureCallback(const CaptureNotification& notification) {
         // Buffers posted before a stop are still reduced; after the run ended by
         // itself nothing more goes into the engine.
         if (endReason.load() == EndReason::None) {
-            session.ProcessBuffer(buffers.Frames(notification.buffer),
-                                  notification.framesLostBefore);
+            std::int64_t lostBefore = notification.framesLostBefore;
+            if (session.ProcessBuffer(buffers.Frames(notification.buffer), lostBefore)) {
+                // The first buffer of the next run: what was lost before it was the last run's.
+                lostBefore = 0;
+                frameSink = nextRunSink;
+                const std::int64_t previous = framesCovered.exchange(0);
+                {
+                    const std::lock_guard lock(endMutex);
+                    previousRunFrames = previous;
+                    nextRunBegun = true;
+                }
+                endSignal.notify_all();
+            }
             flatInput.Take(buffers.Frames(notification.buffer));
             if (frameSink != nullptr) {
-                if (notification.framesLostBefore > 0) {
-                    frameSink->LoseFrames(notification.framesLostBefore);
+                if (lostBefore > 0) {
+                    frameSink->LoseFrames(lostBefore);
                 }
                 frameSink->KeepFrames(buffers.Frames(notification.buffer));
             }
             framesReduced.fetch_add(buffers.FramesPerBuffer());
-            const std::int64_t step = buffers.FramesPerBuffer() + notification.framesLostBefore;
+            const std::int64_t step = buffers.FramesPerBuffer() + lostBefore;
             const std::int64_t covered = framesCovered.fetch_add(step) + step;
             if (frameLimit > 0 && covered >= frameLimit) {
                 EndRun(EndReason::FrameLimit);
@@ -130,6 +141,25 @@ void LiveMeasurement::CaptureCallback(const CaptureNotification& notification) {
     if (callbacks.repaint) {
         callbacks.repaint();
     }
+}
+
+void LiveMeasurement::BeginNextRun(FrameSink* sink) {
+    nextRunSink = sink;
+    {
+        const std::lock_guard lock(endMutex);
+        nextRunBegun = false;
+    }
+    session.RestartWithNextBuffer();
+}
+
+bool LiveMeasurement::WaitForNextRun(std::chrono::milliseconds timeout,
+                                     std::int64_t& previousFrames) {
+    std::unique_lock lock(endMutex);
+    const bool begun = endSignal.wait_for(lock, timeout, [this] {
+        return nextRunBegun || endReason.load() != EndReason::None;
+    }) && nextRunBegun;
+    previousFrames = begun ? previousRunFrames : framesCovered.load();
+    return begun;
 }
 
 bool LiveMeasurement::WaitUntilEnded(std::chrono::milliseconds timeout) const {

@@ -102,6 +102,15 @@ class LiveMeasurement {
     static constexpr double RateCheckSeconds = 10.0;
     static constexpr double FarOffFraction = 0.005;
 
+    // "Clear data" while measuring: the run ends before the next buffer and the next one begins
+    // with it, on the same capture, its clock from 0. Call on the user interface's thread
+    // while the run is active, holding the engines' locks, once the engines were reset for
+    // the next run; from that buffer on the frames go to `sink`. WaitForNextRun waits for it.
+    void BeginNextRun(FrameSink* sink);
+    // True once the next run began (within `timeout`); `previousFrames` are the frames the run
+    // before it covered.
+    bool WaitForNextRun(std::chrono::milliseconds timeout, std::int64_t& previousFrames);
+
     // Keeping the run's sound: while set, every buffer that goes into the engine is
     // also handed to `sink` on the capture thread, after its reduction. Set or clear
     // it only while no run is active.
@@ -148,6 +157,9 @@ class LiveMeasurement {
     mutable std::condition_variable endSignal;
     std::atomic<std::int64_t> framesReduced{0};
     std::atomic<std::int64_t> framesCovered{0};
+    FrameSink* nextRunSink = nullptr;  // written under the engine's lock, read by the capture
+    bool nextRunBegun = false;         // under endMutex
+    std::int64_t previousRunFrames = 0;
 };
 
 }  // namespace sonotime

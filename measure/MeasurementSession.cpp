@@ -33,13 +33,20 @@ void MeasurementSession::Stop() {
     settings.running = false;
 }
 
-void MeasurementSession::ProcessBuffer(std::span<const std::int16_t> interleavedFrames,
+bool MeasurementSession::ProcessBuffer(std::span<const std::int16_t> interleavedFrames,
                                        std::int64_t framesLostBefore) {
     const double sign = settings.amplitudeSign.load(std::memory_order_relaxed);
     const auto lock = engine.Lock();
     std::unique_lock<std::mutex> lockB;
     if (run.twoGates) {
         lockB = gateB->Lock();
+    }
+    const bool restarted = restartNext;
+    if (restarted) {
+        restartNext = false;
+        processor.SkipLostFrames();
+        processorB.SkipLostFrames();
+        framesLostBefore = 0;
     }
     if (framesLostBefore > 0) {
         const std::int64_t lostValues = framesLostBefore / run.framesPerValue;
@@ -55,6 +62,7 @@ void MeasurementSession::ProcessBuffer(std::span<const std::int16_t> interleaved
         Reduce(processorB, *gateB, interleavedFrames, sign);
         gatePassages->Take(engine, *gateB);
     }
+    return restarted;
 }
 
 void MeasurementSession::Reduce(BlockProcessor& reduce, MeasurementEngine& target,

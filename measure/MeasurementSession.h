@@ -48,8 +48,13 @@ class MeasurementSession {
     // clock moves on by them first. With two gates both engines take their channel of
     // the buffer under both locks (gate A's first), and the passage log takes what they
     // found. Allocates nothing.
-    void ProcessBuffer(std::span<const std::int16_t> interleavedFrames,
+    // Returns true when the buffer began the next run (RestartWithNextBuffer).
+    bool ProcessBuffer(std::span<const std::int16_t> interleavedFrames,
                        std::int64_t framesLostBefore = 0);
+    // The next buffer begins the next run of the same capture ("Clear data" while measuring):
+    // the caller holds the engines' locks and has reset them for it. That buffer is reduced
+    // from a fresh start, and nothing lost before it counts for the new run.
+    void RestartWithNextBuffer() { restartNext = true; }
 
     const RunParameters& Run() const { return run; }
     // The run that started last has two gates.
@@ -72,6 +77,7 @@ class MeasurementSession {
     // Values reduced but not yet in an engine: the engine takes them a batch at a
     // time, in a loop of its own, rather than through a call for each value.
     std::array<double, 2048> batch{};
+    bool restartNext = false;  // under the engine's lock
 };
 
 }  // namespace sonotime

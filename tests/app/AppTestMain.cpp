@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "AppTestSuites.h"
+#include "UserPrompts.h"
 
 // Runs one suite named on the command line (or all of them), with settings and cache kept in
 // folders of their own so that the user's recent-file list is never touched.
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
     QTemporaryDir cacheHome;
     qputenv("XDG_CACHE_HOME", cacheHome.path().toLocal8Bit());
     QApplication application(argc, argv);
+    // A test that kills a window it started leaves that window's runs for the next start to
+    // offer back; unless a test answers the question itself, they are let go without a box.
+    sonotime::UserPrompts::Current().askToRecover = [](QWidget*, const QString&) { return false; };
 
     const char* only = argc > 1 ? argv[1] : nullptr;
     int failures = 0;

@@ -18,6 +18,7 @@ std::unique_ptr<QObject> MakeCrossThreadSignalTest();
 std::unique_ptr<QObject> MakeMainWindowTest();
 std::unique_ptr<QObject> MakeRunsTest();
 std::unique_ptr<QObject> MakeRecoveryTest();
+std::unique_ptr<QObject> MakeRunSafetyTest();
 // The window that RecoveryTest kills, run in a process of its own: app_tests RecoveryChild.
 int RunRecoveryChild(const QString& take, const QString& liveTable);
 
@@ -28,7 +29,8 @@ inline std::vector<std::pair<const char*, SuiteFactory>> AppTestSuites() {
             {"CrossThreadSignalTest", MakeCrossThreadSignalTest},
             {"MainWindowTest", MakeMainWindowTest},
             {"RunsTest", MakeRunsTest},
-            {"RecoveryTest", MakeRecoveryTest}};
+            {"RecoveryTest", MakeRecoveryTest},
+            {"RunSafetyTest", MakeRunSafetyTest}};
 }
 
 }  // namespace sonotime::testing

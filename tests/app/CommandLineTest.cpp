@@ -106,13 +106,26 @@ class CommandLineTest : public QObject {
         QVERIFY(!run.err.contains("token"));
     }
 
-    void MissingDocumentEndsTheProgram() {
+    // A document that cannot be opened says why on standard error and in a message box (a
+    // double-click in a file manager has no terminal), then the program ends.
+    void AMissingDocumentIsSaidOnStandardErrorAndInAMessageBox() {
         QTemporaryDir folder;
         const QString missing = folder.filePath("gone.sono");
-        const ProgramRun run = RunProgram({missing});
-        QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.contains(missing) && run.err.contains("No such file"),
-                 qPrintable(run.err));
+        QProcess program;
+        program.start(QStringLiteral(SONOTIME_PROGRAM), {missing});
+        QVERIFY(program.waitForStarted(5000));
+        QString err;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                err += QString::fromLocal8Bit(program.readAllStandardError());
+                return err.contains(missing);
+            },
+            20000));
+        QVERIFY2(err.contains("No such file"), qPrintable(err));
+        // The box waits for the user's OK.
+        QVERIFY(!program.waitForFinished(1000));
+        program.kill();
+        QVERIFY(program.waitForFinished(5000));
     }
 };
 

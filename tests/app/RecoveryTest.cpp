@@ -1,7 +1,6 @@
 // A run outlives a crash of the window: the program is killed during a run, and the next start
 // offers the run back with its settings, tables and sound.
 #include <signal.h>
-#include <sndfile.h>
 
 #include <QAction>
 #include <QClipboard>
@@ -17,6 +16,7 @@
 #include "AppTestSuites.h"
 #include "CommandIds.h"
 #include "DocumentFile.h"
+#include "GateTake.h"
 #include "MainWindow.h"
 #include "RecentFileList.h"
 #include "RunJournal.h"
@@ -32,30 +32,6 @@ using namespace command;
 
 constexpr int Rate = 44100;
 constexpr int Passages = 3;
-
-// A DC gate's recording: a passage of 0.1 s at 0.5, 1.5 and 2.5 s, then the beam free for a
-// minute, so that the table stays as it is once the third passage is in.
-QString WriteGateTake(const QString& path) {
-    std::vector<std::int16_t> frames;
-    for (int i = 0; i < 60 * Rate; ++i) {
-        const double t = double(i) / Rate;
-        const bool blocked = t < Passages && std::fmod(t, 1.0) >= 0.5 && std::fmod(t, 1.0) < 0.6;
-        const std::int16_t sample = blocked ? 16000 : 200;
-        frames.push_back(sample);
-        frames.push_back(sample);
-    }
-    SF_INFO info{};
-    info.samplerate = Rate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
-    if (file == nullptr) {
-        return QString::fromLatin1(sf_strerror(nullptr));
-    }
-    sf_writef_short(file, frames.data(), static_cast<sf_count_t>(frames.size() / 2));
-    sf_close(file);
-    return {};
-}
 
 // The level-crossing display with every column of its table.
 void ShowCrossingTable(MainWindow& window) {
@@ -96,7 +72,7 @@ class RecoveryTest : public QObject {
         QCoreApplication::setApplicationName(QString::fromLatin1(RecentFileList::Application));
         QTemporaryDir folder;
         const QString take = folder.filePath(QStringLiteral("take.wav"));
-        QCOMPARE(WriteGateTake(take), QString());
+        QCOMPARE(WriteGateTake(take, Passages), QString());
         const QString liveTable = folder.filePath(QStringLiteral("live.txt"));
 
         // The window measures in a process of its own, writing what Copy gives as it goes.
@@ -125,6 +101,7 @@ class RecoveryTest : public QObject {
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
         QStringList questions;
+        const auto harnessAnswer = UserPrompts::Current().askToRecover;
         UserPrompts::Current().askToRecover = [&](QWidget*, const QString& question) {
             questions << question;
             return true;
@@ -153,7 +130,7 @@ class RecoveryTest : public QObject {
                      .entryList({QStringLiteral("runs-*")}, QDir::Dirs)
                      .size(),
                  1);
-        UserPrompts::Current().askToRecover = UserPrompts::QtDialogs().askToRecover;
+        UserPrompts::Current().askToRecover = harnessAnswer;
     }
 };
 

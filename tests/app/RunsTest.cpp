@@ -888,8 +888,12 @@ class RunsTest : public QObject {
         QCOMPARE(window.RunPanel().List().currentRow(), 1);
         QCOMPARE(window.windowTitle(), QStringLiteral("Untitled* - Sonotime"));
         const Run opened = program.Runs().Runs()[1].run;
-        QCOMPARE(QString::fromStdString(opened.sound.file.string()),
-                 QFileInfo(take).absoluteFilePath());
+        // The run keeps a copy of the recording in the cache: the file itself is only read.
+        const QString copy = QString::fromStdString(opened.sound.file.string());
+        QVERIFY2(copy != QFileInfo(take).absoluteFilePath() &&
+                     copy.startsWith(QDir(qEnvironmentVariable("XDG_CACHE_HOME")).absolutePath()),
+                 qPrintable(copy));
+        QCOMPARE(FileBytes(copy), FileBytes(take));
         QCOMPARE(opened.settings.sampleRate, 48000);
         QCOMPARE(ShownTable(program.engine), AnalyzeTable(take, opened.settings));
         CompareTables(CrossingTables::ReadFrom(program.engine), opened.tables);
@@ -1075,6 +1079,31 @@ class RunsTest : public QObject {
                  qPrintable(program.Listed()[0]));
         QVERIFY2(program.Window().StatusNote().contains("File too large"),
                  qPrintable(program.Window().StatusNote()));
+    }
+
+    // A run whose sound cannot be kept at all (no file can be made in the cache at its start)
+    // is listed as having no sound and saved with its tables beside the other runs.
+    void ARunThatKeptNoSoundIsSavedWithItsTables() {
+        QTemporaryDir folder;
+        Program program;
+        QVERIFY(program.MeasureRun());
+        {
+            FileSizeLimit full(0);
+            QVERIFY(program.MeasureRun());
+        }
+        const KeptRun& unkept = program.Runs().Runs()[1];
+        QCOMPARE(unkept.run.sound.frames, std::int64_t{0});
+        QVERIFY(!unkept.run.tables.entryTimes.empty());
+        QVERIFY2(program.Listed()[1].endsWith(" \u00B7 no sound"), qPrintable(program.Listed()[1]));
+        fileToSave = folder.filePath("lesson.sonotime");
+        program.Trigger(FileSave);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+        const DocumentFile::Opened saved = DocumentFile::Open(fileToSave.toStdString());
+        QCOMPARE(QString::fromStdString(saved.error), QString());
+        QCOMPARE(saved.runs.size(), std::size_t{2});
+        CompareTables(saved.runs[1].tables, unkept.run.tables);
+        QCOMPARE(saved.runs[1].sound.frames, std::int64_t{0});
+        QVERIFY(saved.runs[0].sound.frames > 0);
     }
 
     // New, Open and closing ask before unsaved runs go: Cancel keeps everything, Save saves
