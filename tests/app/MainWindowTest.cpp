@@ -569,10 +569,11 @@ class MainWindowTest : public QObject {
         QVERIFY(program.Running());
         QCOMPARE(program.Window().statusBar()->findChild<QLabel*>("runText")->text(),
                  QStringLiteral("gate.wav \u00B7 44100 Hz \u00B7 raw"));
-        QTRY_VERIFY_WITH_TIMEOUT(!program.Running() && program.Action(Start).isEnabled(), 10000);
+        // The capture thread ends the run; the window hears of it a moment later and says why.
+        QTRY_VERIFY_WITH_TIMEOUT(!program.Running() && program.Action(Start).isEnabled() &&
+                                     program.Window().StatusNote().contains("ended"),
+                                 10000);
         QVERIFY(!program.Action(Stop).isEnabled());
-        QVERIFY2(program.Window().StatusNote().contains("ended"),
-                 qPrintable(program.Window().StatusNote()));
         QVERIFY(messages.isEmpty());
         QVERIFY(program.Action(EditCopy).isEnabled());
     }
