@@ -25,9 +25,11 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 #include "AppTestSuites.h"
+#include "CaptureLoss.h"
 #include "CommandIds.h"
 #include "CrossingSnapshot.h"
 #include "CrossingTables.h"
@@ -751,6 +753,21 @@ class RunsTest : public QObject {
         for (std::size_t k = 1; k < kept.entryTimes.size(); ++k) {
             QVERIFY(std::abs(kept.entryTimes[k] - kept.entryTimes[k - 1] - 160 / 11025.0) < 1e-3);
         }
+    }
+
+    // Gaps whose lost frames add up past the largest count say the largest loss, never one
+    // wrapped around to a negative or small one.
+    void LostFramesPastTheLargestCountStayThere() {
+        Run run;
+        run.number = 7;
+        run.settings.sampleRate = 44100;
+        const std::int64_t half = std::numeric_limits<std::int64_t>::max() / 2 + 1;
+        run.sound.gaps = {{0, half}, {10, half}};
+        const double most = static_cast<double>(std::numeric_limits<std::int64_t>::max()) / 44100;
+        const QString refusal = SonotimeSession::GappedSoundRefusal(run);
+        QVERIFY2(refusal.contains(QStringLiteral("2 times (%1 in all)")
+                                      .arg(QString::fromStdString(FormatLostDuration(most)))),
+                 qPrintable(refusal));
     }
 
     // A run that lost sound on the way in keeps its gaps through open and save; its sound is not
