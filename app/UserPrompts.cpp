@@ -127,7 +127,7 @@ UserPrompts UserPrompts::QtDialogs() {
         QMessageBox box(QMessageBox::Question, QStringLiteral("Sonotime"), question,
                         QMessageBox::Yes | QMessageBox::No, parent);
         box.setInformativeText(
-            QStringLiteral("Sonotime ended without saving them. No removes them for good."));
+            QStringLiteral("Sonotime ended without saving. No removes what it left for good."));
         box.setDefaultButton(QMessageBox::Yes);
         return box.exec() == QMessageBox::Yes;
     };

@@ -59,6 +59,19 @@ class RunSafetyTest : public QObject {
     QString fileToSave;
     QString fileToOpen;
 
+    // Writes a take of four passages in 6 s at `take`, opens it in `window` and waits until
+    // it is a run, analysed.
+    bool OpenTake(Window& window, const QString& take) {
+        if (!WriteGateTake(take, 4, 6.0).isEmpty()) {
+            return false;
+        }
+        fileToOpen = take;
+        window.Trigger(FileOpen);
+        return QTest::qWaitFor(
+            [&] { return window.Runs().size() == 1 && !window.Main().Session().Analysis().Busy(); },
+            10000);
+    }
+
   private Q_SLOTS:
     void init() {
         messages.clear();
@@ -138,11 +151,8 @@ class RunSafetyTest : public QObject {
     void ARunOpenedFromARecordingOwnsItsSound() {
         QTemporaryDir folder;
         const QString take = folder.filePath(QStringLiteral("take.wav"));
-        QCOMPARE(WriteGateTake(take, 4, 6.0), QString());
         Window window;
-        fileToOpen = take;
-        window.Trigger(FileOpen);
-        QVERIFY(QTest::qWaitFor([&] { return window.Runs().size() == 1; }, 10000));
+        QVERIFY(OpenTake(window, take));
         const CrossingTables opened = window.Runs()[0].run.tables;
         QCOMPARE(opened.entryTimes.size(), std::size_t{4});
 
@@ -170,13 +180,8 @@ class RunSafetyTest : public QObject {
     void AutoThresholdOnAShownRunTakesItsWholeSound() {
         QTemporaryDir folder;
         const QString take = folder.filePath(QStringLiteral("take.wav"));
-        QCOMPARE(WriteGateTake(take, 4, 6.0), QString());
         Window window;
-        fileToOpen = take;
-        window.Trigger(FileOpen);
-        QVERIFY(QTest::qWaitFor(
-            [&] { return window.Runs().size() == 1 && !window.Main().Session().Analysis().Busy(); },
-            10000));
+        QVERIFY(OpenTake(window, take));
         window.Trigger(AutoThreshold);
         const double levels = (200.0 + 16000.0) / 2 / 32768;
         {
