@@ -15,4 +15,4 @@ add_library(sonotime_platform_audio
 )
 target_include_directories(sonotime_platform_audio PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(sonotime_platform_audio PUBLIC
-    sonotime_measure sonotime_platform_soundfile PkgConfig::PORTAUDIO)
+    sonotime_measure sonotime_sound PkgConfig::PORTAUDIO)

@@ -1,12 +1,6 @@
-# Recordings through libsndfile (no Qt).
+# Recordings themselves are read by sonotime_sound (sound/).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
-add_library(sonotime_platform_soundfile
-    ${CMAKE_CURRENT_LIST_DIR}/SoundFileReader.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/StandardErrorSilencer.cpp
-)
-target_include_directories(sonotime_platform_soundfile PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(sonotime_platform_soundfile PUBLIC PkgConfig::SNDFILE)
 
 # The live run's sound kept in a WAV file, written beside the capture thread.
 # A kept run's channel written out as a sound file of its own.
@@ -16,7 +10,7 @@ add_library(sonotime_platform_keep
     ${CMAKE_CURRENT_LIST_DIR}/SoundChannelFile.cpp
 )
 target_include_directories(sonotime_platform_keep PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(sonotime_platform_keep PUBLIC sonotime_measure sonotime_platform_soundfile
+target_link_libraries(sonotime_platform_keep PUBLIC sonotime_measure sonotime_sound
     PkgConfig::SNDFILE)
 
 # How sure each crossing time is, read from a run's sound again.
@@ -25,4 +19,4 @@ add_library(sonotime_platform_crossings
 )
 target_include_directories(sonotime_platform_crossings PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(sonotime_platform_crossings PUBLIC sonotime_analysis
-    sonotime_platform_soundfile)
+    sonotime_sound)
