@@ -116,7 +116,8 @@ void BM_BandChange(benchmark::State& state) {
 }
 BENCHMARK(BM_BandChange)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A run that lost sound once, in its middle: its values go through the detector one by one.
+// A run that lost sound once, in its middle: the detector goes over the values on either side of
+// the gap.
 void BM_BandChangeWithGap(benchmark::State& state) {
     const SoundGap gap{std::int64_t{SampleRate} * 300, SampleRate / 10};
     BandChanges(state, {&gap, 1});

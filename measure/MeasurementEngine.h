@@ -55,9 +55,9 @@ class MeasurementEngine {
     // turn, to the last bit of every table, window and time, but fast: the detector
     // looks only at the values where the signal leaves the side of the band it was
     // on (found a block at a time), and the history and the captured window are
-    // filled once at the end. For an engine just reset and set up, as a new run's;
-    // any other engine, and values with gaps, take the values one by one (with
-    // SkipLostValues at each gap).
+    // filled once at the end; at each gap SkipLostValues, as in the live run. For an
+    // engine just reset and set up, as a new run's; any other engine takes the values
+    // one by one (with SkipLostValues at each gap).
     void AddValues(const ReducedValues& values);
     // `count` values were lost on the way (the machine was too busy to take the
     // sound in time): the clock moves on by their duration, so every later time
@@ -158,7 +158,8 @@ class MeasurementEngine {
   private:
     void AllocateArrays();
     bool JustReset() const;
-    std::int64_t DetectFrom(const ReducedValues& values, std::int64_t next,
+    // The fast detector over values [next, end), which hold no gap.
+    std::int64_t DetectFrom(const ReducedValues& values, std::int64_t next, std::int64_t end,
                             std::int64_t captureStart);
     void FillHistory(const ReducedValues& values);
     void FillCapture(const ReducedValues& values, std::int64_t captureStart);

@@ -12,6 +12,11 @@ namespace sonotime {
 // it with the time the engine's clock gives it. The history keeps the newest
 // values and the captured window the values from its first one on, whatever the
 // detector did, so both are filled after the detector is done.
+//
+// Values with gaps go through the detector a stretch between two gaps at a time, and
+// SkipLostValues marks at each gap the entry or exit it hides, as in the live run; the
+// times come from the values' clock, which jumps at each gap as the live clock did. No
+// turn or anchor is looked for across a gap.
 
 bool MeasurementEngine::JustReset() const {
     return warmupLeft == DiscardedValues && firstSample && fillCount == 0 && capturedCount == 0 &&
@@ -20,25 +25,23 @@ bool MeasurementEngine::JustReset() const {
 
 void MeasurementEngine::AddValues(const ReducedValues& values) {
     const std::int64_t count = values.Count();
-    if (!values.Gaps().empty()) {
-        // The clock jumps at each gap and the detector's state changes there: values with gaps
-        // (rare: sound lost in a live run) go one by one, with the gaps where they were.
-        std::int64_t i = 0;
-        for (const ReducedValues::Gap& gap : values.Gaps()) {
-            for (; i < std::min(gap.index, count); ++i) {
-                AddValue(values.Value(i));
-            }
-            SkipLostValues(gap.lostValues);
+    const std::vector<ReducedValues::Gap>& gaps = values.Gaps();
+    std::size_t nextGap = 0;
+    // SkipLostValues for the gaps before value `index`, where they were in the live run.
+    const auto skipGapsBefore = [&](std::int64_t index) {
+        for (; nextGap < gaps.size() && gaps[nextGap].index <= index; ++nextGap) {
+            SkipLostValues(gaps[nextGap].lostValues);
         }
-        for (; i < count; ++i) {
-            AddValue(values.Value(i));
-        }
-        return;
-    }
-    if (!JustReset() || values.SamplePeriod() != samplePeriod) {
+    };
+    // Lost values in place of discarded ones (very rare) change which value is stored
+    // first, which the fast detector's clock does not follow.
+    const bool gapAmongDiscarded = !gaps.empty() && gaps.front().index < DiscardedValues;
+    if (!JustReset() || values.SamplePeriod() != samplePeriod || gapAmongDiscarded) {
         for (std::int64_t i = 0; i < count; ++i) {
+            skipGapsBefore(i);
             AddValue(values.Value(i));
         }
+        skipGapsBefore(count);
         return;
     }
     // The discarded values and the first stored one, which sets the level, go
@@ -47,6 +50,7 @@ void MeasurementEngine::AddValues(const ReducedValues& values) {
     std::int64_t captureStart = -1;
     while (next < count && (warmupLeft > 0 || firstSample || (isHigh && capturedCount == 0))) {
         const bool capturing = capturedCount > 0;
+        skipGapsBefore(next);
         AddValue(values.Value(next));
         if (!capturing && capturedCount > 0) {
             captureStart = next;
@@ -54,17 +58,26 @@ void MeasurementEngine::AddValues(const ReducedValues& values) {
         ++next;
     }
     if (next == count) {
+        skipGapsBefore(count);
         return;
     }
-    captureStart = DetectFrom(values, next, captureStart);
+    for (;;) {
+        const std::int64_t end = nextGap < gaps.size() ? gaps[nextGap].index : count;
+        captureStart = DetectFrom(values, next, end, captureStart);
+        if (nextGap == gaps.size()) {
+            break;
+        }
+        // The gap's marks on the detector; its clock is the values' own, with the gap's jump.
+        skipGapsBefore(end);
+        next = end;
+    }
     FillHistory(values);
     FillCapture(values, captureStart);
     currentTime = values.ClockAt(count - DiscardedValues);
 }
 
 std::int64_t MeasurementEngine::DetectFrom(const ReducedValues& values, std::int64_t next,
-                                           std::int64_t captureStart) {
-    const std::int64_t count = values.Count();
+                                           std::int64_t end, std::int64_t captureStart) {
     const double highLevel = threshold + hysteresis;
     const double lowLevel = threshold - hysteresis;
     const auto moveTo = [&](std::int64_t index) {
@@ -72,12 +85,12 @@ std::int64_t MeasurementEngine::DetectFrom(const ReducedValues& values, std::int
         return values.Value(index);
     };
     for (;;) {
-        std::int64_t limit = count;
+        std::int64_t limit = end;
         if (triggeredMode && capturedCount > 0) {
             // Value captureStart + k is the window's (k + 1)-th; the one that fills
             // it stops the detector (the first one is always detected).
-            limit = std::min<std::int64_t>(count,
-                                           captureStart + std::max<std::int64_t>(capacity - 1, 1));
+            limit =
+                std::min<std::int64_t>(end, captureStart + std::max<std::int64_t>(capacity - 1, 1));
         }
         if (next >= limit) {
             return captureStart;
@@ -116,28 +129,25 @@ void MeasurementEngine::FillHistory(const ReducedValues& values) {
     const std::int64_t stored = values.Count() - DiscardedValues;
     fillCount = static_cast<int>(std::min<std::int64_t>(stored, capacity));
     writeIndex = static_cast<int>(stored % capacity);
-    const std::int64_t first = stored - fillCount;
-    double time = values.ClockAt(first);
-    for (std::int64_t k = first; k < stored; ++k) {
+    values.ForEachClock(stored - fillCount, stored, [&](std::int64_t k, double time) {
         const auto slot = static_cast<std::size_t>(k % capacity);
         historyTimes[slot] = time;
         historyValues[slot] = values.Value(k + DiscardedValues);
-        time += samplePeriod;
-    }
+    });
 }
 
 void MeasurementEngine::FillCapture(const ReducedValues& values, std::int64_t captureStart) {
     if (captureStart < 0) {
         return;
     }
-    std::int64_t index = captureStart + capturedCount;
-    double time = values.ClockAt(index - DiscardedValues);
-    for (; capturedCount < capacity && index < values.Count(); ++index) {
-        capturedValues[capturedCount] = values.Value(index);
-        capturedTimes[capturedCount] = time;
-        ++capturedCount;
-        time += samplePeriod;
-    }
+    const std::int64_t from = captureStart + capturedCount;
+    const std::int64_t to = std::min<std::int64_t>(values.Count(), from + capacity - capturedCount);
+    values.ForEachClock(from - DiscardedValues, to - DiscardedValues,
+                        [&](std::int64_t ticks, double time) {
+                            capturedValues[capturedCount] = values.Value(ticks + DiscardedValues);
+                            capturedTimes[capturedCount] = time;
+                            ++capturedCount;
+                        });
 }
 
 }  // namespace sonotime

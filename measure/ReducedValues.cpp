@@ -4,6 +4,8 @@
 #include <limits>
 #include <type_traits>
 
+#include "MeasurementEngine.h"
+
 namespace sonotime {
 
 void ReducedValues::Start(bool rawSamples, double samplePeriod, std::int64_t expectedCount) {
@@ -16,6 +18,7 @@ void ReducedValues::Start(bool rawSamples, double samplePeriod, std::int64_t exp
     blockMins.clear();
     blockMaxes.clear();
     blockClock.clear();
+    jumps.clear();
     if (expectedCount > 0) {
         if (raw) {
             samples.reserve(expectedCount);
@@ -81,23 +84,45 @@ void ReducedValues::Finish() {
     } else {
         NoteBlockExtremes(values);
     }
+    // A gap before value `index` comes before the engine's stored value index -
+    // DiscardedValues (a gap among the discarded values has no place on the clock).
+    jumps.clear();
+    for (const Gap& gap : gaps) {
+        const std::int64_t ticks = gap.index - MeasurementEngine::DiscardedValues;
+        if (ticks >= 0) {
+            jumps.push_back({ticks, gap.lostValues});
+        }
+    }
     // The engine's clock is a running sum; it is followed here one addition at a
     // time so that every time read from it is the engine's to the last bit.
     blockClock.clear();
     blockClock.reserve(count / BlockSize + 1);
     double clock = 0.0;
+    auto jump = jumps.cbegin();
+    if (jump != jumps.cend() && jump->ticks == 0) {
+        clock += static_cast<double>(jump->lostValues) * period;
+        ++jump;
+    }
     for (std::int64_t ticks = 0; ticks <= count; ++ticks) {
         if (ticks % BlockSize == 0) {
             blockClock.push_back(clock);
         }
-        clock += period;
+        clock = Step(clock, ticks, jump);
     }
 }
 
+std::vector<ReducedValues::ClockJump>::const_iterator ReducedValues::JumpAfter(
+    std::int64_t ticks) const {
+    return std::upper_bound(jumps.begin(), jumps.end(), ticks,
+                            [](std::int64_t t, const ClockJump& jump) { return t < jump.ticks; });
+}
+
 double ReducedValues::ClockAt(std::int64_t ticks) const {
+    const std::int64_t start = ticks / BlockSize * BlockSize;
     double clock = blockClock[ticks / BlockSize];
-    for (std::int64_t i = 0; i < ticks % BlockSize; ++i) {
-        clock += period;
+    auto jump = JumpAfter(start);
+    for (std::int64_t i = start; i < ticks; ++i) {
+        clock = Step(clock, i, jump);
     }
     return clock;
 }

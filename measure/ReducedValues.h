@@ -17,7 +17,7 @@ namespace sonotime {
 // largest value noted, so that a search for a value beyond a level skips whole
 // blocks with two compares, and the engine's clock at its first value, so that the
 // time of any value is a few additions away and equal, bit for bit, to the time
-// the engine's own clock gives it.
+// the engine's own clock gives it, gaps included.
 class ReducedValues {
   public:
     static constexpr std::int64_t BlockSize = 64;
@@ -56,9 +56,16 @@ class ReducedValues {
             take(Value(index));
         }
     }
-    // The engine's clock after `ticks` values from its zero: zero plus the sample
-    // period added `ticks` times, one addition after another. Without gaps only.
+    // The engine's clock as it takes its stored value number `ticks` (the value at index
+    // ticks + MeasurementEngine::DiscardedValues): zero plus the sample period added once
+    // a value, one addition after another, and at each gap before it the lost values'
+    // duration, as SkipLostValues adds it. For values whose gaps all come after the
+    // discarded values (lost values in their place would shift which value is stored first).
     double ClockAt(std::int64_t ticks) const;
+    // Calls visit(ticks, ClockAt(ticks)) for every `ticks` in [from, to), in order, a
+    // step of the clock apart.
+    template <class Visit>
+    void ForEachClock(std::int64_t from, std::int64_t to, Visit&& visit) const;
 
     // The first index in [from, to) whose value is below `level`
     // (AtOrAbove: not below it), or `to`.
@@ -93,6 +100,40 @@ class ReducedValues {
     std::vector<double> blockMaxes;
     // The clock at the block's first value: ClockAt(block * BlockSize).
     std::vector<double> blockClock;
+    // The gaps on the clock: before stored value `ticks`, `lostValues` values' duration.
+    struct ClockJump {
+        std::int64_t ticks = 0;
+        std::int64_t lostValues = 0;
+    };
+    std::vector<ClockJump> jumps;
+    // The first jump after `ticks`.
+    std::vector<ClockJump>::const_iterator JumpAfter(std::int64_t ticks) const;
+    // The clock one step on from `clock` at `ticks`: a value's period, then the jumps
+    // before the next value; `jump` is the first jump after `ticks` and moves past them.
+    double Step(double clock, std::int64_t ticks,
+                std::vector<ClockJump>::const_iterator& jump) const {
+        clock += period;
+        for (; jump != jumps.end() && jump->ticks == ticks + 1; ++jump) {
+            clock += static_cast<double>(jump->lostValues) * period;
+        }
+        return clock;
+    }
 };
+
+template <class Visit>
+void ReducedValues::ForEachClock(std::int64_t from, std::int64_t to, Visit&& visit) const {
+    if (from >= to) {
+        return;
+    }
+    double clock = ClockAt(from);
+    auto jump = JumpAfter(from);
+    for (std::int64_t ticks = from;; ++ticks) {
+        visit(ticks, clock);
+        if (ticks + 1 == to) {
+            return;
+        }
+        clock = Step(clock, ticks, jump);
+    }
+}
 
 }  // namespace sonotime

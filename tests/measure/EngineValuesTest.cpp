@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "MeasurementEngine.h"
@@ -64,7 +65,8 @@ void Configure(MeasurementEngine& engine, const Detector& detector, double perio
     engine.SetPendulumMode(detector.pendulum);
 }
 
-// Feeds `values` one by one to one engine and all at once to another, then the
+// Feeds `values` one by one to one engine (with SkipLostValues at each gap) and all at
+// once to another, then the
 // same few values one by one to both, so that the detector's hidden state (level,
 // anchor, pendulum alternation) has to agree as well as every table.
 void ExpectAddValuesMatchesAddValue(const ReducedValues& values, const Detector& detector) {
@@ -72,8 +74,15 @@ void ExpectAddValuesMatchesAddValue(const ReducedValues& values, const Detector&
     MeasurementEngine atOnce(1);
     Configure(oneByOne, detector, values.SamplePeriod());
     Configure(atOnce, detector, values.SamplePeriod());
-    for (std::int64_t i = 0; i < values.Count(); ++i) {
-        oneByOne.AddValue(values.Value(i));
+    // As a live run takes them: the lost values skipped where they were lost.
+    std::size_t gap = 0;
+    for (std::int64_t i = 0; i <= values.Count(); ++i) {
+        for (; gap < values.Gaps().size() && values.Gaps()[gap].index == i; ++gap) {
+            oneByOne.SkipLostValues(values.Gaps()[gap].lostValues);
+        }
+        if (i < values.Count()) {
+            oneByOne.AddValue(values.Value(i));
+        }
     }
     atOnce.AddValues(values);
     ExpectSameEngine(oneByOne, atOnce);
@@ -110,10 +119,24 @@ std::vector<double> NoisyGate(std::mt19937& random, int count, double low, doubl
     return signal;
 }
 
-ReducedValues Store(const std::vector<double>& signal, double period) {
+// Values lost before value `index` of a signal.
+struct Lost {
+    std::int64_t index;
+    std::int64_t values;
+};
+
+ReducedValues Store(const std::vector<double>& signal, double period,
+                    const std::vector<Lost>& gaps = {}) {
     ReducedValues values;
     values.Start(false, period);
-    values.Append(signal);
+    std::size_t from = 0;
+    for (const Lost& gap : gaps) {
+        const auto to = static_cast<std::size_t>(gap.index);
+        values.Append(std::span(signal).subspan(from, to - from));
+        values.AddGap(gap.values);
+        from = to;
+    }
+    values.Append(std::span(signal).subspan(from));
     values.Finish();
     return values;
 }
@@ -160,6 +183,39 @@ TEST(EngineValuesTest, AddValuesEqualsAddValueOverManyDetectorsAndSignals) {
             const Detector inverted{-detector.threshold, detector.hysteresis, detector.pendulum,
                                     detector.triggered, detector.capacity};
             ExpectAddValuesMatchesAddValue(StoreRaw(signal, 1.0 / 44100, -1.0), inverted);
+        }
+    }
+}
+
+// Sound lost in a live run: the fast detector's clock jumps at each gap as the live clock
+// did, and an entry or exit the gap hides is left out as there, wherever the gap falls:
+// among the discarded values, on the first stored one, inside a passage or between two,
+// twice in a row, at the very end, inside and after a triggered window.
+TEST(EngineValuesTest, ValuesWithGapsGiveTheTablesOfTheLiveRun) {
+    std::mt19937 random(29);
+    const std::vector<double> signal = NoisyGate(random, 60000, 0.0, 0.2, 0.004);
+    // The first high value after 30000, inside a passage.
+    std::int64_t inPassage = 30000;
+    while (signal[static_cast<std::size_t>(inPassage)] < 0.11) {
+        ++inPassage;
+    }
+    const std::vector<std::vector<Lost>> gapSets = {
+        {{0, 5}},
+        {{1, 1}},
+        {{2, 3}},
+        {{3, 1000}},
+        {{700, 1}, {701, 44}, {20000, 4410}},
+        {{inPassage + 5, 300}},
+        {{inPassage + 5, 300}, {inPassage + 6, 1}, {59999, 7}},
+        {{100, 2}, {60000, 100}},
+    };
+    const std::vector<Detector> detectors = {
+        {}, {0.1, 0.01, true}, {0.1, 0.01, false, true, 500}, {0.1, 0.01, true, true, 40000}};
+    for (const auto& gaps : gapSets) {
+        for (const Detector& detector : detectors) {
+            SCOPED_TRACE(::testing::Message() << "first gap before " << gaps.front().index
+                                              << ", capacity " << detector.capacity);
+            ExpectAddValuesMatchesAddValue(Store(signal, 1.0 / 1002, gaps), detector);
         }
     }
 }
