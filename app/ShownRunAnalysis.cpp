@@ -176,8 +176,8 @@ void ShownRunAnalysis::StartReduction(const ShownSound& sound, RunAnalysis what)
     progress->setValue(0);
     connect(progress, &QProgressDialog::canceled, this, [this] { cancelRequested = true; });
     progressTimer = new QTimer(this);
-    // Each gate's channel is read and reduced in turn.
-    const std::int64_t allFrames = sound.frames * (sound.twoGates ? 2 : 1);
+    // Both gates' channels are reduced from one read of the sound.
+    const std::int64_t allFrames = sound.frames;
     connect(progressTimer, &QTimer::timeout, this, [this, frames = allFrames] {
         if (progress != nullptr && frames > 0) {
             progress->setValue(
@@ -188,29 +188,24 @@ void ShownRunAnalysis::StartReduction(const ShownSound& sound, RunAnalysis what)
 
     const int started = ++generation;
     worker = std::thread([this, started] {
-        std::int64_t before = 0;  // frames of the gates reduced before this one
-        const auto reduce = [&](ReducedSound& into, const RunSettings& with) {
-            SoundFileReader reader;
-            if (!reader.Open(pendingSound.file)) {
-                readError = reader.Error();
-                outcome = ReducedSound::Outcome::ReadFailed;
-                return;
-            }
-            outcome = into.Reduce(
-                with, ReducedSound::FramesOf(reader),
-                [this, before](std::int64_t frames) {
-                    framesDone = before + frames;
-                    return !cancelRequested.load();
-                },
-                reader.Frames(), pendingSound.gaps);
+        SoundFileReader reader;
+        if (!reader.Open(pendingSound.file)) {
+            readError = reader.Error();
+            outcome = ReducedSound::Outcome::ReadFailed;
+        } else {
+            const ReducedSound::Progress toldDone = [this](std::int64_t frames) {
+                framesDone = frames;
+                return !cancelRequested.load();
+            };
+            outcome = pendingB != nullptr
+                          ? pending->Reduce(pendingSettings, *pendingB, pendingSettingsB,
+                                            ReducedSound::FramesOf(reader), toldDone,
+                                            reader.Frames(), pendingSound.gaps)
+                          : pending->Reduce(pendingSettings, ReducedSound::FramesOf(reader),
+                                            toldDone, reader.Frames(), pendingSound.gaps);
             if (outcome == ReducedSound::Outcome::ReadFailed) {
                 readError = reader.Error();
             }
-            before += reader.Frames();
-        };
-        reduce(*pending, pendingSettings);
-        if (pendingB != nullptr && outcome == ReducedSound::Outcome::Done) {
-            reduce(*pendingB, pendingSettingsB);
         }
         QMetaObject::invokeMethod(
             this,

@@ -1,5 +1,6 @@
 #include "ReducedSound.h"
 
+#include <memory>
 #include <vector>
 
 #include "BlockProcessor.h"
@@ -23,15 +24,46 @@ bool ReducedSound::HoldsValuesFor(const RunSettings& settings) const {
 ReducedSound::Outcome ReducedSound::Reduce(const RunSettings& settings, const ReadFrames& read,
                                            const Progress& progress, std::int64_t frameCount,
                                            std::span<const SoundGap> gaps) {
-    Forget();
-    const Reduction key = ReductionOf(settings);
-    const RunParameters run = RunParameters::From(settings);
-    ReferenceTables tables;
-    tables.Build(run.sampleRate, run.blockLength, run.carrierFrequency);
-    BlockProcessor processor(tables);
-    processor.Start(run.processingMode, run.sampleRate, run.channel);
-    values.Start(run.processingMode == ProcessingMode::Raw, run.samplePeriod,
-                 frameCount / run.framesPerValue);
+    ReducedSound* const gates[] = {this};
+    const RunSettings* const with[] = {&settings};
+    return ReduceGates(gates, with, read, progress, frameCount, gaps);
+}
+
+ReducedSound::Outcome ReducedSound::Reduce(const RunSettings& settings, ReducedSound& gateB,
+                                           const RunSettings& settingsB, const ReadFrames& read,
+                                           const Progress& progress, std::int64_t frameCount,
+                                           std::span<const SoundGap> gaps) {
+    ReducedSound* const gates[] = {this, &gateB};
+    const RunSettings* const with[] = {&settings, &settingsB};
+    return ReduceGates(gates, with, read, progress, frameCount, gaps);
+}
+
+ReducedSound::Outcome ReducedSound::ReduceGates(std::span<ReducedSound* const> gates,
+                                                std::span<const RunSettings* const> settings,
+                                                const ReadFrames& read, const Progress& progress,
+                                                std::int64_t frameCount,
+                                                std::span<const SoundGap> gaps) {
+    // What one gate's channel is reduced with.
+    struct Gate {
+        explicit Gate(const RunSettings& settings)
+            : key(ReductionOf(settings)), run(RunParameters::From(settings)), processor(tables) {
+            tables.Build(run.sampleRate, run.blockLength, run.carrierFrequency);
+            processor.Start(run.processingMode, run.sampleRate, run.channel);
+        }
+        Reduction key;
+        RunParameters run;
+        ReferenceTables tables;
+        BlockProcessor processor;
+    };
+    std::vector<std::unique_ptr<Gate>> reductions;
+    for (std::size_t k = 0; k < gates.size(); ++k) {
+        reductions.push_back(std::make_unique<Gate>(*settings[k]));
+        const RunParameters& run = reductions.back()->run;
+        gates[k]->Forget();
+        gates[k]->values.Start(run.processingMode == ProcessingMode::Raw, run.samplePeriod,
+                               frameCount / run.framesPerValue);
+    }
+    const RunParameters& run = reductions.front()->run;
 
     // One buffer's values: at most one a frame.
     std::vector<double> reduced(static_cast<std::size_t>(run.framesPerBuffer));
@@ -39,24 +71,34 @@ ReducedSound::Outcome ReducedSound::Reduce(const RunSettings& settings, const Re
     const GappedReadOutcome outcome = ReadWithGaps(
         gaps, run.framesPerBuffer, run.framesPerValue, read,
         [&](std::span<const std::int16_t> frames, std::int64_t framesLostBefore) {
-            if (framesLostBefore > 0) {
-                values.AddGap(framesLostBefore / run.framesPerValue);
-                processor.SkipLostFrames();
+            for (std::size_t k = 0; k < gates.size(); ++k) {
+                ReducedValues& values = gates[k]->values;
+                Gate& gate = *reductions[k];
+                if (framesLostBefore > 0) {
+                    values.AddGap(framesLostBefore / run.framesPerValue);
+                    gate.processor.SkipLostFrames();
+                }
+                std::size_t reducedCount = 0;
+                gate.processor.ProcessBuffer(
+                    frames, gate.key.sign, [&](double value) { reduced[reducedCount++] = value; });
+                values.Append(std::span<const double>(reduced).first(reducedCount));
             }
-            std::size_t reducedCount = 0;
-            processor.ProcessBuffer(frames, key.sign,
-                                    [&](double value) { reduced[reducedCount++] = value; });
-            values.Append(std::span<const double>(reduced).first(reducedCount));
             framesDone += static_cast<std::int64_t>(frames.size() / 2);
             return !progress || progress(framesDone);
         });
+    for (std::size_t k = 0; k < gates.size(); ++k) {
+        ReducedSound& gate = *gates[k];
+        if (outcome != GappedReadOutcome::Done) {
+            gate.Forget();
+            continue;
+        }
+        gate.values.Finish();
+        gate.reduction = reductions[k]->key;
+        gate.held = true;
+    }
     if (outcome != GappedReadOutcome::Done) {
-        Forget();
         return outcome == GappedReadOutcome::Stopped ? Outcome::Cancelled : Outcome::ReadFailed;
     }
-    values.Finish();
-    reduction = key;
-    held = true;
     return Outcome::Done;
 }
 

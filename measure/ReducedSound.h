@@ -54,6 +54,13 @@ class ReducedSound {
     Outcome Reduce(const RunSettings& settings, const ReadFrames& read,
                    const Progress& progress = {}, std::int64_t frameCount = 0,
                    std::span<const SoundGap> gaps = {});
+    // Reduce for a sound with two gates, read and decoded once for both: this object takes
+    // the values `settings` give (gate A's channel), `gateB` those of `settingsB` (gate B's).
+    // Both settings reduce in the same buffers (the same rate, mode, decimation and
+    // averages). After a cancel or a failure neither keeps anything.
+    Outcome Reduce(const RunSettings& settings, ReducedSound& gateB, const RunSettings& settingsB,
+                   const ReadFrames& read, const Progress& progress = {},
+                   std::int64_t frameCount = 0, std::span<const SoundGap> gaps = {});
     // Resets the engine, sets it up for a run with `settings`, gives it the detector of
     // `gate` and detects over the kept values; holds the engine's lock. Call only while
     // HoldsValuesFor(settings).
@@ -73,6 +80,11 @@ class ReducedSound {
         bool operator==(const Reduction&) const = default;
     };
     static Reduction ReductionOf(const RunSettings& settings);
+    // Reduces the sound once into each of `gates`, gate k with `settings[k]`.
+    static Outcome ReduceGates(std::span<ReducedSound* const> gates,
+                               std::span<const RunSettings* const> settings, const ReadFrames& read,
+                               const Progress& progress, std::int64_t frameCount,
+                               std::span<const SoundGap> gaps);
 
     bool held = false;
     Reduction reduction;

@@ -151,6 +151,64 @@ TEST_F(ReanalysisTest, ACancelledOrFailedReductionKeepsNothing) {
     EXPECT_FALSE(reanalysis.HoldsValuesFor(settings));
 }
 
+// Every value, with the gaps, of a run's reduced values.
+std::vector<double> AllValues(const ReducedValues& values) {
+    std::vector<double> all;
+    for (const ReducedValues::Gap& gap : values.Gaps()) {
+        all.push_back(-1e300 - static_cast<double>(gap.index));
+        all.push_back(static_cast<double>(gap.lostValues));
+    }
+    values.ForEachValue([&all](double value) { all.push_back(value); });
+    return all;
+}
+
+// A run with two gates is read and decoded once for both: each gate's values are those
+// its channel gives read alone, in every mode and with gaps; a cancel leaves neither any.
+TEST_F(ReanalysisTest, TwoGatesFromOneReadHoldWhatEachChannelGivesAlone) {
+    const std::vector<SoundGap> gaps = {{Rate, 4410}, {3 * Rate + 17, 100}};
+    const auto reduceAlone = [&](const RunSettings& settings) {
+        SoundFileReader reader;
+        EXPECT_TRUE(reader.Open(sound));
+        ReducedSound alone;
+        EXPECT_EQ(alone.Reduce(settings, ReducedSound::FramesOf(reader), {}, reader.Frames(), gaps),
+                  ReducedSound::Outcome::Done);
+        return AllValues(alone.Values());
+    };
+    for (const ProcessingMode mode :
+         {ProcessingMode::Raw, ProcessingMode::Average, ProcessingMode::FourierAmplitude,
+          ProcessingMode::FmDemodulation}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        RunSettings gateA;
+        RunSettings gateB;
+        for (RunSettings* gate : {&gateA, &gateB}) {
+            gate->sampleRate = Rate;
+            gate->processingMode = mode;
+        }
+        gateB.channel = InputChannel::Right;
+        ReducedSound bothA;
+        ReducedSound bothB;
+        SoundFileReader reader;
+        ASSERT_TRUE(reader.Open(sound));
+        ASSERT_EQ(bothA.Reduce(gateA, bothB, gateB, ReducedSound::FramesOf(reader), {},
+                               reader.Frames(), gaps),
+                  ReducedSound::Outcome::Done);
+        EXPECT_TRUE(bothA.HoldsValuesFor(gateA));
+        EXPECT_TRUE(bothB.HoldsValuesFor(gateB));
+        EXPECT_EQ(AllValues(bothA.Values()), reduceAlone(gateA));
+        EXPECT_EQ(AllValues(bothB.Values()), reduceAlone(gateB));
+        EXPECT_NE(AllValues(bothA.Values()), AllValues(bothB.Values()));
+
+        SoundFileReader again;
+        ASSERT_TRUE(again.Open(sound));
+        int calls = 0;
+        EXPECT_EQ(bothA.Reduce(gateA, bothB, gateB, ReducedSound::FramesOf(again),
+                               [&calls](std::int64_t) { return ++calls < 3; }),
+                  ReducedSound::Outcome::Cancelled);
+        EXPECT_FALSE(bothA.HoldsValuesFor(gateA));
+        EXPECT_FALSE(bothB.HoldsValuesFor(gateB));
+    }
+}
+
 class AnalyzeRunTest : public ReanalysisTest {
   protected:
     void SetUp() override {
