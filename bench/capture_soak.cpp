@@ -3,7 +3,9 @@
 // of sound. Every entry time the run records is checked against the same signal
 // reduced straight into a second engine, with nothing in between that could lose
 // or delay it. Passes when no sound was lost, every simulated passage was detected
-// and no entry time is off by more than a microsecond.
+// and no entry time is off by more than a microsecond. The program's memory (resident
+// set) is noted once a second of wall time: after the first minute of sound, its
+// largest after that and at the end show whether it stays flat over a long run.
 //
 // Usage: capture_soak [--minutes M] [--speed S] [--stall MS]
 //   (defaults: 10 minutes, speed 1, no stall)
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,6 +140,36 @@ Comparison Compare(const std::vector<double>& reference, const std::vector<doubl
     return result;
 }
 
+// A figure of /proc/self/status in MiB ("VmRSS", "VmHWM"), or -1 where there is none.
+double StatusMiB(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::stod(line.substr(field.size() + 1)) / 1024;  // given in kB
+        }
+    }
+    return -1.0;
+}
+
+// The resident set while the run goes on.
+struct MemoryWatch {
+    double settled = -1.0;  // after the first minute of sound
+    double largest = -1.0;  // from then on
+    double last = -1.0;
+
+    void Note(double soundSeconds) {
+        last = StatusMiB("VmRSS");
+        if (soundSeconds < 60) {
+            return;
+        }
+        if (settled < 0) {
+            settled = last;
+        }
+        largest = std::max(largest, last);
+    }
+};
+
 bool RealtimeGranted() {
     bool granted = false;
     std::thread([&granted] { granted = RequestRealtimeScheduling(CaptureThreadPriority); }).join();
@@ -190,7 +223,13 @@ int main(int argc, char** argv) {
     const auto patience =
         std::chrono::milliseconds(static_cast<long long>(seconds * 1000 / speed)) +
         std::chrono::seconds(30);
-    const bool ended = live.WaitUntilEnded(patience);
+    MemoryWatch memory;
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() - start < patience) {
+        ended = live.WaitUntilEnded(std::chrono::seconds(1));
+        memory.Note(static_cast<double>(live.FramesCovered()) / settings.sampleRate);
+    }
+    const double peak = StatusMiB("VmHWM");
     live.StopMeasurement();
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -219,6 +258,10 @@ int main(int argc, char** argv) {
                 collector.entries.size(), comparison.matched, comparison.missed, comparison.extra);
     std::printf("entry times:        %lld off by more than 1 us; largest difference %.3g us\n",
                 comparison.off, comparison.worst * 1e6);
+    std::printf(
+        "memory (RSS):       %.1f MiB after the first minute of sound, at most %.1f MiB "
+        "after it, %.1f MiB at the end; peak (VmHWM) %.1f MiB\n",
+        memory.settled, memory.largest, memory.last, peak);
     if (comparison.missed > 0) {
         std::printf("first missed entry: %.6f s\n", comparison.firstMissed);
     }
