@@ -1,8 +1,6 @@
 #include "ReducedValues.h"
 
 #include <algorithm>
-#include <limits>
-#include <type_traits>
 
 #include "MeasurementEngine.h"
 
@@ -15,8 +13,7 @@ void ReducedValues::Start(bool rawSamples, double samplePeriod, std::int64_t exp
     gaps.clear();
     samples.clear();
     values.clear();
-    blockMins.clear();
-    blockMaxes.clear();
+    extremes.Clear();
     blockClock.clear();
     jumps.clear();
     if (expectedCount > 0) {
@@ -51,38 +48,11 @@ void ReducedValues::AddGap(std::int64_t lostValues) {
     }
 }
 
-template <class T>
-void ReducedValues::NoteBlockExtremes(const std::vector<T>& stored) {
-    const std::int64_t blocks = (count + BlockSize - 1) / BlockSize;
-    blockMins.resize(blocks);
-    blockMaxes.resize(blocks);
-    for (std::int64_t block = 0; block < blocks; ++block) {
-        const std::int64_t end = std::min(count, (block + 1) * BlockSize);
-        // A value that is not a number fails both compares and is left out: it is
-        // never beyond a level.
-        using Limits = std::numeric_limits<T>;
-        T smallest = Limits::has_infinity ? Limits::infinity() : Limits::max();
-        T largest = Limits::has_infinity ? -Limits::infinity() : Limits::lowest();
-        for (std::int64_t i = block * BlockSize; i < end; ++i) {
-            const T v = stored[i];
-            smallest = v < smallest ? v : smallest;
-            largest = v > largest ? v : largest;
-        }
-        if constexpr (std::is_same_v<T, std::int16_t>) {
-            blockMins[block] = BlockProcessor::RawValue(smallest, 1.0);
-            blockMaxes[block] = BlockProcessor::RawValue(largest, 1.0);
-        } else {
-            blockMins[block] = smallest;
-            blockMaxes[block] = largest;
-        }
-    }
-}
-
 void ReducedValues::Finish() {
     if (raw) {
-        NoteBlockExtremes(samples);
+        extremes.Note(std::span<const std::int16_t>(samples));
     } else {
-        NoteBlockExtremes(values);
+        extremes.Note(std::span<const double>(values));
     }
     // A gap before value `index` comes before the engine's stored value index -
     // DiscardedValues (a gap among the discarded values has no place on the clock).
@@ -128,11 +98,11 @@ double ReducedValues::ClockAt(std::int64_t ticks) const {
 }
 
 double ReducedValues::BlockMin(std::int64_t block) const {
-    return raw && rawSign < 0 ? -blockMaxes[block] : blockMins[block];
+    return raw && rawSign < 0 ? -extremes.Max(block) : extremes.Min(block);
 }
 
 double ReducedValues::BlockMax(std::int64_t block) const {
-    return raw && rawSign < 0 ? -blockMins[block] : blockMaxes[block];
+    return raw && rawSign < 0 ? -extremes.Min(block) : extremes.Max(block);
 }
 
 template <class Hit, class BlockMayHit>

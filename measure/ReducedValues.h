@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "BlockExtremes.h"
 #include "BlockProcessor.h"
 
 namespace sonotime {
@@ -20,7 +21,7 @@ namespace sonotime {
 // the engine's own clock gives it, gaps included.
 class ReducedValues {
   public:
-    static constexpr std::int64_t BlockSize = 64;
+    static constexpr std::int64_t BlockSize = BlockExtremes::BlockSize;
 
     // Empties the store for a run whose values are `samplePeriod` seconds apart,
     // with room for `expectedCount` of them. `rawSamples`: the values to come are
@@ -40,6 +41,9 @@ class ReducedValues {
     double SamplePeriod() const { return period; }
 
     std::int64_t Count() const { return count; }
+    // The smallest and largest value of each block of BlockSize values, raw values with
+    // amplitude sign +1 (for the sign -1 a block's range is the negated, swapped one).
+    const BlockExtremes& Extremes() const { return extremes; }
     // Where values were lost: before value `index`, `lostValues` of them; in order.
     struct Gap {
         std::int64_t index = 0;
@@ -77,8 +81,6 @@ class ReducedValues {
     std::int64_t LastAtOrAbove(std::int64_t from, std::int64_t to, double level) const;
 
   private:
-    template <class T>
-    void NoteBlockExtremes(const std::vector<T>& stored);
     double BlockMin(std::int64_t block) const;
     double BlockMax(std::int64_t block) const;
     template <class Hit, class BlockMayHit>
@@ -96,8 +98,7 @@ class ReducedValues {
     std::vector<std::int16_t> samples;  // raw values
     std::vector<double> values;         // the other modes' values
     // Per block, for sign +1 (a raw block read with sign -1 swaps and negates them).
-    std::vector<double> blockMins;
-    std::vector<double> blockMaxes;
+    BlockExtremes extremes;
     // The clock at the block's first value: ClockAt(block * BlockSize).
     std::vector<double> blockClock;
     // The gaps on the clock: before stored value `ticks`, `lostValues` values' duration.
