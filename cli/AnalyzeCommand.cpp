@@ -290,6 +290,7 @@ MeasurementOptions OptionsForRun(const CliRequest& request, const Run& run) {
     savedUnlessGiven("--pendulum", options.pendulum, saved.pendulum);
     savedUnlessGiven("--triggered", options.triggered, saved.triggered);
     savedUnlessGiven("--invert", options.invert, saved.invert);
+    savedUnlessGiven("--clock-ppm", options.clockPpm, saved.clockPpm);
     savedUnlessGiven("--gates", options.gates, saved.twoGates ? 2 : 1);
     // Two gates print their pairs unless another table is asked for.
     if (options.TwoGates() && !given("--table")) {

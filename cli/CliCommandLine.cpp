@@ -147,6 +147,14 @@ void AddDetectorOptions(CLI::App& command, MeasurementOptions& options) {
         ->check(NumberFrom(SettingRules::FlagLength, "a number of metres"))
         ->group(MeasurementGroup);
     command
+        .add_option("--clock-ppm", options.clockPpm,
+                    "the sound card's clock correction from calibrate, in\n"
+                    "ppm: times follow its true rate, " +
+                        RangeHelp(SettingRules::ClockPpm.min, SettingRules::ClockPpm.max, 0.0))
+        ->type_name("X")
+        ->check(NumberFrom(SettingRules::ClockPpm, "a number of ppm"))
+        ->group(MeasurementGroup);
+    command
         .add_option_function<std::string>(
             "--channel",
             [&options](const std::string& name) { options.channel = *ValueNamed(Channels, name); },

@@ -19,6 +19,7 @@ void MeasurementOptions::ApplyTo(AcquisitionSettings& settings, MeasurementEngin
     run.flagLength = flagLength;
     run.pendulum = pendulum;
     run.triggered = triggered;
+    run.clockPpm = clockPpm;
     run.ApplyTo(settings, engine);
     // How many passages the tables keep is the command line's own choice, not a run's setting.
     engine.KeepEveryPassage(allPassages);

@@ -39,6 +39,9 @@ struct MeasurementOptions {
     bool pendulum = false;
     bool triggered = false;
     bool invert = false;
+    // The sound card's clock correction in millionths (from `calibrate`): times follow the
+    // true rate.
+    double clockPpm = 0.0;
     ExportLayout table = ExportLayout::CrossingTable;
     // Only for a recording (`analyze`): threshold and hysteresis derived from the
     // two levels its signal sits at, in place of `threshold` and `hysteresis`.

@@ -24,7 +24,7 @@ namespace DocumentFile {
 // Format 1 had no gaps, formats 1 and 2 no second gate: their runs have none, and one gate.
 // Formats 1 to 3 had no experiments: their runs are Gate, Pendulum (in pendulum mode) or Two
 // gates, without parameters and with every passage in the results.
-inline constexpr int FormatVersion = 4;
+inline constexpr int FormatVersion = 5;
 // PRAGMA application_id of a Sonotime document: "Sono" in ASCII.
 inline constexpr std::int32_t ApplicationId = 0x536F6E6F;
 

@@ -13,6 +13,8 @@ inline constexpr int FormatWithTwoGates = 3;
 // The first format with the run's experiment, its parameters and the passages left out; older
 // runs take their experiment from their settings.
 inline constexpr int FormatWithExperiments = 4;
+// The first format with the run's clock correction; older runs have none.
+inline constexpr int FormatWithClockCorrection = 5;
 
 // The CREATE statements of every table a document of `format` has.
 std::string DocumentSchema(int format);

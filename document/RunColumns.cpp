@@ -56,7 +56,7 @@ constexpr SettingRule<double> Parameter(std::string_view what, double max) {
 // The largest uncertainty a document may give a parameter: more says it was not measured.
 constexpr double MaxUncertainty = 1e6;
 
-const std::array<RunColumn, 35> Columns{{
+const std::array<RunColumn, 36> Columns{{
     {"number", "number", "INTEGER PRIMARY KEY", Kind::Integer, 1,
      [](const Run& run, const RunRowCounts&) -> RunCell { return std::int64_t{run.number}; },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
@@ -340,6 +340,11 @@ const std::array<RunColumn, 35> Columns{{
          return std::string();
      }},
 
+    {"clock_ppm", "clock correction", "REAL NOT NULL", Kind::Real, FormatWithClockCorrection,
+     [](const Run& run, const RunRowCounts&) -> RunCell { return run.settings.clockPpm; },
+     [](const RunCell& cell, Run& run, RunRowCounts&) {
+         return Into(SettingRules::ClockPpm, Real(cell), run.settings.clockPpm);
+     }},
 }};
 
 }  // namespace

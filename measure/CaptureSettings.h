@@ -22,6 +22,8 @@ struct CaptureSettings {
     static constexpr std::int32_t MaxDecimation = 441;
     static constexpr std::int32_t MinAverages = 1;
     static constexpr std::int32_t MaxAverages = 100;
+    // The largest correction of the sound card's clock: a card further off is broken.
+    static constexpr double MaxClockPpm = 50000.0;
 
     std::int32_t sampleRate = DefaultSampleRate;  // frames per second
     std::int32_t decimation = DefaultDecimation;  // frames in one carrier period
@@ -31,6 +33,9 @@ struct CaptureSettings {
     // Two gates: gate A on the left channel, gate B on the right, each with its own engine
     // (`channel` is then not used).
     bool twoGates = false;
+    // How far the sound card's true rate is off its nominal one, in millionths (from a
+    // calibration): every time is counted at the true rate.
+    double clockPpm = 0.0;
 
     bool operator==(const CaptureSettings&) const = default;
 };

@@ -33,12 +33,16 @@ RunParameters RunParameters::From(const CaptureSettings& settings) {
                                          : std::int64_t{5} * run.carrierFrequency / run.averages;
     run.historyCapacity = static_cast<std::int32_t>(
         std::min<std::int64_t>(fiveSeconds, std::numeric_limits<std::int32_t>::max()));
+    // Times follow the card's true rate; without a correction the factor is exactly 1 and the
+    // period the nominal one to the last bit.
+    run.clockPpm = settings.clockPpm;
+    const double trueRate = run.sampleRate * (1.0 + run.clockPpm * 1e-6);
     if (run.processingMode == ProcessingMode::Raw) {
         run.framesPerValue = 1;
-        run.samplePeriod = 1.0 / run.sampleRate;
+        run.samplePeriod = 1.0 / trueRate;
     } else {
         run.framesPerValue = run.blockLength;
-        run.samplePeriod = (1.0 / run.sampleRate) * run.blockLength;
+        run.samplePeriod = (1.0 / trueRate) * run.blockLength;
     }
     return run;
 }

@@ -54,6 +54,8 @@ inline constexpr SettingRule<double> GateDistance{
 inline constexpr SettingRule<std::int64_t> SampleRate{"sample rate", MinRecordingSampleRate,
                                                       MaxRecordingSampleRate};
 inline constexpr SettingRule<std::int64_t> Gates{"number of gates", 1, 2};
+inline constexpr SettingRule<double> ClockPpm{"clock correction", -AcquisitionSettings::MaxClockPpm,
+                                              AcquisitionSettings::MaxClockPpm};
 
 }  // namespace SettingRules
 

@@ -76,6 +76,32 @@ TEST_F(AnalyzeCommandTest, PrintsTheCrossingTableOfAStepGate) {
     EXPECT_EQ(outcome.err, "");
 }
 
+// A recording made on a card whose true rate is 1 + X/10^6 times its nominal one: every time,
+// interval and speed follows the true rate; no correction leaves every byte as it was.
+TEST_F(AnalyzeCommandTest, TheClockCorrectionPutsEveryTimeOnTheTrueRate) {
+    const std::vector<int> entries = {10000, 45317, 80777};
+    const int dark = 1001;
+    const std::string wav = PathOf("gate.wav");
+    testing::WriteRecording(wav, StepGate(100000, entries, dark));
+    const CliOutcome plain = Analyze({wav});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(Analyze({"--clock-ppm", "0", wav}).out, plain.out);
+
+    const double ppm = -20000.0;  // a card 2 % slow: its frames are longer than it says
+    const double trueRate = Rate * (1 + ppm * 1e-6);
+    std::string expected = "N\tt\tdt\tv\n";
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        expected += std::to_string(k) + "\t" + Format("%.4f", (entries[k] - 2.8) / trueRate) + "\t";
+        expected += k + 1 < entries.size()
+                        ? Format("%.4f", (entries[k + 1] - entries[k]) / trueRate) + "\t"
+                        : std::string(" \t");
+        expected += Format("%g", 0.022 / ((dark + 0.6) / trueRate)) + "\n";
+    }
+    const CliOutcome corrected = Analyze({"--clock-ppm", "-20000", wav});
+    EXPECT_EQ(corrected.exitCode, 0) << corrected.err;
+    EXPECT_EQ(corrected.out, expected);
+}
+
 TEST_F(AnalyzeCommandTest, FileFormatAndChannelCountDoNotChangeTheTables) {
     const auto gate = StepGate(50000, {3000, 20000, 33333}, 900);
     testing::WriteRecording(PathOf("stereo.wav"), gate);
@@ -351,6 +377,9 @@ TEST_F(AnalyzeCommandTest, BadCommandLinesShowTheValidRangeAndWhereTheOptionsAre
         {{"--mode", "fast", "f.wav"}, "--mode must be one of raw, average, fourier, fm"},
         {{"--table", "all", "f.wav"}, "--table must be one of crossings, history, capture, mean"},
         {{"--colour", "f.wav"}, "unknown option --colour"},
+        {{"--clock-ppm", "50001", "f.wav"},
+         "--clock-ppm must be a number of ppm from -50000 to 50000, not '50001'"},
+        {{"--clock-ppm", "-6e4", "f.wav"}, "--clock-ppm must be a number of ppm"},
         {{"--pendulum=yes", "f.wav"}, "--pendulum takes no value"},
         {{"f.wav", "--threshold"}, "--threshold needs a value"},
         {{"--auto-threshold", "--threshold", "0.5", "f.wav"},

@@ -314,7 +314,7 @@ TEST_F(DocumentFileTest, TheTablesReadAsDocumented) {
               SQLITE_OK);
     sqlite3_close(db);
     EXPECT_EQ(text,
-              "4\n1399811695\n"
+              "5\n1399811695\n"
               "1|44100|44100|44100|raw|left|2|1|gate|\n"
               "1|1|0\n2|0|1\n3|0|1\n"
               "1|fLaC\n");
