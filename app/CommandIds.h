@@ -50,5 +50,6 @@ inline constexpr int FileExport = 32832;        // "Export...": runs to a spread
 inline constexpr int FollowNewest = 32833;      // the crossing table follows the newest passages
 inline constexpr int ShareLiveView = 32840;     // "Share live view...": the page for browsers
 inline constexpr int ViewPresentation = 32841;  // one readout filling the screen, F11
+inline constexpr int CalibrateClock = 32842;    // the sound card's true rate, kept per device
 
 }  // namespace sonotime::command

@@ -34,6 +34,7 @@ class CommandTarget {
     virtual void OnViewStatusBar() = 0;
     virtual void OnShareLiveView() = 0;
     virtual void OnPresentation() = 0;
+    virtual void OnCalibrateClock() = 0;
 
   protected:
     ~CommandTarget() = default;

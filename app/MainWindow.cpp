@@ -25,6 +25,7 @@
 #include "AboutDialog.h"
 #include "AudioSource.h"
 #include "Classroom.h"
+#include "ClockCalibrationDialog.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
 #include "DocumentFile.h"
@@ -182,7 +183,7 @@ MainWindow::~MainWindow() {
 }
 
 QAction* MainWindow::MakeAction(const CommandRow& row) {
-    auto* action = new QAction(QString::fromLatin1(row.text), this);
+    auto* action = new QAction(QString::fromUtf8(row.text), this);
     action->setObjectName(QStringLiteral("command%1").arg(row.id));
     action->setData(row.id);
     action->setStatusTip(QString::fromLatin1(row.prompt));
@@ -780,6 +781,11 @@ void MainWindow::OnViewToolbar() {
 
 void MainWindow::OnViewStatusBar() {
     statusBar()->setVisible(statusBar()->isHidden());
+}
+
+void MainWindow::OnCalibrateClock() {
+    ClockCalibrationDialog dialog(session->Settings().sampleRate, this);
+    dialog.exec();
 }
 
 void MainWindow::OnShareLiveView() {

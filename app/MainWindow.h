@@ -120,6 +120,7 @@ class MainWindow : public QMainWindow, public CommandTarget {
     void OnViewStatusBar() override;
     void OnShareLiveView() override;
     void OnPresentation() override;
+    void OnCalibrateClock() override;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -10,11 +10,13 @@
 
 #include "AudioSource.h"
 #include "CaptureLoss.h"
+#include "ClockCalibrationStore.h"
 #include "CrossThreadSignal.h"
 #include "DisplayOutput.h"
 #include "GatePairing.h"
 #include "InputChannel.h"
 #include "KeptRecording.h"
+#include "PortAudioDevice.h"
 #include "RecordingRate.h"
 #include "RunEngine.h"
 #include "SoundFileReader.h"
@@ -295,6 +297,15 @@ bool SonotimeSession::StartMeasurement(bool triggered) {
     current.triggered = triggered;
     current.ApplyTo(settings, engine, &gateBEngine);
     device = AudioSource::Open(source, settings);
+    // The sound card's calibration for this device and rate, when one is kept: the run counts
+    // its times at the true rate and keeps the correction among its settings.
+    if (auto* soundCard = dynamic_cast<PortAudioDevice*>(device.get())) {
+        const auto stored = ClockCalibrationStore::Find(
+            QString::fromStdString(soundCard->InputName()), settings.sampleRate);
+        settings.clockPpm = stored ? stored->ppm : 0.0;
+    }
+    farOffChecked = source != AudioSource::SoundCard;
+    farOffText.clear();
     if (current.twoGates) {
         if (const std::string problem =
                 TwoGateInputProblem(device->InputChannels(), device->Name());
@@ -822,6 +833,17 @@ void SonotimeSession::PublishLoss() {
         QString notice = QString::fromLatin1(FlatInputWatch::Notice);
         notice[0] = notice[0].toUpper();
         text = text.isEmpty() ? notice : text + QStringLiteral(". ") + notice;
+    }
+    // Once ten seconds are in, a card far off its rate is said for the rest of the run.
+    if (!farOffChecked && live.RateCheckReady()) {
+        farOffChecked = true;
+        if (const auto rate = live.FarOffRate()) {
+            farOffText = QString::fromStdString(FarOffRateText(*rate));
+            farOffText[0] = farOffText[0].toUpper();
+        }
+    }
+    if (!farOffText.isEmpty()) {
+        text = text.isEmpty() ? farOffText : text + QStringLiteral(". ") + farOffText;
     }
     if (text != lossText) {
         lossText = text;

@@ -195,6 +195,9 @@ class SonotimeSession : public QObject {
     std::unique_ptr<AudioDevice> device;
     LiveMeasurement live;
     QString lossText;   // the loss last told
+    // The run's check of the sound card's rate has been made, and what it found far off.
+    bool farOffChecked = true;
+    QString farOffText;
     QString startNote;  // the run's note from its start (a carrier problem), or empty
     bool captureFullTold = false;
     ShownRunAnalysis* reanalyser = nullptr;

@@ -115,7 +115,26 @@ ClockCalibration SampleClockFit::Fit(std::span<const ArrivalStamp> stamps,
         return Refused(result, tooLittle);
     }
 
-    const Line line = FloorLine(points);
+    Line line = FloorLine(points);
+    // A device may begin with a burst of what it held before the first call (seconds of it,
+    // through a sound server): those frames came late all at once, and the capture proper
+    // begins where the points first reach the line.
+    const auto settled = std::find_if(points.begin(), points.end(), [&](const Point& point) {
+        return point.y - line.At(point.x) <= MaxJumpSeconds;
+    });
+    if (settled != points.begin()) {
+        points.erase(points.begin(), settled);
+        const Point origin = points.front();
+        for (Point& point : points) {
+            point.x -= origin.x;
+            point.y -= origin.y;
+        }
+        if (points.size() < 3 || points.back().x / nominalRate < MinSeconds) {
+            return Refused(result, tooLittle);
+        }
+        line = FloorLine(points);
+        result.seconds = points.back().x / nominalRate + points.back().y;
+    }
     result.measuredRate = RateOf(line, nominalRate);
     result.ppm = ClockCalibration::PpmOf(result.measuredRate, nominalRate);
 

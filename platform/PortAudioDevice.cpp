@@ -251,6 +251,15 @@ void PortAudioDevice::CloseCapture() {
     sink.store(nullptr);
 }
 
+std::string PortAudioDevice::InputName() {
+    if (!Initialize().Ok()) {
+        return {};
+    }
+    const PaDeviceIndex device = Pa_GetDefaultInputDevice();
+    const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
+    return info == nullptr || info->name == nullptr ? std::string() : std::string(info->name);
+}
+
 int PortAudioDevice::InputChannels() {
     if (!Initialize().Ok()) {
         return AudioFormat::Channels;

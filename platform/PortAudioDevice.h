@@ -23,6 +23,9 @@ class PortAudioDevice final : public AudioDevice {
     PortAudioDevice& operator=(const PortAudioDevice&) = delete;
 
     std::string Name() const override { return "the default sound input"; }
+    // The name the sound system gives the default input ("default", "pulse", a card's), which
+    // a clock calibration is kept under; empty when there is none.
+    std::string InputName();
 
     DeviceStatus OpenCarrier(const AudioFormat& format,
                              std::span<const std::int16_t> carrierFrames) override;

@@ -39,6 +39,7 @@ class CommandTableTest : public QObject {
     // recent-file placeholder are never enabled.
     void EnableRulesFollowTheRunState() {
         const std::set<int> idleOnly{Start,
+                                     CalibrateClock,
                                      TriggeredStart,
                                      RawData,
                                      MeasureAverages,

@@ -184,8 +184,9 @@ class MainWindowTest : public QObject {
         QCOMPARE(titles, (QStringList{"&File", "Measuremet", "&Edit", "&View", "&Help"}));
         QCOMPARE(MenuTexts(window.menuBar()->actions()[1]->menu()),
                  (QStringList{"Start\tF5", "Triggered start", "Stop\tShift+F5", "", "Options",
-                              "Invert amplitude", "Pendulum mode", "", "Raw data",
-                              "Measure averages", "Fourier amplitude", "FM demodulation"}));
+                              QString::fromUtf8("Calibrate clock\u2026"), "Invert amplitude",
+                              "Pendulum mode", "", "Raw data", "Measure averages",
+                              "Fourier amplitude", "FM demodulation"}));
 
         QToolBar& toolbar = window.Toolbar();
         QCOMPARE(window.toolBarArea(&toolbar), Qt::TopToolBarArea);

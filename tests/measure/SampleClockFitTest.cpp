@@ -29,6 +29,8 @@ struct Capture {
     double silenceSeconds = 0.0;
     double stepAt = -1.0;
     double stepSeconds = 0.0;
+    // What the device held before the first call comes at once after `burstSeconds`.
+    double burstSeconds = 0.0;
 };
 
 // Buffers of 441 frames every 10 ms of the card's clock, each delayed by 0.2 ms plus an
@@ -51,6 +53,9 @@ std::vector<ArrivalStamp> Simulate(const Capture& capture) {
             heldUntil = recorded + 0.05;
         }
         double arrival = std::max(recorded + 0.0002 + delay(random), heldUntil);
+        if (recorded < capture.burstSeconds) {
+            arrival = capture.burstSeconds + 0.001;
+        }
         if (capture.silenceAt >= 0 && recorded >= capture.silenceAt &&
             recorded < capture.silenceAt + capture.silenceSeconds) {
             arrival = capture.silenceAt + capture.silenceSeconds;
@@ -85,6 +90,15 @@ TEST(SampleClockFit, FindsTheTrueRateFromBurstyDelaysWithAnHonestUncertainty) {
         EXPECT_LT(fit.uncertaintyPpm, 1.0);
         EXPECT_NEAR(fit.seconds, 120.0, 0.1);
     }
+}
+
+// Seconds the device held before its first call come in one burst: the capture begins after it.
+TEST(SampleClockFit, LeavesOutTheBurstAtTheStart) {
+    const ClockCalibration fit =
+        SampleClockFit::Fit(Simulate({.offsetPpm = 120, .seconds = 60, .burstSeconds = 6.5}), Rate);
+    ASSERT_TRUE(fit.Ok()) << fit.problem;
+    EXPECT_NEAR(fit.ppm, 120.0, 1.0);
+    EXPECT_NEAR(fit.seconds, 53.5, 0.2);
 }
 
 TEST(SampleClockFit, ALongerCaptureComesCloser) {

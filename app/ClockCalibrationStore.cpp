@@ -1,0 +1,57 @@
+#include "ClockCalibrationStore.h"
+
+#include <QSettings>
+#include <QUrl>
+#include <cmath>
+
+#include "CaptureSettings.h"
+#include "RecentFileList.h"
+
+namespace sonotime {
+namespace {
+
+// A device's name may hold any character, a group's not every one.
+QString GroupOf(const QString& device, int rate) {
+    return QStringLiteral("Clock calibration/%1 at %2 Hz")
+        .arg(QString::fromLatin1(QUrl::toPercentEncoding(device)))
+        .arg(rate);
+}
+
+}  // namespace
+
+void ClockCalibrationStore::Save(const QString& device, const ClockCalibration& calibration,
+                                 const QDateTime& date) {
+    QSettings settings(QString::fromLatin1(RecentFileList::Organisation),
+                       QString::fromLatin1(RecentFileList::Application));
+    settings.beginGroup(GroupOf(device, calibration.nominalRate));
+    settings.setValue(QStringLiteral("device"), device);
+    settings.setValue(QStringLiteral("rate"), calibration.nominalRate);
+    settings.setValue(QStringLiteral("ppm"), calibration.ppm);
+    settings.setValue(QStringLiteral("uncertainty ppm"), calibration.uncertaintyPpm);
+    settings.setValue(QStringLiteral("date"), date.toString(Qt::ISODate));
+    settings.endGroup();
+}
+
+std::optional<StoredClockCalibration> ClockCalibrationStore::Find(const QString& device, int rate) {
+    QSettings settings(QString::fromLatin1(RecentFileList::Organisation),
+                       QString::fromLatin1(RecentFileList::Application));
+    settings.beginGroup(GroupOf(device, rate));
+    bool ppmRead = false;
+    bool uncertaintyRead = false;
+    StoredClockCalibration stored;
+    stored.device = device;
+    stored.rate = rate;
+    stored.ppm = settings.value(QStringLiteral("ppm")).toDouble(&ppmRead);
+    stored.uncertaintyPpm =
+        settings.value(QStringLiteral("uncertainty ppm")).toDouble(&uncertaintyRead);
+    stored.date =
+        QDateTime::fromString(settings.value(QStringLiteral("date")).toString(), Qt::ISODate);
+    // The settings file is the user's to edit: a figure out of range is no calibration.
+    if (!ppmRead || !uncertaintyRead || !std::isfinite(stored.ppm) ||
+        std::abs(stored.ppm) > CaptureSettings::MaxClockPpm || !(stored.uncertaintyPpm >= 0.0)) {
+        return std::nullopt;
+    }
+    return stored;
+}
+
+}  // namespace sonotime
