@@ -16,14 +16,6 @@ constexpr const char* ReferenceGroup = "Reference";
 // A tone must lie below half the lowest rate to be heard at all.
 constexpr double MaxToneHertz = AcquisitionSettings::SampleRates.front() / 2.0;
 
-std::vector<std::string> RateNames() {
-    std::vector<std::string> names;
-    for (const std::int32_t rate : AcquisitionSettings::SampleRates) {
-        names.push_back(std::to_string(rate));
-    }
-    return names;
-}
-
 }  // namespace
 
 std::optional<ClockReferenceChoice> ClockReferenceChoice::Parse(const std::string& text) {
@@ -75,8 +67,8 @@ void AddCalibrationOptions(CLI::App& calibrate, CalibrationOptions& options) {
             "--rate", [&options](int rate) { options.sampleRate = rate; },
             "the input's nominal frames per second (default " +
                 std::to_string(AcquisitionSettings::DefaultSampleRate) + ")")
-        ->type_name(JoinNames(RateNames(), "|"))
-        ->check(OneOf(RateNames()));
+        ->type_name(JoinNames(SampleRateNames(), "|"))
+        ->check(OneOf(SampleRateNames()));
     calibrate
         .add_option_function<std::string>(
             "--reference",

@@ -76,14 +76,6 @@ std::string TableNames() {
     return JoinNames(names, "|");
 }
 
-std::vector<std::string> RateNames() {
-    std::vector<std::string> names;
-    for (const std::int32_t rate : AcquisitionSettings::SampleRates) {
-        names.push_back(std::to_string(rate));
-    }
-    return names;
-}
-
 std::string RangeHelp(double min, double max, double fallback) {
     return NumberText(min) + " to " + NumberText(max) + " (default " + NumberText(fallback) + ")";
 }
@@ -391,8 +383,8 @@ void AddLiveOptions(CLI::App& record, CliRequest& request) {
             "--rate", [&options](int rate) { options.sampleRate = rate; },
             "frames per second (default " + std::to_string(AcquisitionSettings::DefaultSampleRate) +
                 "; a recording's own)")
-        ->type_name(JoinNames(RateNames(), "|"))
-        ->check(OneOf(RateNames()))
+        ->type_name(JoinNames(SampleRateNames(), "|"))
+        ->check(OneOf(SampleRateNames()))
         ->group(SourceGroup);
     record
         .add_option("--source", options.source,

@@ -1,5 +1,7 @@
 #include "OptionChecks.h"
 
+#include "CaptureSettings.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +25,14 @@ std::string NumberText(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
     return text;
+}
+
+std::vector<std::string> SampleRateNames() {
+    std::vector<std::string> names;
+    for (const std::int32_t rate : CaptureSettings::SampleRates) {
+        names.push_back(std::to_string(rate));
+    }
+    return names;
 }
 
 std::string JoinNames(const std::vector<std::string>& names, const std::string& separator) {

@@ -29,6 +29,8 @@ CLI::Validator PositiveNumber(const std::string& what = "a number");
 CLI::Validator OneOf(const std::vector<std::string>& names);
 CLI::Validator NotEmpty(const std::string& what);
 
+// The capture rates a user may choose, as the options name them: "11025", "22050", "44100".
+std::vector<std::string> SampleRateNames();
 // The names joined by `separator`: "raw, average" or "raw|average".
 std::string JoinNames(const std::vector<std::string>& names, const std::string& separator);
 
