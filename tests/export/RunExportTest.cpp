@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+// GCC 12 warns of an uninitialised std::function inside std::regex at -O1 (a known false
+// alarm of its own headers); the regex is only read here.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
 #include <sstream>
 
