@@ -10,6 +10,7 @@
 #include <regex>
 #include <sstream>
 
+#include "../CommandOutput.h"
 #include "AnalyzeCommand.h"
 #include "CliRunner.h"
 #include "RecordingWriter.h"
@@ -19,16 +20,7 @@ namespace {
 
 using testing::CliOutcome;
 
-std::string CommandOutput(const std::string& command) {
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        text.append(buffer, n);
-    }
-    ::pclose(pipe);
-    return text;
-}
+using testing::CommandOutput;
 
 class ReportCommandTest : public ::testing::Test {
   protected:

@@ -17,6 +17,7 @@
 #include <regex>
 #include <sstream>
 
+#include "../CommandOutput.h"
 #include "CrossingTables.h"
 #include "EngineFixture.h"
 #include "Run.h"
@@ -35,15 +36,7 @@ std::string Bytes(const fs::path& file) {
 
 // One part of an .xlsx file (a zip) as text.
 std::string ZipPart(const fs::path& file, const std::string& part) {
-    const std::string command = "unzip -p '" + file.string() + "' " + part;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        text.append(buffer, n);
-    }
-    ::pclose(pipe);
-    return text;
+    return testing::CommandOutput("unzip -p '" + file.string() + "' " + part);
 }
 
 // A sheet's cells by reference ("B2"): a number's stored digits, or "'" and a text.
