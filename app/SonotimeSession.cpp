@@ -699,6 +699,15 @@ void SonotimeSession::CopyGatesInto(KeptRun& run, bool twoGates) {
     }
 }
 
+void SonotimeSession::ChoosePassage(int passage) {
+    passage = std::max(passage, 0);
+    if (passage == chosenPassage) {
+        return;
+    }
+    chosenPassage = passage;
+    Q_EMIT passageChosen(passage);
+}
+
 void SonotimeSession::ShowNoRun() {
     reanalyser->Forget();
     {

@@ -111,6 +111,11 @@ class SonotimeSession : public QObject {
     // crossings of their own.
     static QString GappedSoundRefusal(const Run& run);
 
+    // The passage of the shown run chosen in the crossing table, numbered as its N column
+    // numbers them (from 1); 0 when none is chosen. The chart shows a chosen passage's signal.
+    void ChoosePassage(int passage);
+    int ChosenPassage() const { return chosenPassage; }
+
   Q_SIGNALS:
     // A measurement started, stopped, ended by itself or failed to start.
     void runStateChanged();
@@ -132,6 +137,8 @@ class SonotimeSession : public QObject {
     void lossChanged(const QString& text);
     // A run was added, finished or deleted, or another run is shown.
     void runsChanged();
+    // Another passage was chosen in the crossing table (0: none).
+    void passageChosen(int passage);
 
   private:
     // The automatic threshold of `gate` (gate `which`), taken into its detector: from the shown
@@ -194,7 +201,7 @@ class SonotimeSession : public QObject {
     // Declared before `live`, which stops using it when destroyed.
     std::unique_ptr<AudioDevice> device;
     LiveMeasurement live;
-    QString lossText;   // the loss last told
+    QString lossText;  // the loss last told
     // The run's check of the sound card's rate has been made, and what it found far off.
     bool farOffChecked = true;
     QString farOffText;
@@ -210,6 +217,7 @@ class SonotimeSession : public QObject {
     std::size_t journaledCells = 0;  // the entries and exits of both gates then
     int runningNumber = 0;
     int shownRun = 0;
+    int chosenPassage = 0;
 };
 
 }  // namespace sonotime
