@@ -43,42 +43,6 @@ std::string DomainProblem(RunsLaw law, int run, double x, double y) {
     }
 }
 
-double LinearX(RunsLaw law, double x) {
-    switch (law) {
-        case RunsLaw::Power:
-            return std::log(x);
-        case RunsLaw::Inverse:
-            return 1.0 / x;
-        case RunsLaw::Sine:
-            return std::sin(x * std::numbers::pi / 180.0);
-        default:
-            return x;
-    }
-}
-
-double LinearY(RunsLaw law, double y) {
-    switch (law) {
-        case RunsLaw::Power:
-            return std::log(y);
-        case RunsLaw::Square:
-            return y * y;
-        default:
-            return y;
-    }
-}
-
-// The uncertainty of the linearised result, carried over to first order.
-double LinearSigma(RunsLaw law, double y, double sigma) {
-    switch (law) {
-        case RunsLaw::Power:
-            return sigma / y;
-        case RunsLaw::Square:
-            return 2.0 * std::abs(y) * sigma;
-        default:
-            return sigma;
-    }
-}
-
 // Metres per unit of a length, for the laws whose derived value is a length's: empty for
 // any other unit.
 std::optional<double> MetresPer(std::string_view unit) {
@@ -136,10 +100,10 @@ RunsFit RunsFit::Of(const std::vector<RunPoint>& runs, RunsLaw law, Experiment e
     std::vector<double> x, y, sigma;
     for (const RunPoint* point : usable) {
         const double result = *point->result;
-        x.push_back(LinearX(law, point->value->value));
-        y.push_back(LinearY(law, result));
+        x.push_back(LineX(law, point->value->value));
+        y.push_back(LineY(law, result));
         if (fit.weighted) {
-            sigma.push_back(LinearSigma(law, result, *point->resultUncertainty));
+            sigma.push_back(LineYSigma(law, result, *point->resultUncertainty));
         }
     }
     const LineFit line = law == RunsLaw::Origin ? LineFit::ThroughOrigin(x, y, sigma)
@@ -188,6 +152,55 @@ RunsFit RunsFit::Of(const std::vector<RunPoint>& runs, RunsLaw law, Experiment e
         }
     }
     return fit;
+}
+
+double RunsFit::LineX(RunsLaw law, double x) {
+    switch (law) {
+        case RunsLaw::Power:
+            return std::log(x);
+        case RunsLaw::Inverse:
+            return 1.0 / x;
+        case RunsLaw::Sine:
+            return std::sin(x * std::numbers::pi / 180.0);
+        default:
+            return x;
+    }
+}
+
+double RunsFit::LineY(RunsLaw law, double y) {
+    switch (law) {
+        case RunsLaw::Power:
+            return std::log(y);
+        case RunsLaw::Square:
+            return y * y;
+        default:
+            return y;
+    }
+}
+
+double RunsFit::LineYSigma(RunsLaw law, double y, double sigma) {
+    switch (law) {
+        case RunsLaw::Power:
+            return sigma / y;
+        case RunsLaw::Square:
+            return 2.0 * std::abs(y) * sigma;
+        default:
+            return sigma;
+    }
+}
+
+double RunsFit::LineXSigma(RunsLaw law, double x, double sigma) {
+    switch (law) {
+        case RunsLaw::Power:
+            return sigma / x;
+        case RunsLaw::Inverse:
+            return sigma / (x * x);
+        case RunsLaw::Sine:
+            return std::abs(std::cos(x * std::numbers::pi / 180.0)) * sigma * std::numbers::pi /
+                   180.0;
+        default:
+            return sigma;
+    }
 }
 
 std::optional<double> RunsFit::At(double x) const {

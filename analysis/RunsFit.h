@@ -63,6 +63,14 @@ struct RunsFit {
     // outside the law's domain).
     std::optional<double> At(double x) const;
 
+    // The law's straight-line form, in which it is fitted: x and y as the line sees them
+    // (logarithms of both for a power law, y^2 for the square, 1/x, sin x), and an uncertainty
+    // of either carried over to first order. Not finite outside the law's domain.
+    static double LineX(RunsLaw law, double x);
+    static double LineY(RunsLaw law, double y);
+    static double LineXSigma(RunsLaw law, double x, double sigma);
+    static double LineYSigma(RunsLaw law, double y, double sigma);
+
     // "line", "origin", "power", "square", "inverse", "sine", and what a user reads.
     static std::string_view KeyOf(RunsLaw law);
     static std::string_view TitleOf(RunsLaw law);

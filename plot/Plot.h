@@ -110,6 +110,11 @@ class Plot {
     void ZoomToRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
     void SetAxisTitles(std::string xTitleText, std::string yTitleText);
     void SetSizeFactor(double factor);
+    // How large the plot's lettering and symbols are drawn, from its size factor and width: a
+    // text beside the plot in the same proportion looks as its labels do.
+    double LetteringScale() const {
+        return sizeFactor * ((outerRect.right - outerRect.left) * 0.2 / 1000 + 1);
+    }
     void SetColors(Color foreground, Color background);
     void EnableGrid() { gridOn = true; }
     void SetGridColor(Color color) { gridColor = color; }

@@ -78,7 +78,7 @@ std::int32_t Plot::Render() {
     DrawingSurface& dc = *surface;
     const Rect savedClip = dc.GetClipBox();
 
-    effectiveSize = sizeFactor * ((outerRect.right - outerRect.left) * 0.2 / 1000 + 1);
+    effectiveSize = LetteringScale();
     markerUnit = TruncateToDevice(effectiveSize);
 
     const Pen framePen{PenSolid, 1, foregroundColor};
