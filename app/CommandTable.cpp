@@ -176,7 +176,14 @@ const CommandRow Rows[] = {
     {ViewLevelCrossing, "Level crossing", "View level crossings", "Level crossings",
      "level-crossing", "", "",
      [](CommandTarget& w) {
-         w.ChangeView([](ViewState& v) { v.displayMode = DisplayMode::LevelCrossing; });
+         w.ChangeView([](ViewState& v) {
+             // Without a column the display has no table: coming to it with none (as the
+             // first time does), it shows all three.
+             if (v.displayMode != DisplayMode::LevelCrossing && !v.AnyColumn()) {
+                 v.showTimeInstants = v.showTimeDifferences = v.showObjectSpeed = true;
+             }
+             v.displayMode = DisplayMode::LevelCrossing;
+         });
      },
      nullptr, ShowsLevelCrossing},
     {TimeInstants, "Time instants", "Show crossing time instants", "Time instants", "time-instants",

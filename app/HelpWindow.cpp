@@ -16,6 +16,21 @@ constexpr int PictureWidth = 720;  // pixels: the widest picture, about the text
 const QSize WindowSize(900, 720);
 constexpr int DocumentMargin = 14;  // pixels around the text
 
+// The anchor a heading's link names, as the guide writes it and as GitHub makes it: lower case,
+// the words joined by hyphens, every other sign left out ("The sound card's input" is
+// "the-sound-cards-input").
+QString AnchorOf(const QString& heading) {
+    QString anchor;
+    for (const QChar c : heading.trimmed().toLower()) {
+        if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_')) {
+            anchor += c;
+        } else if (c.isSpace()) {
+            anchor += QLatin1Char('-');
+        }
+    }
+    return anchor;
+}
+
 }  // namespace
 
 HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
@@ -34,11 +49,29 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
         browser->setPlainText(QStringLiteral("The user guide is missing from this build."));
     }
     FitPictures();
+    AnchorHeadings();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser);
     resize(WindowSize);
+}
+
+void HelpWindow::AnchorHeadings() {
+    // The Markdown reader makes no anchors of headings: without them a contents link leads
+    // nowhere.
+    QTextDocument* document = browser->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() == 0 || block.length() <= 1) {
+            continue;
+        }
+        QTextCharFormat anchor;
+        anchor.setAnchor(true);
+        anchor.setAnchorNames({AnchorOf(block.text())});
+        QTextCursor cursor(block);
+        cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(anchor);
+    }
 }
 
 void HelpWindow::FitPictures() {

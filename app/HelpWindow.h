@@ -21,6 +21,8 @@ class HelpWindow : public QDialog {
     static constexpr const char* GuidePath = ":/guide/guide.md";
 
   private:
+    // Every heading is the target of the links that name it ("#two-gates").
+    void AnchorHeadings();
     // Pictures wider than the text are shown at the text's width.
     void FitPictures();
 

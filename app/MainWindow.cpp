@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -303,6 +304,7 @@ void MainWindow::ExecuteCommand(int id) {
         }
     }
     UpdateCommandStates();
+    KeepChangedSettings();
 }
 
 CommandState MainWindow::Snapshot() const {
@@ -345,8 +347,96 @@ bool MainWindow::CanCloseFrame() {
     return true;
 }
 
+bool MainWindow::KeepSettings() {
+    kept = std::make_unique<KeptSettings>();
+    session->SetSettings(kept->Run(session->Settings()));
+    resultsPanel->Choose(kept->Experiment(resultsPanel->Setup()));
+    view->SetState(kept->View(view->State()));
+    const WindowLayout layout = kept->Window();
+    const bool placed = !layout.geometry.isEmpty() && restoreGeometry(layout.geometry);
+    // Every panel and toolbar by its object name: one the state does not know stays as made.
+    if (!layout.state.isEmpty()) {
+        restoreState(layout.state);
+    }
+    statusBar()->setVisible(layout.statusBar);
+
+    keptRun = session->Settings();
+    keptSetup = resultsPanel->Setup();
+    keptView = view->State();
+    keptLayout = Layout();
+    kept->Keep(keptRun);
+    kept->Keep(keptSetup);
+    kept->Keep(keptView);
+    kept->Keep(keptLayout);
+
+    SonotimeSession* measured = session.get();
+    connect(measured, &SonotimeSession::shownDataChanged, this, &MainWindow::KeepChangedSettings);
+    connect(measured, &SonotimeSession::runsChanged, this, &MainWindow::KeepChangedSettings);
+    connect(resultsPanel, &ResultsPanel::setupChanged, this, &MainWindow::KeepChangedSettings);
+    layoutChange = new QTimer(this);
+    layoutChange->setSingleShot(true);
+    layoutChange->setInterval(IdleRefreshMilliseconds);
+    connect(layoutChange, &QTimer::timeout, this, &MainWindow::KeepChangedSettings);
+    const auto changed = [this] { layoutChange->start(); };
+    for (QDockWidget* panel : findChildren<QDockWidget*>()) {
+        connect(panel, &QDockWidget::visibilityChanged, this, changed);
+        connect(panel, &QDockWidget::topLevelChanged, this, changed);
+        connect(panel, &QDockWidget::dockLocationChanged, this, changed);
+    }
+    for (QToolBar* bar : findChildren<QToolBar*>()) {
+        connect(bar, &QToolBar::visibilityChanged, this, changed);
+        connect(bar, &QToolBar::topLevelChanged, this, changed);
+    }
+    return placed;
+}
+
+WindowLayout MainWindow::Layout() const {
+    return {saveGeometry(), saveState(), !statusBar()->isHidden()};
+}
+
+void MainWindow::KeepChangedSettings() {
+    if (kept == nullptr) {
+        return;
+    }
+    if (session->Settings() != keptRun) {
+        keptRun = session->Settings();
+        kept->Keep(keptRun);
+    }
+    if (resultsPanel->Setup() != keptSetup) {
+        keptSetup = resultsPanel->Setup();
+        kept->Keep(keptSetup);
+    }
+    ViewState shown = view->State();
+    // Where the table was scrolled belongs to the run shown, not to the view.
+    shown.tableFirstRow = keptView.tableFirstRow;
+    if (shown != keptView) {
+        keptView = shown;
+        kept->Keep(keptView);
+    }
+    if (const WindowLayout layout = Layout(); layout != keptLayout) {
+        keptLayout = layout;
+        kept->Keep(keptLayout);
+    }
+}
+
+bool MainWindow::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            if (layoutChange != nullptr) {
+                layoutChange->start();
+            }
+            break;
+        default:
+            break;
+    }
+    return QMainWindow::event(event);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (CanCloseFrame() && MaySaveChanges()) {
+        KeepChangedSettings();
         event->accept();
     } else {
         event->ignore();
@@ -612,7 +702,11 @@ void MainWindow::ChangeView(void (*change)(ViewState& state)) {
 
 void MainWindow::OnOptions() {
     RunSettings edited = session->Settings();
-    if (RunOptionsDialog(this, edited)) {
+    // A recording's run is analysed at its own rate, which the dialog shows.
+    const KeptRun* shown = document.Runs().Find(session->ShownRun());
+    const std::int32_t shownRate =
+        shown != nullptr && !shown->running ? shown->run.settings.sampleRate : 0;
+    if (RunOptionsDialog(this, edited, shownRate)) {
         session->SetSettings(edited);
     }
 }
@@ -781,6 +875,7 @@ void MainWindow::OnViewToolbar() {
 
 void MainWindow::OnViewStatusBar() {
     statusBar()->setVisible(statusBar()->isHidden());
+    KeepChangedSettings();
 }
 
 void MainWindow::OnCalibrateClock() {

@@ -13,6 +13,7 @@
 #include "AcquisitionSettings.h"
 #include "CommandState.h"
 #include "CommandTarget.h"
+#include "KeptSettings.h"
 #include "MeasurementEngine.h"
 #include "RecentFileList.h"
 #include "SonotimeDocument.h"
@@ -22,6 +23,7 @@ class QLabel;
 class QMenu;
 class QPrinter;
 class QSessionManager;
+class QTimer;
 class QToolBar;
 
 namespace sonotime {
@@ -72,6 +74,11 @@ class MainWindow : public QMainWindow, public CommandTarget {
     QUndoStack& UndoStack() { return undoStack; }
     // Makes a change done already undoable: `undo` takes it back, `redo` does it again.
     void PushUndo(const QString& text, std::function<void()> undo, std::function<void()> redo);
+
+    // Takes the settings, the experiment, the view and the layout kept from the last time, and
+    // from now on keeps each as it changes, so that a crash loses none of them. True when a
+    // layout was kept: the window is then to be shown where it was left.
+    bool KeepSettings();
 
     // The close guard: false, after saying why, while a measurement runs.
     bool CanCloseFrame();
@@ -124,6 +131,8 @@ class MainWindow : public QMainWindow, public CommandTarget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // Moving, resizing and maximising change the layout that is kept.
+    bool event(QEvent* event) override;
     // A file dropped on the window is opened as File > Open opens it.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -147,6 +156,9 @@ class MainWindow : public QMainWindow, public CommandTarget {
     void UpdateRunText();
     void OnSessionCloseRequest(QSessionManager& manager);
     QPrinter& Printer();
+    // Writes what changed since it was last kept (nothing before KeepSettings).
+    void KeepChangedSettings();
+    WindowLayout Layout() const;
     // The printed report's pages after the display: the shown run's header and table; none
     // while it is being measured or when no run is shown.
     ReportContent ShownRunReport() const;
@@ -175,6 +187,14 @@ class MainWindow : public QMainWindow, public CommandTarget {
     QLabel* scrollIndicator = nullptr;
     // Made when first asked for, then shown again as it was left.
     HelpWindow* helpWindow = nullptr;
+    // Where the settings are kept, once KeepSettings was called, and what was last written.
+    std::unique_ptr<KeptSettings> kept;
+    RunSettings keptRun;
+    ExperimentSetup keptSetup;
+    ViewState keptView;
+    WindowLayout keptLayout;
+    // The layout is written once a move or a resize has come to rest.
+    QTimer* layoutChange = nullptr;
     // Made on first use: finding the printers takes time the start-up should not spend.
     std::unique_ptr<QPrinter> printer;
 };

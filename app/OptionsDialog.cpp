@@ -17,6 +17,8 @@
 #include <optional>
 #include <system_error>
 
+#include "SettingRules.h"
+
 namespace sonotime {
 
 namespace {
@@ -112,6 +114,32 @@ QString FormatReal(double value) {
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
+
+// `value` to `decimals` places without the zeros that end it: 0.1093994140625 to five places
+// shows as 0.1094, 0.022 as 0.022, 20000 as 20000.
+QString FormatToPlaces(double value, int decimals) {
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    QString text = QString::fromLatin1(buffer, result.ptr - buffer);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0'))) {
+            text.chop(1);
+        }
+        if (text.endsWith(QLatin1Char('.'))) {
+            text.chop(1);
+        }
+    }
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+// A sample is one of 65536 steps of full scale, 0.00003 apart: five places tell every level
+// the detector can tell apart. A frequency in hertz (FM demodulation) needs no more than two.
+int LevelPlaces(ProcessingMode mode) {
+    return mode == ProcessingMode::FmDemodulation ? 2 : 5;
+}
+// Lengths in metres to the hundredth of a millimetre, more than a calliper gives.
+constexpr int LengthPlaces = 5;
 
 // "%.1lf" in the C locale.
 QString FormatOneDecimal(double value) {
@@ -222,7 +250,7 @@ void OptionsDialog::CreateControls() {
     rateList->setEditable(false);
     rateList->setGeometry(units.Rect(66, 12, 42, 14));
     for (int k = 0; k < RateCount; ++k) {
-        rateList->addItem(QString::number(SampleRateForIndex(k)));
+        rateList->addItem(QString::number(SampleRateForIndex(k)), SampleRateForIndex(k));
     }
     addLabel("Decimation", units.Rect(12, 30, 36, 8));
     decimationEdit = addEdit("decimationEdit", units.Rect(66, 30, 42, 14), false);
@@ -305,39 +333,52 @@ void OptionsDialog::OnInitDialog() {
 bool OptionsDialog::DoDataExchange(bool saveAndValidate) {
     const FlagScope scope(exchanging);
     if (!saveAndValidate) {
-        rateList->setCurrentIndex(RateIndexForSampleRate(settings.sampleRate));
+        SelectRate(settings.sampleRate);
         decimationEdit->setText(QString::number(settings.decimation));
         averagesEdit->setText(QString::number(settings.averages));
-        thresholdEdit->setText(FormatReal(settings.threshold));
-        hysteresisEdit->setText(FormatReal(settings.hysteresis));
-        flagLengthEdit->setText(FormatReal(settings.flagLength));
+        const int levelPlaces = LevelPlaces(settings.processingMode);
+        ShowReal(thresholdEdit, settings.threshold, levelPlaces);
+        ShowReal(hysteresisEdit, settings.hysteresis, levelPlaces);
+        ShowReal(flagLengthEdit, settings.flagLength, LengthPlaces);
         channelList->setCurrentIndex(settings.channel == InputChannel::Right ? 1 : 0);
         twoGatesBox->setChecked(settings.twoGates);
-        gateDistanceEdit->setText(FormatReal(settings.gateDistance));
-        thresholdBEdit->setText(FormatReal(settings.thresholdB));
-        hysteresisBEdit->setText(FormatReal(settings.hysteresisB));
+        ShowReal(gateDistanceEdit, settings.gateDistance, LengthPlaces);
+        ShowReal(thresholdBEdit, settings.thresholdB, levelPlaces);
+        ShowReal(hysteresisBEdit, settings.hysteresisB, levelPlaces);
         EnableGateControls();
         return true;
     }
-    settings.sampleRate = SampleRateForIndex(rateList->currentIndex());
+    settings.sampleRate = SelectedRate();
     settings.channel = channelList->currentIndex() == 1 ? InputChannel::Right : InputChannel::Left;
     settings.twoGates = twoGatesBox->isChecked();
-    return ReadInteger(decimationEdit, settings.decimation, AcquisitionSettings::MinDecimation,
-                       AcquisitionSettings::MaxDecimation) &&
-           ReadInteger(averagesEdit, settings.averages, AcquisitionSettings::MinAverages,
-                       AcquisitionSettings::MaxAverages) &&
-           ReadReal(thresholdEdit, settings.threshold, DetectorSettings::MinThreshold,
-                    DetectorSettings::MaxThreshold) &&
-           ReadReal(hysteresisEdit, settings.hysteresis, DetectorSettings::MinHysteresis,
-                    DetectorSettings::MaxHysteresis) &&
-           ReadReal(flagLengthEdit, settings.flagLength, DetectorSettings::MinFlagLength,
-                    DetectorSettings::MaxFlagLength) &&
-           ReadReal(gateDistanceEdit, settings.gateDistance, DetectorSettings::MinGateDistance,
-                    DetectorSettings::MaxGateDistance) &&
-           ReadReal(thresholdBEdit, settings.thresholdB, DetectorSettings::MinThreshold,
-                    DetectorSettings::MaxThreshold) &&
-           ReadReal(hysteresisBEdit, settings.hysteresisB, DetectorSettings::MinHysteresis,
-                    DetectorSettings::MaxHysteresis);
+    return ReadInteger(decimationEdit, settings.decimation, SettingRules::Decimation) &&
+           ReadInteger(averagesEdit, settings.averages, SettingRules::Averages) &&
+           ReadReal(thresholdEdit, settings.threshold, SettingRules::Threshold) &&
+           ReadReal(hysteresisEdit, settings.hysteresis, SettingRules::Hysteresis) &&
+           ReadReal(flagLengthEdit, settings.flagLength, SettingRules::FlagLength) &&
+           ReadReal(gateDistanceEdit, settings.gateDistance, SettingRules::GateDistance) &&
+           ReadReal(thresholdBEdit, settings.thresholdB, SettingRules::Threshold) &&
+           ReadReal(hysteresisBEdit, settings.hysteresisB, SettingRules::Hysteresis);
+}
+
+void OptionsDialog::SelectRate(std::int32_t sampleRate) {
+    int entry = rateList->findData(sampleRate);
+    if (entry < 0 && SettingRules::SampleRate.Holds(sampleRate)) {
+        // A recording's own rate, which no sound card is asked for: shown as it is.
+        rateList->addItem(QString::number(sampleRate), sampleRate);
+        entry = rateList->count() - 1;
+    }
+    rateList->setCurrentIndex(entry >= 0 ? entry : RateIndexForSampleRate(sampleRate));
+}
+
+std::int32_t OptionsDialog::SelectedRate() const {
+    return rateList->currentData().toInt();
+}
+
+void OptionsDialog::ShowReal(QLineEdit* edit, double value, int decimals) {
+    const QString text = FormatToPlaces(value, decimals);
+    edit->setText(text);
+    shownReals.insert(edit, ShownReal{text, value});
 }
 
 void OptionsDialog::EnableGateControls() {
@@ -348,8 +389,10 @@ void OptionsDialog::EnableGateControls() {
     hysteresisBEdit->setEnabled(two);
 }
 
-bool OptionsDialog::ReadInteger(QLineEdit* edit, std::int32_t& field, std::int32_t min,
-                                std::int32_t max) {
+bool OptionsDialog::ReadInteger(QLineEdit* edit, std::int32_t& field,
+                                const SettingRule<std::int64_t>& rule) {
+    const auto min = static_cast<std::int32_t>(rule.min);
+    const auto max = static_cast<std::int32_t>(rule.max);
     const std::optional<std::int32_t> value = ParseInteger(NumberText(edit));
     if (!value) {
         Fail(edit, QStringLiteral("Please enter an integer."));
@@ -364,9 +407,20 @@ bool OptionsDialog::ReadInteger(QLineEdit* edit, std::int32_t& field, std::int32
     return true;
 }
 
-bool OptionsDialog::ReadReal(QLineEdit* edit, double& field, double min, double max) {
+bool OptionsDialog::ReadReal(QLineEdit* edit, double& field, const SettingRule<double>& rule) {
+    const double min = rule.min;
+    const double max = rule.max;
     double value = 0.0;
-    switch (ParseReal(WithFullStop(NumberText(edit)), value)) {
+    // A number shown to fewer places than it holds stays whole unless the user edits it, so
+    // that OK without a change changes nothing.
+    RealParse parsed = RealParse::Number;
+    if (const auto shown = shownReals.constFind(edit);
+        shown != shownReals.constEnd() && shown->text == edit->text()) {
+        value = shown->value;
+    } else {
+        parsed = ParseReal(WithFullStop(NumberText(edit)), value);
+    }
+    switch (parsed) {
         case RealParse::NotANumber:
             Fail(edit, QStringLiteral("Please enter a number."));
             return false;
@@ -400,7 +454,7 @@ void OptionsDialog::OnSamplingChanged() {
 }
 
 void OptionsDialog::UpdateDerivedFields() {
-    const std::int32_t rate = SampleRateForIndex(RateIndexForSampleRate(settings.sampleRate));
+    const std::int32_t rate = SelectedRate();
     SetQuotient(frequencyEdit, rate, settings.decimation);
     SetQuotient(dataRateEdit, rate, WrappingProduct(settings.decimation, settings.averages));
 }
@@ -411,13 +465,22 @@ void OptionsDialog::accept() {
     }
 }
 
-bool RunOptionsDialog(QWidget* parent, RunSettings& settings) {
+bool RunOptionsDialog(QWidget* parent, RunSettings& settings, std::int32_t shownRate) {
     OptionsDialog dialog(parent);
     dialog.settings = settings;
+    if (shownRate != 0) {
+        dialog.settings.sampleRate = shownRate;
+    }
     if (dialog.exec() != QDialog::Accepted) {
         return false;
     }
+    const std::int32_t captureRate = settings.sampleRate;
     settings = dialog.settings;
+    if (std::ranges::find(CaptureSettings::SampleRates, settings.sampleRate) ==
+        CaptureSettings::SampleRates.end()) {
+        // The recording's rate left chosen: the next run is captured at the rate it had.
+        settings.sampleRate = captureRate;
+    }
     return true;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
+#include <QString>
 #include <cstdint>
 #include <functional>
 
 #include "AcquisitionSettings.h"
 #include "RunSettings.h"
+#include "SettingRules.h"
 
 class QCheckBox;
 class QComboBox;
@@ -25,7 +28,11 @@ namespace sonotime {
 //
 // `settings` is a copy; the dialog reads it into its controls when it is shown and writes the
 // controls back into it, validated, on OK and on every change of the sampling parameters.
-// Numbers always use the full stop, whatever the user's locale.
+// Numbers are shown with the full stop, whatever the user's locale, to the places they are
+// measured to (a threshold to the sample's step, a length to a hundredth of a millimetre);
+// the locale's decimal separator is taken as well as the full stop. The ranges are the
+// settings' own (SettingRules). A rate no sound card is offered (a 48 kHz recording's) is
+// listed as it is.
 class OptionsDialog : public QDialog {
     Q_OBJECT
 
@@ -70,8 +77,14 @@ class OptionsDialog : public QDialog {
   private:
     void CreateControls();
     void OnInitDialog();
-    bool ReadInteger(QLineEdit* edit, std::int32_t& field, std::int32_t min, std::int32_t max);
-    bool ReadReal(QLineEdit* edit, double& field, double min, double max);
+    bool ReadInteger(QLineEdit* edit, std::int32_t& field, const SettingRule<std::int64_t>& rule);
+    bool ReadReal(QLineEdit* edit, double& field, const SettingRule<double>& rule);
+    // Selects the entry of `sampleRate`, adding it to the list when it is none of the
+    // capture rates.
+    void SelectRate(std::int32_t sampleRate);
+    std::int32_t SelectedRate() const;
+    // Writes `value` to `decimals` places into `edit` and remembers it whole.
+    void ShowReal(QLineEdit* edit, double value, int decimals);
     void Fail(QLineEdit* edit, const QString& message);
     // One gate's channel, or two gates' distance and gate B's band: the other is disabled.
     void EnableGateControls();
@@ -92,6 +105,13 @@ class OptionsDialog : public QDialog {
     QLineEdit* frequencyEdit = nullptr;
     QLineEdit* dataRateEdit = nullptr;
 
+    // What each real field was given and the text it showed for it.
+    struct ShownReal {
+        QString text;
+        double value = 0.0;
+    };
+    QHash<const QLineEdit*, ShownReal> shownReals;
+
     // Writing into the controls must not start a validation, nor may a message box shown in
     // the middle of one start another.
     bool exchanging = false;
@@ -100,6 +120,8 @@ class OptionsDialog : public QDialog {
 
 // The "Options" command: shows the options dialog with a copy of `settings` and hands the edited
 // settings back whole, into `settings`, only when it is closed with OK. Returns true then.
-bool RunOptionsDialog(QWidget* parent, RunSettings& settings);
+// `shownRate`, when not 0, is the rate of the run shown, which the dialog shows; a rate no sound
+// card is offered, left chosen, leaves the settings' capture rate as it was.
+bool RunOptionsDialog(QWidget* parent, RunSettings& settings, std::int32_t shownRate = 0);
 
 }  // namespace sonotime

@@ -196,8 +196,20 @@ void ResultsPanel::LoadShownRun() {
         return;
     }
     loadedRun = number;
-    setup = shown->run.experiment;
     leftOut = shown->run.leftOut;
+    ShowSetup(shown->run.experiment);
+    leftOutText->setText(QString::fromStdString(leftOut.Text()));
+}
+
+void ResultsPanel::Choose(const ExperimentSetup& chosen) {
+    ShowSetup(chosen);
+    // What the fields can hold is what is chosen: a value beyond a field's range is not kept.
+    ReadControls();
+}
+
+void ResultsPanel::ShowSetup(const ExperimentSetup& shown) {
+    const bool changed = shown != setup;
+    setup = shown;
     loading = true;
     const auto& all = ExperimentSetup::All();
     experiment->setCurrentIndex(
@@ -213,14 +225,17 @@ void ResultsPanel::LoadShownRun() {
     pulleyRadius->setValue(setup.pulleyRadius.value);
     pulleyRadiusUncertainty->setValue(setup.pulleyRadius.uncertainty);
     gateDistanceUncertainty->setValue(setup.gateDistance.uncertainty);
-    leftOutText->setText(QString::fromStdString(leftOut.Text()));
     loading = false;
+    if (changed) {
+        Q_EMIT setupChanged();
+    }
 }
 
 void ResultsPanel::ReadControls() {
     if (loading) {
         return;
     }
+    const ExperimentSetup before = setup;
     setup.experiment = ExperimentSetup::All()[std::max(experiment->currentIndex(), 0)];
     setup.flagLength.uncertainty = flagUncertainty->value();
     setup.pendulumLength = {pendulumLength->value(), pendulumLengthUncertainty->value()};
@@ -246,6 +261,9 @@ void ResultsPanel::ReadControls() {
             runs.SetModified(true);
             Q_EMIT experimentChanged();
         }
+    }
+    if (setup != before) {
+        Q_EMIT setupChanged();
     }
     computedPassages.reset();
     Refresh();

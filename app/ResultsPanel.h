@@ -44,10 +44,15 @@ class ResultsPanel : public QDockWidget {
     QString BudgetText() const;
     const ExperimentResults& Results() const { return results; }
     const ExperimentSetup& Setup() const { return setup; }
+    // Takes `chosen` as the experiment new runs measure (the run shown keeps its own), as the
+    // window's start does with the one kept from the last time.
+    void Choose(const ExperimentSetup& chosen);
 
   Q_SIGNALS:
     // The experiment or what it leaves out changed: the document holds a change.
     void experimentChanged();
+    // The experiment chosen or one of its parameters changed, with or without a run shown.
+    void setupChanged();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,6 +60,8 @@ class ResultsPanel : public QDockWidget {
   private:
     void ShowBudget();
     void LoadShownRun();
+    // Puts `shown` into the fields as the experiment chosen, without analysing anything again.
+    void ShowSetup(const ExperimentSetup& shown);
     void ReadControls();
     void ShowParameterRows();
     void FillTable();

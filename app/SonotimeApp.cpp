@@ -36,8 +36,8 @@ void AdoptRecordingRate(const std::string& source, SonotimeSession& session) {
     }
 }
 
-// The window opens maximised; un-maximised it takes two thirds of the screen's free area, centred.
-// Nothing of it is kept between runs of the program.
+// The window first opens maximised; un-maximised it takes two thirds of the screen's free area,
+// centred. From then on it opens where it was left.
 void PlaceNormalWindow(QWidget& window) {
     const QRect available = window.screen()->availableGeometry();
     const QSize size = available.size() * 2 / 3;
@@ -61,6 +61,8 @@ bool SonotimeApp::InitInstance(const CommandLine& commandLine, QString& error) {
     // The window makes the document, the session, whose construction gives the settings and
     // the detectors their defaults, and the view.
     mainFrame = std::make_unique<MainWindow>(engine, settings, commandLine.source);
+    // Before the recording's rate and the document, which take their place where they differ.
+    const bool placed = mainFrame->KeepSettings();
     AdoptRecordingRate(commandLine.source, mainFrame->Session());
     if (!commandLine.document.isEmpty()) {
         error = mainFrame->TryOpenDocument(commandLine.document);
@@ -69,8 +71,12 @@ bool SonotimeApp::InitInstance(const CommandLine& commandLine, QString& error) {
             return false;
         }
     }
-    PlaceNormalWindow(*mainFrame);
-    mainFrame->showMaximized();
+    if (placed) {
+        mainFrame->show();
+    } else {
+        PlaceNormalWindow(*mainFrame);
+        mainFrame->showMaximized();
+    }
     // After the document named on the command line, so that the runs join it, unsaved.
     mainFrame->OfferRecovery();
     return true;

@@ -12,7 +12,7 @@ enum class DisplayMode : std::int32_t {
 };
 
 // What the view shows. The commands change it; the displays and the clipboard export read it.
-// Nothing of it is kept between runs of the program.
+// The window keeps the display and its columns from one start of the program to the next.
 struct ViewState {
     DisplayMode displayMode = DisplayMode::Chart;
     bool showTimeInstants = false;     // crossing table column "t[s]"

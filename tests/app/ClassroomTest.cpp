@@ -15,6 +15,7 @@
 #include "Classroom.h"
 #include "CommandIds.h"
 #include "CrossingSnapshot.h"
+#include "KeptSettings.h"
 #include "LiveSharing.h"
 #include "MainWindow.h"
 #include "NumberText.h"
@@ -40,6 +41,8 @@ struct Program {
         CommandLine commandLine;
         commandLine.source = "demo";
         QString error;
+        // A fresh profile for every window: nothing one test leaves is another's start.
+        KeptSettings::Forget();
         if (!app.InitInstance(commandLine, error)) {
             qFatal("start-up failed: %s", qPrintable(error));
         }

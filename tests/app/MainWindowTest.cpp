@@ -9,11 +9,13 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -22,7 +24,9 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 #include <memory>
 
 #include "AboutDialog.h"
@@ -30,10 +34,13 @@
 #include "CommandIds.h"
 #include "GateRecording.h"
 #include "HelpWindow.h"
+#include "KeptSettings.h"
 #include "MainWindow.h"
+#include "OptionsDialog.h"
 #include "RecentFileList.h"
 #include "ResultsPanel.h"
 #include "ResultsText.h"
+#include "RunListPanel.h"
 #include "SettingsChange.h"
 #include "SonotimeApp.h"
 #include "SonotimeSession.h"
@@ -53,10 +60,14 @@ struct RunningProgram {
     AcquisitionSettings settings;
     SonotimeApp app{engine, settings};
 
-    explicit RunningProgram(const std::string& source = "demo") {
+    explicit RunningProgram(const std::string& source = "demo", bool fresh = true) {
         CommandLine commandLine;
         commandLine.source = source;
         QString error;
+        // A fresh profile for every window, unless a test starts the program again on purpose.
+        if (fresh) {
+            KeptSettings::Forget();
+        }
         if (!app.InitInstance(commandLine, error)) {
             qFatal("start-up failed: %s", qPrintable(error));
         }
@@ -285,10 +296,11 @@ class MainWindowTest : public QObject {
         QVERIFY(!program.Action(ViewChart).isChecked());
         QCOMPARE(program.Window().View().State().displayMode, DisplayMode::Meter);
 
+        // The level-crossing display came with all three columns; each toggles on its own.
         program.Trigger(TimeDifferences);
-        QVERIFY(program.Action(TimeDifferences).isChecked());
-        QVERIFY(program.Window().View().State().showTimeDifferences);
-        QVERIFY(!program.Action(TimeInstants).isChecked());
+        QVERIFY(!program.Action(TimeDifferences).isChecked());
+        QVERIFY(!program.Window().View().State().showTimeDifferences);
+        QVERIFY(program.Action(TimeInstants).isChecked());
 
         program.Trigger(command::FourierAmplitude);
         QCOMPARE(program.settings.processingMode, ProcessingMode::FourierAmplitude);
@@ -588,8 +600,7 @@ class MainWindowTest : public QObject {
                  QString());
         RunningProgram program(recording.toStdString());
         ChangeSettings(program.Window(), [](RunSettings& s) { s.twoGates = true; });
-        program.Trigger(ViewLevelCrossing);
-        program.Trigger(TimeDifferences);
+        program.Trigger(ViewLevelCrossing);  // with all three columns
         program.Trigger(Start);
         QVERIFY(program.Running());
         QVERIFY(program.Window().statusBar()->findChild<QLabel*>("runText")->text().endsWith(
@@ -705,6 +716,199 @@ class MainWindowTest : public QObject {
         program.Trigger(HelpGuide);
         QCOMPARE(window.Help(), help);
         QVERIFY(help->isVisible());
+    }
+
+    // What the window was left with comes back at the next start: the settings, the experiment,
+    // the display and its columns, the toolbar, the status bar and the panels. Each is written
+    // as it changes, so a program that ends without closing its window (a crash) keeps them.
+    void SettingsSurviveARestart() {
+        RunSettings chosen;
+        ExperimentSetup experiment;
+        {
+            RunningProgram program;
+            MainWindow& window = program.Window();
+            chosen = window.Session().Settings();
+            chosen.decimation = 10;
+            chosen.averages = 3;
+            chosen.processingMode = ProcessingMode::Average;
+            chosen.threshold = 0.1093994140625;
+            chosen.hysteresis = 0.02;
+            chosen.flagLength = 0.05;
+            chosen.invert = true;
+            chosen.twoGates = true;
+            chosen.gateDistance = 0.75;
+            chosen.thresholdB = 0.3;
+            chosen.hysteresisB = 0.04;
+            ChangeSettings(window, [&](RunSettings& settings) { settings = chosen; });
+            auto* kind = window.Results().findChild<QComboBox*>("experiment");
+            kind->setCurrentIndex(1);  // Pendulum, which also turns pendulum mode on
+            window.Results().findChild<QDoubleSpinBox*>("pendulumLength")->setValue(0.5);
+            chosen = window.Session().Settings();
+            QVERIFY(chosen.pendulum);
+            experiment = window.Results().Setup();
+            QCOMPARE(experiment.experiment, Experiment::Pendulum);
+            program.Trigger(ViewLevelCrossing);
+            program.Trigger(ObjectSpeed);
+            program.Trigger(ViewToolbar);
+            program.Trigger(ViewStatusBar);
+            window.RunPanel().hide();
+            // The panels are written once the layout has come to rest.
+            QTRY_COMPARE_WITH_TIMEOUT(KeptSettings().Window().state, window.saveState(), 5000);
+        }
+        RunningProgram again("demo", false);
+        MainWindow& window = again.Window();
+        RunSettings restored = window.Session().Settings();
+        QCOMPARE(restored, chosen);
+        QCOMPARE(window.Results().Setup(), experiment);
+        QCOMPARE(window.Results().findChild<QComboBox*>("experiment")->currentIndex(), 1);
+        const ViewState& view = window.View().State();
+        QCOMPARE(view.displayMode, DisplayMode::LevelCrossing);
+        QVERIFY(view.showTimeInstants && view.showTimeDifferences && !view.showObjectSpeed);
+        QVERIFY(again.Action(ObjectSpeed).isEnabled() && !again.Action(ObjectSpeed).isChecked());
+        QVERIFY(window.Toolbar().isHidden());
+        QVERIFY(window.statusBar()->isHidden());
+        QVERIFY(window.RunPanel().isHidden());
+        QVERIFY(!window.Results().isHidden());
+    }
+
+    // The settings file is the user's to edit: a value out of range or of the wrong kind is
+    // left out and its default stays; the values that are right are taken.
+    void HostileSettingsFileStartsWithTheDefaults() {
+        KeptSettings::Forget();
+        {
+            QSettings file(QString::fromLatin1(RecentFileList::Organisation),
+                           QString::fromLatin1(RecentFileList::Application));
+            file.beginGroup("Options");
+            file.setValue("threshold", 1e9);
+            file.setValue("decimation", "forty");
+            file.setValue("averages", "2.5");
+            file.setValue("sample rate", 48000);  // no sound card is asked for it
+            file.setValue("flag length", "nan");
+            file.setValue("mode", "loud");
+            file.setValue("two gates", "yes");
+            file.setValue("hysteresis", 0.02);  // right: taken
+            file.setValue("pendulum", true);    // right: taken
+            file.endGroup();
+            file.beginGroup("Experiment");
+            file.setValue("experiment", "rocket");
+            file.setValue("pendulum length", -1);
+            file.setValue("spokes", 100000);
+            file.setValue("stripe spacing uncertainty", -0.5);
+            file.endGroup();
+            file.beginGroup("View");
+            file.setValue("display", 7);
+            file.setValue("time instants", "maybe");
+            file.endGroup();
+            file.beginGroup("Window");
+            file.setValue("geometry", "not a geometry");
+            file.setValue("state", QByteArray("\x00\xff junk"));
+            file.setValue("status bar", 3);
+            file.endGroup();
+        }
+        RunningProgram program("demo", false);
+        MainWindow& window = program.Window();
+        RunSettings expected = RunSettings::Defaults();
+        expected.hysteresis = 0.02;
+        expected.pendulum = true;
+        QCOMPARE(window.Session().Settings(), expected);
+        QCOMPARE(window.Results().Setup(), ExperimentSetup{});
+        QCOMPARE(window.View().State(), ViewState{});
+        QVERIFY(window.isVisible() && (window.windowState() & Qt::WindowMaximized));
+        QVERIFY(!window.Toolbar().isHidden() && !window.statusBar()->isHidden());
+        QVERIFY(messages.isEmpty());
+    }
+
+    // On a fresh profile no column is chosen; the first View > Level crossing shows the table
+    // with all three rather than an empty display.
+    void FirstLevelCrossingShowsATable() {
+        RunningProgram program;
+        program.Trigger(TimeInstants);
+        program.Trigger(TimeInstants);
+        program.Trigger(ViewLevelCrossing);
+        for (const int id : {TimeInstants, TimeDifferences, ObjectSpeed}) {
+            QVERIFY(program.Action(id).isChecked());
+        }
+        // A column the user then turns off stays off.
+        program.Trigger(ObjectSpeed);
+        program.Trigger(ViewChart);
+        program.Trigger(ViewLevelCrossing);
+        QVERIFY(!program.Action(ObjectSpeed).isChecked());
+    }
+
+    // The options dialog shows the settings of the run shown: a 48 kHz recording's rate as it
+    // is, and OK without a change changes nothing (no analysis again, nothing to undo).
+    void OptionsShowTheShownRunsRate() {
+        QTemporaryDir folder;
+        const QString recording = folder.filePath("lesson.wav");
+        QCOMPARE(QString::fromStdString(WriteGateRecording(recording.toStdString(), 96000, 48000)),
+                 QString());
+        RunningProgram program;
+        MainWindow& window = program.Window();
+        QCOMPARE(window.TryOpenDocument(recording), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(window.Session().ShownRun() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Session().Analysis().Busy(), 10000);
+        const RunSettings before = window.Session().Settings();
+        QString rate, frequency;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<OptionsDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog != nullptr);
+            rate = dialog->findChild<QComboBox*>("rateList")->currentText();
+            frequency = dialog->findChild<QLineEdit*>("frequencyEdit")->text();
+            dialog->accept();
+        });
+        program.Trigger(Options);
+        QCOMPARE(rate, QStringLiteral("48000"));
+        QCOMPARE(frequency, QStringLiteral("1090.0"));
+        QCOMPARE(window.Session().Settings(), before);
+        QVERIFY(!window.UndoStack().canUndo());
+    }
+
+    // Every section of the guide is in its contents, and a click on a contents link scrolls the
+    // guide to that section.
+    void HelpContentsLinksJumpToTheirSections() {
+        RunningProgram program;
+        program.Trigger(HelpGuide);
+        HelpWindow* help = program.Window().Help();
+        QVERIFY(help != nullptr && QTest::qWaitForWindowExposed(help));
+        QTextBrowser& browser = help->Browser();
+        QTextDocument& guide = *browser.document();
+        QMap<QString, int> links;  // the link, and where its text is
+        QMap<QString, QTextBlock> sections;
+        for (QTextBlock block = guide.begin(); block.isValid(); block = block.next()) {
+            if (block.blockFormat().headingLevel() == 2) {
+                sections.insert(block.text(), block);
+            }
+            for (auto part = block.begin(); !part.atEnd(); ++part) {
+                const QString href = part.fragment().charFormat().anchorHref();
+                if (href.startsWith('#') && !links.contains(href)) {
+                    links.insert(href, part.fragment().position());
+                }
+            }
+        }
+        QVERIFY(sections.size() >= 20);
+        QCOMPARE(links.size(), sections.size());
+        for (const char* needed :
+             {"Opening a recording", "Two gates", "Runs and saving them", "Experiments",
+              "Exporting to a spreadsheet file", "The sound card's clock", "Settings that stay"}) {
+            QVERIFY2(sections.contains(QLatin1String(needed)), needed);
+        }
+        for (const auto& [title, heading] : sections.asKeyValueRange()) {
+            const auto link = std::find_if(links.keyValueBegin(), links.keyValueEnd(), [&](auto l) {
+                QTextCursor target(&guide);
+                target.setPosition(heading.position());
+                return target.charFormat().anchorNames().contains(l.first.mid(1));
+            });
+            QVERIFY2(link != links.keyValueEnd(), qPrintable(title + " has no contents link"));
+            browser.verticalScrollBar()->setValue(0);
+            QTextCursor text(&guide);
+            text.setPosition(link->second + 1);
+            QTest::mouseClick(browser.viewport(), Qt::LeftButton, {},
+                              browser.cursorRect(text).center());
+            QTextCursor target(&guide);
+            target.setPosition(heading.position());
+            QVERIFY2(browser.viewport()->rect().contains(browser.cursorRect(target)),
+                     qPrintable(title + " is not shown after its link"));
+        }
     }
 
     // Keys reach a command only while it is enabled; the keys without a command do nothing.

@@ -52,8 +52,8 @@ QComboBox* RateList(QWidget& dialog) {
 
 // An options dialog on screen, filled as the "Options" command fills it at start-up.
 struct ShownDialog {
-    ShownDialog() {
-        dialog.settings = RunSettings::Defaults();
+    explicit ShownDialog(const RunSettings& settings = RunSettings::Defaults()) {
+        dialog.settings = settings;
         dialog.show();
         dialog.activateWindow();
         if (!QTest::qWaitForWindowActive(&dialog)) {
@@ -391,6 +391,88 @@ class OptionsDialogTest : public QObject {
         });
         QVERIFY(sonotime::RunOptionsDialog(nullptr, program.settings));
         QCOMPARE(program.settings.sampleRate, sampleRate);
+    }
+
+    // Each number to the places it is measured to, and OK without a change keeps the values
+    // whole: a run shown does not change (and is not analysed again) for being looked at.
+    void numbersShownToTheirPlaces_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        const int raw = int(sonotime::ProcessingMode::Raw);
+        const int fm = int(sonotime::ProcessingMode::FmDemodulation);
+        QTest::newRow("a sample's level") << "thresholdEdit" << raw << 0.1093994140625 << "0.1094";
+        QTest::newRow("short stays short") << "hysteresisEdit" << raw << 0.01 << "0.01";
+        QTest::newRow("whole") << "thresholdEdit" << raw << 2.0 << "2";
+        QTest::newRow("a frequency") << "thresholdEdit" << fm << 1234.56789 << "1234.57";
+        QTest::newRow("gate B's level") << "thresholdBEdit" << raw << 0.30000000000000004 << "0.3";
+        QTest::newRow("flag length") << "flagLengthEdit" << raw << 0.022 << "0.022";
+        QTest::newRow("gate distance") << "gateDistanceEdit" << raw << 0.123456789 << "0.12346";
+    }
+    void numbersShownToTheirPlaces() {
+        QFETCH(QString, field);
+        QFETCH(int, mode);
+        QFETCH(double, value);
+        RunSettings settings = RunSettings::Defaults();
+        settings.processingMode = static_cast<sonotime::ProcessingMode>(mode);
+        settings.twoGates = true;
+        for (auto [name, setting] : {std::pair{"thresholdEdit", &settings.threshold},
+                                     {"hysteresisEdit", &settings.hysteresis},
+                                     {"thresholdBEdit", &settings.thresholdB},
+                                     {"flagLengthEdit", &settings.flagLength},
+                                     {"gateDistanceEdit", &settings.gateDistance}}) {
+            if (field == QLatin1String(name)) {
+                *setting = value;
+            }
+        }
+        ShownDialog shown(settings);
+        QTEST(shown.edit(field.toLatin1().constData())->text(), "shown");
+        shown.ClickOk();
+        QCOMPARE(messages, QStringList{});
+        QVERIFY(shown.dialog.settings == settings);
+
+        // Edited, the number is the one typed.
+        ShownDialog edited(settings);
+        QLineEdit* edit = edited.edit(field.toLatin1().constData());
+        edit->setText(edit->text());
+        edit->insert(QStringLiteral("1"));
+        const double typed = edit->text().toDouble();
+        edited.ClickOk();
+        QCOMPARE(messages, QStringList{});
+        QVERIFY(edited.dialog.settings != settings);
+        for (auto [name, setting] : {std::pair{"thresholdEdit", edited.dialog.settings.threshold},
+                                     {"hysteresisEdit", edited.dialog.settings.hysteresis},
+                                     {"thresholdBEdit", edited.dialog.settings.thresholdB},
+                                     {"flagLengthEdit", edited.dialog.settings.flagLength},
+                                     {"gateDistanceEdit", edited.dialog.settings.gateDistance}}) {
+            if (field == QLatin1String(name)) {
+                QCOMPARE(setting, typed);
+            }
+        }
+    }
+
+    // A recording's rate that no sound card is asked for (48000) is shown as it is, and the
+    // derived fields follow it; left chosen, the next run keeps the capture rate it had.
+    void aRecordingsRateIsShownAsItIs() {
+        ProgramDefaults program;
+        WhenDialogOpens([](OptionsDialog& dialog) {
+            QCOMPARE(RateList(dialog)->currentText(), QStringLiteral("48000"));
+            QCOMPARE(RateList(dialog)->count(), OptionsDialog::RateCount + 1);
+            QCOMPARE(Edit(dialog, "frequencyEdit")->text(), QStringLiteral("1090.0"));
+            QTest::mouseClick(Button(dialog, "okButton"), Qt::LeftButton);
+        });
+        QVERIFY(sonotime::RunOptionsDialog(nullptr, program.settings, 48000));
+        QCOMPARE(program.settings, RunSettings::Defaults());
+
+        WhenDialogOpens([](OptionsDialog& dialog) {
+            RateList(dialog)->setCurrentIndex(1);
+            QCOMPARE(Edit(dialog, "frequencyEdit")->text(), QStringLiteral("501.0"));
+            QTest::mouseClick(Button(dialog, "okButton"), Qt::LeftButton);
+        });
+        QVERIFY(sonotime::RunOptionsDialog(nullptr, program.settings, 48000));
+        QCOMPARE(program.settings.sampleRate, 22050);
+        QCOMPARE(messages, QStringList{});
     }
 
     void closingWithoutOkWritesNothing_data() {

@@ -17,6 +17,7 @@
 #include "CommandIds.h"
 #include "DocumentFile.h"
 #include "GateTake.h"
+#include "KeptSettings.h"
 #include "MainWindow.h"
 #include "RecentFileList.h"
 #include "RunJournal.h"
@@ -35,8 +36,11 @@ constexpr int Passages = 3;
 
 // The level-crossing display with every column of its table.
 void ShowCrossingTable(MainWindow& window) {
-    for (const int id : {ViewLevelCrossing, TimeInstants, TimeDifferences, ObjectSpeed}) {
-        window.Action(id)->trigger();
+    window.Action(ViewLevelCrossing)->trigger();
+    for (const int id : {TimeInstants, TimeDifferences, ObjectSpeed}) {
+        if (!window.Action(id)->isChecked()) {
+            window.Action(id)->trigger();
+        }
     }
 }
 
@@ -110,6 +114,7 @@ class RecoveryTest : public QObject {
         AcquisitionSettings settings;
         SonotimeApp app{engine, settings};
         QString error;
+        KeptSettings::Forget();
         QVERIFY(app.InitInstance(CommandLine{}, error));
         MainWindow& window = *app.MainFrame();
         QCOMPARE(questions.size(), 1);
@@ -149,6 +154,7 @@ int RunRecoveryChild(const QString& take, const QString& liveTable) {
     CommandLine commandLine;
     commandLine.source = take.toStdString();
     QString error;
+    KeptSettings::Forget();
     if (!app.InitInstance(commandLine, error)) {
         std::fprintf(stderr, "start-up failed: %s\n", qPrintable(error));
         return 1;

@@ -13,6 +13,7 @@
 #include "CommandIds.h"
 #include "DocumentFile.h"
 #include "GateTake.h"
+#include "KeptSettings.h"
 #include "MainWindow.h"
 #include "RunList.h"
 #include "SonotimeApp.h"
@@ -37,6 +38,8 @@ struct Window {
         commandLine.source = source.toStdString();
         commandLine.document = document;
         QString error;
+        // A fresh profile for every window: nothing one test leaves is another's start.
+        KeptSettings::Forget();
         if (!app.InitInstance(commandLine, error)) {
             qFatal("start-up failed: %s", qPrintable(error));
         }

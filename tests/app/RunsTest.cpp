@@ -36,6 +36,7 @@
 #include "DocumentFile.h"
 #include "GatePairing.h"
 #include "GateRecording.h"
+#include "KeptSettings.h"
 #include "MainWindow.h"
 #include "MeasurementSession.h"
 #include "RecordingStream.h"
@@ -65,6 +66,8 @@ struct Program {
         commandLine.source = source;
         commandLine.document = document;
         QString error;
+        // A fresh profile for every window: nothing one test leaves is another's start.
+        KeptSettings::Forget();
         if (!app.InitInstance(commandLine, error)) {
             qFatal("start-up failed: %s", qPrintable(error));
         }
@@ -451,8 +454,7 @@ class RunsTest : public QObject {
         fileToOpen = take;
         program.Trigger(FileOpen);
         QTRY_VERIFY_WITH_TIMEOUT(!window.Session().Analysis().Busy(), 10000);
-        program.Trigger(ViewLevelCrossing);
-        program.Trigger(TimeInstants);
+        program.Trigger(ViewLevelCrossing);  // with all three columns
         SonotimeView& view = window.View();
         const auto paint = [&view] {
             view.repaint();
@@ -946,9 +948,8 @@ class RunsTest : public QObject {
         fileToSave = folder.filePath("lesson.sonotime");
         program.Trigger(FileSave);
         // Copy copies the crossing table.
-        program.Trigger(ViewLevelCrossing);
-        program.Trigger(TimeInstants);
-        QString shown;  // the table the last check found
+        program.Trigger(ViewLevelCrossing);  // with all three columns
+        QString shown;                       // the table the last check found
         const auto expectAnalyzed = [&](int number) {
             QTRY_VERIFY_WITH_TIMEOUT(!reanalyser.Busy(), 10000);
             const KeptRun& run = *program.Runs().Find(number);
