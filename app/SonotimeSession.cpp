@@ -103,6 +103,23 @@ SonotimeSession::SonotimeSession(MeasurementEngine& engine, AcquisitionSettings&
     });
     connect(reanalyser, &ShownRunAnalysis::statusNote, this, &SonotimeSession::statusNote);
     connect(reanalyser, &ShownRunAnalysis::runAnalysed, this, &SonotimeSession::OnRunAnalysed);
+    // Connected before any view: a choice never outlives the run it was made in.
+    connect(this, &SonotimeSession::shownDataChanged, this, [this] {
+        if (shownRun != chosenIn) {
+            ChoosePassage(0);
+        }
+    });
+    connect(this, &SonotimeSession::runStarted, this, [this] { ChoosePassage(0); });
+}
+
+void SonotimeSession::ChoosePassage(int passage) {
+    passage = std::max(passage, 0);
+    chosenIn = shownRun;
+    if (passage == chosenPassage) {
+        return;
+    }
+    chosenPassage = passage;
+    Q_EMIT passageChosen(passage);
 }
 
 SonotimeSession::~SonotimeSession() {
@@ -697,15 +714,6 @@ void SonotimeSession::CopyGatesInto(KeptRun& run, bool twoGates) {
         run.engineB = std::make_shared<MeasurementEngine>(gateBEngine);
         run.passages = std::make_shared<GatePassages>(gatePassages);
     }
-}
-
-void SonotimeSession::ChoosePassage(int passage) {
-    passage = std::max(passage, 0);
-    if (passage == chosenPassage) {
-        return;
-    }
-    chosenPassage = passage;
-    Q_EMIT passageChosen(passage);
 }
 
 void SonotimeSession::ShowNoRun() {

@@ -111,8 +111,11 @@ class SonotimeSession : public QObject {
     // crossings of their own.
     static QString GappedSoundRefusal(const Run& run);
 
-    // The passage of the shown run chosen in the crossing table, numbered as its N column
-    // numbers them (from 1); 0 when none is chosen. The chart shows a chosen passage's signal.
+    // The passage chosen in the crossing table (the gates table with two gates), counted from 1:
+    // passage 1 is the table's first row, numbered 0 in the N column of a copied table and of
+    // --exclude. 0 chooses none; a number below 0 is taken as 0. Another run shown, a run
+    // started or the runs replaced leave the choice. The chart shows
+    // a chosen passage's signal.
     void ChoosePassage(int passage);
     int ChosenPassage() const { return chosenPassage; }
 
@@ -218,6 +221,7 @@ class SonotimeSession : public QObject {
     int runningNumber = 0;
     int shownRun = 0;
     int chosenPassage = 0;
+    int chosenIn = 0;  // the run shown when the passage was chosen
 };
 
 }  // namespace sonotime

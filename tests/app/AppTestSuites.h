@@ -16,6 +16,7 @@ std::unique_ptr<QObject> MakeCommandTableTest();
 std::unique_ptr<QObject> MakeCommandLineTest();
 std::unique_ptr<QObject> MakeCrossThreadSignalTest();
 std::unique_ptr<QObject> MakeMainWindowTest();
+std::unique_ptr<QObject> MakePassageChoiceTest();
 std::unique_ptr<QObject> MakeRunsTest();
 std::unique_ptr<QObject> MakeRecoveryTest();
 std::unique_ptr<QObject> MakeRunSafetyTest();
@@ -28,6 +29,7 @@ inline std::vector<std::pair<const char*, SuiteFactory>> AppTestSuites() {
             {"CommandLineTest", MakeCommandLineTest},
             {"CrossThreadSignalTest", MakeCrossThreadSignalTest},
             {"MainWindowTest", MakeMainWindowTest},
+            {"PassageChoiceTest", MakePassageChoiceTest},
             {"RunsTest", MakeRunsTest},
             {"RecoveryTest", MakeRecoveryTest},
             {"RunSafetyTest", MakeRunSafetyTest}};
