@@ -124,53 +124,53 @@ RunSettings KeptSettings::Run(const RunSettings& defaults) const {
     const QSettings& kept = *settings;
     // Only the rates a sound card is offered: a recording's own rate is the recording's.
     std::int32_t rate = run.sampleRate;
-    TakeChecked(kept, "sample rate", SettingRules::SampleRate, rate);
+    TakeChecked(kept, "SampleRate", SettingRules::SampleRate, rate);
     if (std::ranges::find(CaptureSettings::SampleRates, rate) !=
         CaptureSettings::SampleRates.end()) {
         run.sampleRate = rate;
     }
-    TakeChecked(kept, "decimation", SettingRules::Decimation, run.decimation);
-    TakeChecked(kept, "averages", SettingRules::Averages, run.averages);
-    if (const std::optional<QString> mode = Text(kept, "mode")) {
+    TakeChecked(kept, "Decimation", SettingRules::Decimation, run.decimation);
+    TakeChecked(kept, "Averages", SettingRules::Averages, run.averages);
+    if (const std::optional<QString> mode = Text(kept, "Mode")) {
         if (const auto named = ProcessingModeNamed(mode->toStdString())) {
             run.processingMode = *named;
         }
     }
-    if (const std::optional<QString> channel = Text(kept, "channel")) {
+    if (const std::optional<QString> channel = Text(kept, "Channel")) {
         if (const auto named = InputChannelNamed(channel->toStdString())) {
             run.channel = *named;
         }
     }
-    TakeFlag(kept, "two gates", run.twoGates);
-    TakeChecked(kept, "threshold", SettingRules::Threshold, run.threshold);
-    TakeChecked(kept, "hysteresis", SettingRules::Hysteresis, run.hysteresis);
-    TakeChecked(kept, "flag length", SettingRules::FlagLength, run.flagLength);
-    TakeFlag(kept, "invert", run.invert);
-    TakeFlag(kept, "pendulum", run.pendulum);
-    TakeChecked(kept, "gate distance", SettingRules::GateDistance, run.gateDistance);
-    TakeChecked(kept, "threshold B", SettingRules::Threshold, run.thresholdB);
-    TakeChecked(kept, "hysteresis B", SettingRules::Hysteresis, run.hysteresisB);
+    TakeFlag(kept, "TwoGates", run.twoGates);
+    TakeChecked(kept, "Threshold", SettingRules::Threshold, run.threshold);
+    TakeChecked(kept, "Hysteresis", SettingRules::Hysteresis, run.hysteresis);
+    TakeChecked(kept, "FlagLength", SettingRules::FlagLength, run.flagLength);
+    TakeFlag(kept, "Invert", run.invert);
+    TakeFlag(kept, "Pendulum", run.pendulum);
+    TakeChecked(kept, "GateDistance", SettingRules::GateDistance, run.gateDistance);
+    TakeChecked(kept, "ThresholdB", SettingRules::Threshold, run.thresholdB);
+    TakeChecked(kept, "HysteresisB", SettingRules::Hysteresis, run.hysteresisB);
     settings->endGroup();
     return run;
 }
 
 void KeptSettings::Keep(const RunSettings& run) {
     settings->beginGroup(Key(OptionsGroup));
-    settings->setValue(Key("sample rate"), run.sampleRate);
-    settings->setValue(Key("decimation"), run.decimation);
-    settings->setValue(Key("averages"), run.averages);
-    settings->setValue(Key("mode"),
+    settings->setValue(Key("SampleRate"), run.sampleRate);
+    settings->setValue(Key("Decimation"), run.decimation);
+    settings->setValue(Key("Averages"), run.averages);
+    settings->setValue(Key("Mode"),
                        QString::fromLatin1(ProcessingModeName(run.processingMode).data()));
-    settings->setValue(Key("channel"), QString::fromLatin1(InputChannelName(run.channel).data()));
-    settings->setValue(Key("two gates"), run.twoGates);
-    settings->setValue(Key("threshold"), run.threshold);
-    settings->setValue(Key("hysteresis"), run.hysteresis);
-    settings->setValue(Key("flag length"), run.flagLength);
-    settings->setValue(Key("invert"), run.invert);
-    settings->setValue(Key("pendulum"), run.pendulum);
-    settings->setValue(Key("gate distance"), run.gateDistance);
-    settings->setValue(Key("threshold B"), run.thresholdB);
-    settings->setValue(Key("hysteresis B"), run.hysteresisB);
+    settings->setValue(Key("Channel"), QString::fromLatin1(InputChannelName(run.channel).data()));
+    settings->setValue(Key("TwoGates"), run.twoGates);
+    settings->setValue(Key("Threshold"), run.threshold);
+    settings->setValue(Key("Hysteresis"), run.hysteresis);
+    settings->setValue(Key("FlagLength"), run.flagLength);
+    settings->setValue(Key("Invert"), run.invert);
+    settings->setValue(Key("Pendulum"), run.pendulum);
+    settings->setValue(Key("GateDistance"), run.gateDistance);
+    settings->setValue(Key("ThresholdB"), run.thresholdB);
+    settings->setValue(Key("HysteresisB"), run.hysteresisB);
     settings->endGroup();
 }
 
@@ -178,47 +178,47 @@ ExperimentSetup KeptSettings::Experiment(const ExperimentSetup& defaults) const 
     ExperimentSetup setup = defaults;
     settings->beginGroup(Key(ExperimentGroup));
     const QSettings& kept = *settings;
-    if (const std::optional<QString> key = Text(kept, "experiment")) {
+    if (const std::optional<QString> key = Text(kept, "Experiment")) {
         if (const auto named = ExperimentSetup::Keyed(key->toStdString())) {
             setup.experiment = *named;
         }
     }
-    TakeMeasured(kept, nullptr, "flag length uncertainty", 0.0, setup.flagLength);
-    TakeMeasured(kept, "pendulum length", "pendulum length uncertainty",
+    TakeMeasured(kept, nullptr, "FlagLengthUncertainty", 0.0, setup.flagLength);
+    TakeMeasured(kept, "PendulumLength", "PendulumLengthUncertainty",
                  ExperimentSetup::MaxPendulumLength, setup.pendulumLength);
     // No amplitude (or 0) means the period is not corrected for the swing.
     Measured amplitude = setup.amplitude.value_or(Measured{});
-    TakeMeasured(kept, "amplitude", "amplitude uncertainty", ExperimentSetup::MaxAmplitude,
+    TakeMeasured(kept, "Amplitude", "AmplitudeUncertainty", ExperimentSetup::MaxAmplitude,
                  amplitude);
     setup.amplitude.reset();
     if (amplitude.value > 0.0) {
         setup.amplitude = amplitude;
     }
-    TakeMeasured(kept, "stripe spacing", "stripe spacing uncertainty",
+    TakeMeasured(kept, "StripeSpacing", "StripeSpacingUncertainty",
                  ExperimentSetup::MaxStripeSpacing, setup.stripeSpacing);
-    if (const std::optional<std::int64_t> spokes = Integer(kept, "spokes");
+    if (const std::optional<std::int64_t> spokes = Integer(kept, "Spokes");
         spokes && *spokes >= 0 && *spokes <= ExperimentSetup::MaxSpokes) {
         setup.spokes = static_cast<int>(*spokes);
     }
-    TakeMeasured(kept, "pulley radius", "pulley radius uncertainty",
-                 ExperimentSetup::MaxPulleyRadius, setup.pulleyRadius);
-    TakeMeasured(kept, nullptr, "gate distance uncertainty", 0.0, setup.gateDistance);
+    TakeMeasured(kept, "PulleyRadius", "PulleyRadiusUncertainty", ExperimentSetup::MaxPulleyRadius,
+                 setup.pulleyRadius);
+    TakeMeasured(kept, nullptr, "GateDistanceUncertainty", 0.0, setup.gateDistance);
     settings->endGroup();
     return setup;
 }
 
 void KeptSettings::Keep(const ExperimentSetup& setup) {
     settings->beginGroup(Key(ExperimentGroup));
-    settings->setValue(Key("experiment"),
+    settings->setValue(Key("Experiment"),
                        QString::fromLatin1(ExperimentSetup::KeyOf(setup.experiment).data()));
-    PutMeasured(*settings, nullptr, "flag length uncertainty", setup.flagLength);
-    PutMeasured(*settings, "pendulum length", "pendulum length uncertainty", setup.pendulumLength);
-    PutMeasured(*settings, "amplitude", "amplitude uncertainty",
+    PutMeasured(*settings, nullptr, "FlagLengthUncertainty", setup.flagLength);
+    PutMeasured(*settings, "PendulumLength", "PendulumLengthUncertainty", setup.pendulumLength);
+    PutMeasured(*settings, "Amplitude", "AmplitudeUncertainty",
                 setup.amplitude.value_or(Measured{}));
-    PutMeasured(*settings, "stripe spacing", "stripe spacing uncertainty", setup.stripeSpacing);
-    settings->setValue(Key("spokes"), setup.spokes);
-    PutMeasured(*settings, "pulley radius", "pulley radius uncertainty", setup.pulleyRadius);
-    PutMeasured(*settings, nullptr, "gate distance uncertainty", setup.gateDistance);
+    PutMeasured(*settings, "StripeSpacing", "StripeSpacingUncertainty", setup.stripeSpacing);
+    settings->setValue(Key("Spokes"), setup.spokes);
+    PutMeasured(*settings, "PulleyRadius", "PulleyRadiusUncertainty", setup.pulleyRadius);
+    PutMeasured(*settings, nullptr, "GateDistanceUncertainty", setup.gateDistance);
     settings->endGroup();
 }
 
@@ -226,24 +226,24 @@ ViewState KeptSettings::View(const ViewState& defaults) const {
     ViewState view = defaults;
     settings->beginGroup(Key(ViewGroup));
     const QSettings& kept = *settings;
-    if (const std::optional<std::int64_t> display = Integer(kept, "display");
+    if (const std::optional<std::int64_t> display = Integer(kept, "Display");
         display && *display >= static_cast<int>(DisplayMode::Meter) &&
         *display <= static_cast<int>(DisplayMode::LevelCrossing)) {
         view.displayMode = static_cast<DisplayMode>(*display);
     }
-    TakeFlag(kept, "time instants", view.showTimeInstants);
-    TakeFlag(kept, "time differences", view.showTimeDifferences);
-    TakeFlag(kept, "object speed", view.showObjectSpeed);
+    TakeFlag(kept, "TimeInstants", view.showTimeInstants);
+    TakeFlag(kept, "TimeDifferences", view.showTimeDifferences);
+    TakeFlag(kept, "ObjectSpeed", view.showObjectSpeed);
     settings->endGroup();
     return view;
 }
 
 void KeptSettings::Keep(const ViewState& view) {
     settings->beginGroup(Key(ViewGroup));
-    settings->setValue(Key("display"), static_cast<int>(view.displayMode));
-    settings->setValue(Key("time instants"), view.showTimeInstants);
-    settings->setValue(Key("time differences"), view.showTimeDifferences);
-    settings->setValue(Key("object speed"), view.showObjectSpeed);
+    settings->setValue(Key("Display"), static_cast<int>(view.displayMode));
+    settings->setValue(Key("TimeInstants"), view.showTimeInstants);
+    settings->setValue(Key("TimeDifferences"), view.showTimeDifferences);
+    settings->setValue(Key("ObjectSpeed"), view.showObjectSpeed);
     settings->endGroup();
 }
 
@@ -251,24 +251,24 @@ WindowLayout KeptSettings::Window() const {
     WindowLayout layout;
     settings->beginGroup(Key(WindowGroup));
     // QMainWindow checks the geometry and the state it is given; anything else is no layout.
-    const QVariant geometry = settings->value(Key("geometry"));
+    const QVariant geometry = settings->value(Key("Geometry"));
     if (geometry.typeId() == QMetaType::QByteArray) {
         layout.geometry = geometry.toByteArray();
     }
-    const QVariant state = settings->value(Key("state"));
+    const QVariant state = settings->value(Key("State"));
     if (state.typeId() == QMetaType::QByteArray) {
         layout.state = state.toByteArray();
     }
-    TakeFlag(*settings, "status bar", layout.statusBar);
+    TakeFlag(*settings, "StatusBar", layout.statusBar);
     settings->endGroup();
     return layout;
 }
 
 void KeptSettings::Keep(const WindowLayout& layout) {
     settings->beginGroup(Key(WindowGroup));
-    settings->setValue(Key("geometry"), layout.geometry);
-    settings->setValue(Key("state"), layout.state);
-    settings->setValue(Key("status bar"), layout.statusBar);
+    settings->setValue(Key("Geometry"), layout.geometry);
+    settings->setValue(Key("State"), layout.state);
+    settings->setValue(Key("StatusBar"), layout.statusBar);
     settings->endGroup();
 }
 

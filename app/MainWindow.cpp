@@ -359,6 +359,17 @@ bool MainWindow::KeepSettings() {
         restoreState(layout.state);
     }
     statusBar()->setVisible(layout.statusBar);
+    // A floating panel shown before the window would lie beneath it once the window appears.
+    connect(
+        view, &SonotimeView::firstPainted, this,
+        [this] {
+            for (QDockWidget* panel : findChildren<QDockWidget*>()) {
+                if (panel->isFloating() && panel->isVisible()) {
+                    panel->raise();
+                }
+            }
+        },
+        Qt::SingleShotConnection);
 
     keptRun = session->Settings();
     keptSetup = resultsPanel->Setup();

@@ -779,30 +779,30 @@ class MainWindowTest : public QObject {
             QSettings file(QString::fromLatin1(RecentFileList::Organisation),
                            QString::fromLatin1(RecentFileList::Application));
             file.beginGroup("Options");
-            file.setValue("threshold", 1e9);
-            file.setValue("decimation", "forty");
-            file.setValue("averages", "2.5");
-            file.setValue("sample rate", 48000);  // no sound card is asked for it
-            file.setValue("flag length", "nan");
-            file.setValue("mode", "loud");
-            file.setValue("two gates", "yes");
-            file.setValue("hysteresis", 0.02);  // right: taken
-            file.setValue("pendulum", true);    // right: taken
+            file.setValue("Threshold", 1e9);
+            file.setValue("Decimation", "forty");
+            file.setValue("Averages", "2.5");
+            file.setValue("SampleRate", 48000);  // no sound card is asked for it
+            file.setValue("FlagLength", "nan");
+            file.setValue("Mode", "loud");
+            file.setValue("TwoGates", "yes");
+            file.setValue("Hysteresis", 0.02);  // right: taken
+            file.setValue("Pendulum", true);    // right: taken
             file.endGroup();
             file.beginGroup("Experiment");
-            file.setValue("experiment", "rocket");
-            file.setValue("pendulum length", -1);
-            file.setValue("spokes", 100000);
-            file.setValue("stripe spacing uncertainty", -0.5);
+            file.setValue("Experiment", "rocket");
+            file.setValue("PendulumLength", -1);
+            file.setValue("Spokes", 100000);
+            file.setValue("StripeSpacingUncertainty", -0.5);
             file.endGroup();
             file.beginGroup("View");
-            file.setValue("display", 7);
-            file.setValue("time instants", "maybe");
+            file.setValue("Display", 7);
+            file.setValue("TimeInstants", "maybe");
             file.endGroup();
             file.beginGroup("Window");
-            file.setValue("geometry", "not a geometry");
-            file.setValue("state", QByteArray("\x00\xff junk"));
-            file.setValue("status bar", 3);
+            file.setValue("Geometry", "not a geometry");
+            file.setValue("State", QByteArray::fromHex("000000ff00000000fd0badc0ffee"));
+            file.setValue("StatusBar", 3);
             file.endGroup();
         }
         RunningProgram program("demo", false);
