@@ -752,8 +752,12 @@ class MainWindowTest : public QObject {
             program.Trigger(ViewToolbar);
             program.Trigger(ViewStatusBar);
             window.RunPanel().hide();
-            // The panels are written once the layout has come to rest.
-            QTRY_COMPARE_WITH_TIMEOUT(KeptSettings().Window().state, window.saveState(), 5000);
+            window.showNormal();
+            window.setGeometry(QRect(120, 90, 900, 640));
+            // The panels and the place are written once the layout has come to rest.
+            QTRY_VERIFY_WITH_TIMEOUT(KeptSettings().Window().state == window.saveState() &&
+                                         KeptSettings().Window().geometry == window.saveGeometry(),
+                                     5000);
         }
         RunningProgram again("demo", false);
         MainWindow& window = again.Window();
@@ -769,6 +773,8 @@ class MainWindowTest : public QObject {
         QVERIFY(window.statusBar()->isHidden());
         QVERIFY(window.RunPanel().isHidden());
         QVERIFY(!window.Results().isHidden());
+        QVERIFY(!(window.windowState() & Qt::WindowMaximized));
+        QCOMPARE(window.geometry(), QRect(120, 90, 900, 640));
     }
 
     // The settings file is the user's to edit: a value out of range or of the wrong kind is
