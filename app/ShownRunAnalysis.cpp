@@ -151,9 +151,11 @@ void ShownRunAnalysis::StartReduction(const ShownSound& sound, RunAnalysis what)
     pendingSound = sound;
     pendingAnalysis = what;
     pending = std::make_unique<ReducedSound>();
+    pending->KeepValuesIn(valueFolder);
     pendingSettings = SettingsFor(sound);
     if (sound.twoGates) {
         pendingB = std::make_unique<ReducedSound>();
+        pendingB->KeepValuesIn(valueFolder);
         pendingSettingsB = SettingsFor(sound, GatePassages::B);
     }
     cancelRequested = false;
@@ -204,7 +206,10 @@ void ShownRunAnalysis::StartReduction(const ShownSound& sound, RunAnalysis what)
                           : pending->Reduce(pendingSettings, ReducedSound::FramesOf(reader),
                                             toldDone, reader.Frames(), pendingSound.gaps);
             if (outcome == ReducedSound::Outcome::ReadFailed) {
-                readError = reader.Error();
+                readError = !reader.Error().empty() ? reader.Error()
+                            : pendingB != nullptr && !pendingB->StoreNote().empty()
+                                ? pendingB->StoreNote()
+                                : pending->StoreNote();
             }
         }
         QMetaObject::invokeMethod(
@@ -246,6 +251,14 @@ void ShownRunAnalysis::FinishReduction() {
                                       .arg(seconds / 60)
                                       .arg(seconds % 60)
                                       .arg(shown.sampleRate));
+            }
+            if (const std::string& note = !reanalysis.StoreNote().empty() || !shown.twoGates
+                                              ? reanalysis.StoreNote()
+                                              : reanalysisB.StoreNote();
+                !note.empty()) {
+                // The tables stand; only the memory the values take is not what it should be.
+                Q_EMIT statusNote(QStringLiteral("The reduced values of %1 are kept in memory: %2.")
+                                      .arg(name, QString::fromStdString(note)));
             }
             Q_EMIT runAnalysed(shown.run, what);
             break;

@@ -79,6 +79,10 @@ class ShownRunAnalysis : public QObject {
         gatePassages = passages;
     }
 
+    // The reduced values of later analyses are kept in a file in `folder` (the runs' cache
+    // folder), so that a long run's values do not stay in memory; empty: in memory.
+    void KeepValuesIn(const QString& folder) { valueFolder = folder.toStdString(); }
+
     // Analyses `sound` with the window's settings and, once done, shows it as the run. A
     // cancelled or failed analysis leaves the run shown before. With `asMeasured`, the sound
     // gives the chart and these tables fill the crossing tables (a run read from a document
@@ -137,6 +141,7 @@ class ShownRunAnalysis : public QObject {
     MeasurementEngine* gateB = nullptr;
     GatePassages* gatePassages = nullptr;
 
+    std::string valueFolder;
     ShownSound shown;
     ReducedSound reanalysis;   // the shown run's values (gate A's with two gates)
     ReducedSound reanalysisB;  // gate B's, with two gates

@@ -733,6 +733,11 @@ void SonotimeSession::ShowNoRun() {
     Q_EMIT shownDataChanged();
 }
 
+void SonotimeSession::SetRuns(RunList* list) {
+    runs = list;
+    reanalyser->KeepValuesIn(list != nullptr ? list->CacheFolder() : QString());
+}
+
 void SonotimeSession::ShowLastRun() {
     if (settings.running.load() || runs == nullptr) {
         return;

@@ -84,8 +84,9 @@ class SonotimeSession : public QObject {
     void CopyToClipboard(ExportLayout layout) const;
 
     // Where runs are kept: every start adds one to `list`, keeping its sound in the list's cache
-    // folder, and its stop finishes it. Without a list runs are not kept.
-    void SetRuns(RunList* list) { runs = list; }
+    // folder, and its stop finishes it. Without a list runs are not kept. The shown run's
+    // reduced values are kept in that folder too.
+    void SetRuns(RunList* list);
     // Shows finished run `number` with its settings. False while measuring or when there is
     // no such run.
     bool ShowRun(int number);

@@ -3,7 +3,9 @@
 // the time until the engine holds the new tables.
 //
 //  - BandChange: threshold or hysteresis changed in raw mode; the reduced values
-//    are kept, so only the detector runs again.
+//    are kept, so only the detector runs again. Its arguments: the run's minutes (10,
+//    or an hour), and where the values are kept (0: in memory, 1: in a scratch file,
+//    as the window keeps them).
 //  - Reduction/<mode>: the sound is read from its WAV file and reduced again (a
 //    change of processing mode, decimation or averages), then detected.
 //  - OneByOne: the reduced values fed to the engine one by one, as a live run and
@@ -35,20 +37,6 @@ using namespace sonotime;
 constexpr int Seconds = 600;
 constexpr int SampleRate = 44100;
 
-// The left channel of the run; the right one carries the same signal inverted.
-std::vector<std::int16_t> TenMinutes() {
-    std::mt19937 random(11);
-    std::normal_distribution<double> noise(0.0, 400.0);
-    const std::int64_t frames = std::int64_t{Seconds} * SampleRate;
-    std::vector<std::int16_t> left(frames);
-    for (std::int64_t i = 0; i < frames; ++i) {
-        const std::int64_t inCycle = i % (2 * SampleRate);
-        const bool dark = inCycle >= SampleRate && inCycle < SampleRate + SampleRate / 20;
-        left[i] = static_cast<std::int16_t>((dark ? 16000.0 : 1500.0) + noise(random));
-    }
-    return left;
-}
-
 // The run's sound as its kept file: a 16-bit stereo WAV, written once and removed
 // when the program ends.
 struct RunSound {
@@ -56,33 +44,63 @@ struct RunSound {
     ~RunSound() { std::filesystem::remove(path); }
 };
 
-const std::string& RunSoundFile() {
-    static const RunSound sound = [] {
-        const std::string path = (std::filesystem::temp_directory_path() /
-                                  ("sonotime-bench-reanalyse-" + std::to_string(getpid()) + ".wav"))
-                                     .string();
-        const std::vector<std::int16_t> left = TenMinutes();
-        std::vector<std::int16_t> frames(2 * left.size());
-        for (std::size_t i = 0; i < left.size(); ++i) {
-            frames[2 * i] = left[i];
-            frames[2 * i + 1] = static_cast<std::int16_t>(-left[i]);
+// The left channel carries the run; the right one the same signal inverted.
+RunSound WriteRunSound(int seconds) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("sonotime-bench-reanalyse-" + std::to_string(getpid()) + "-" +
+                               std::to_string(seconds) + ".wav"))
+                                 .string();
+    SF_INFO info{};
+    info.samplerate = SampleRate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    std::mt19937 random(11);
+    std::normal_distribution<double> noise(0.0, 400.0);
+    const std::int64_t frames = std::int64_t{seconds} * SampleRate;
+    constexpr std::int64_t Chunk = 1 << 16;  // an hour is 635 MB: written a piece at a time
+    std::vector<std::int16_t> interleaved(2 * Chunk);
+    for (std::int64_t start = 0; start < frames; start += Chunk) {
+        const std::int64_t count = std::min(Chunk, frames - start);
+        for (std::int64_t k = 0; k < count; ++k) {
+            const std::int64_t inCycle = (start + k) % (2 * SampleRate);
+            const bool dark = inCycle >= SampleRate && inCycle < SampleRate + SampleRate / 20;
+            const auto left = static_cast<std::int16_t>((dark ? 16000.0 : 1500.0) + noise(random));
+            interleaved[2 * k] = left;
+            interleaved[2 * k + 1] = static_cast<std::int16_t>(-left);
         }
-        SF_INFO info{};
-        info.samplerate = SampleRate;
-        info.channels = 2;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-        sf_writef_short(file, frames.data(), static_cast<sf_count_t>(left.size()));
-        sf_close(file);
-        return RunSound{path};  // made in place: no copy removes the file early
-    }();
-    return sound.path;
+        sf_writef_short(file, interleaved.data(), static_cast<sf_count_t>(count));
+    }
+    sf_close(file);
+    return RunSound{path};  // made in place: no copy removes the file early
+}
+
+const std::string& RunSoundFile(int seconds = Seconds) {
+    if (seconds == Seconds) {
+        static const RunSound tenMinutes = WriteRunSound(Seconds);
+        return tenMinutes.path;
+    }
+    static const RunSound hour = WriteRunSound(3600);
+    return hour.path;
+}
+
+// Where the values are kept in a scratch file, as in the window's cache folder.
+const std::string& ScratchFolder() {
+    struct Folder {
+        std::string path = (std::filesystem::temp_directory_path() /
+                            ("sonotime-bench-reanalyse-" + std::to_string(getpid())))
+                               .string();
+        Folder() { std::filesystem::create_directories(path); }
+        ~Folder() { std::filesystem::remove_all(path); }
+    };
+    static const Folder folder;
+    return folder.path;
 }
 
 void Reduce(ReducedSound& reanalysis, const RunSettings& settings,
-            std::span<const SoundGap> gaps = {}) {
+            std::span<const SoundGap> gaps = {}, int seconds = Seconds) {
     SoundFileReader reader;
-    if (!reader.Open(RunSoundFile()) ||
+    if (!reader.Open(RunSoundFile(seconds)) ||
         reanalysis.Reduce(settings, ReducedSound::FramesOf(reader), {}, reader.Frames(), gaps) !=
             ReducedSound::Outcome::Done) {
         std::abort();
@@ -96,11 +114,15 @@ void SetBand(RunSettings& settings, double threshold, double hysteresis) {
 }
 
 // Threshold and hysteresis changes on one run, reduced once: only detection runs again.
-void BandChanges(benchmark::State& state, std::span<const SoundGap> gaps) {
+void BandChanges(benchmark::State& state, std::span<const SoundGap> gaps, int seconds = Seconds,
+                 bool onDisk = false) {
     RunSettings settings;
     MeasurementEngine engine(1000);
     ReducedSound reanalysis;
-    Reduce(reanalysis, settings, gaps);
+    if (onDisk) {
+        reanalysis.KeepValuesIn(ScratchFolder());
+    }
+    Reduce(reanalysis, settings, gaps, seconds);
     int change = 0;
     for (auto _ : state) {
         ++change;
@@ -112,9 +134,16 @@ void BandChanges(benchmark::State& state, std::span<const SoundGap> gaps) {
 }
 
 void BM_BandChange(benchmark::State& state) {
-    BandChanges(state, {});
+    BandChanges(state, {}, static_cast<int>(state.range(0)) * 60, state.range(1) != 0);
 }
-BENCHMARK(BM_BandChange)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BandChange)
+    ->ArgNames({"minutes", "disk"})
+    ->Args({10, 0})
+    ->Args({10, 1})
+    ->Args({60, 0})
+    ->Args({60, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A run that lost sound once, in its middle: the detector goes over the values on either side of
 // the gap.

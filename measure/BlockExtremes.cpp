@@ -3,48 +3,89 @@
 #include <algorithm>
 #include <limits>
 
-#include "BlockProcessor.h"
-
 namespace sonotime {
 namespace {
 
-template <class T, class Convert>
-void NoteBlocks(std::span<const T> stored, std::vector<double>& mins, std::vector<double>& maxes,
-                Convert convert) {
+// Notes `stored`, which follow `noted` values already noted in `mins` and `maxes`.
+template <class T>
+void AddBlocks(std::span<const T> stored, std::int64_t noted, std::vector<T>& mins,
+               std::vector<T>& maxes) {
     const auto count = static_cast<std::int64_t>(stored.size());
-    const std::int64_t blocks = (count + BlockExtremes::BlockSize - 1) / BlockExtremes::BlockSize;
-    mins.resize(static_cast<std::size_t>(blocks));
-    maxes.resize(static_cast<std::size_t>(blocks));
-    for (std::int64_t block = 0; block < blocks; ++block) {
-        const std::int64_t end = std::min(count, (block + 1) * BlockExtremes::BlockSize);
+    std::int64_t i = 0;
+    while (i < count) {
+        const std::int64_t at = noted + i;
+        const std::int64_t block = at / BlockExtremes::BlockSize;
+        const std::int64_t end = std::min(count, i + (block + 1) * BlockExtremes::BlockSize - at);
         // A value that is not a number fails both compares and is left out.
         using Limits = std::numeric_limits<T>;
         T smallest = Limits::has_infinity ? Limits::infinity() : Limits::max();
         T largest = Limits::has_infinity ? -Limits::infinity() : Limits::lowest();
-        for (std::int64_t i = block * BlockExtremes::BlockSize; i < end; ++i) {
+        if (at % BlockExtremes::BlockSize != 0) {
+            // The short last block noted before goes on.
+            smallest = mins.back();
+            largest = maxes.back();
+            mins.pop_back();
+            maxes.pop_back();
+        }
+        for (; i < end; ++i) {
             const T v = stored[static_cast<std::size_t>(i)];
             smallest = v < smallest ? v : smallest;
             largest = v > largest ? v : largest;
         }
-        mins[static_cast<std::size_t>(block)] = convert(smallest);
-        maxes[static_cast<std::size_t>(block)] = convert(largest);
+        mins.push_back(smallest);
+        maxes.push_back(largest);
     }
 }
 
 }  // namespace
 
 void BlockExtremes::Note(std::span<const double> values) {
-    NoteBlocks(values, mins, maxes, [](double v) { return v; });
+    Clear();
+    Add(values);
 }
 
 void BlockExtremes::Note(std::span<const std::int16_t> samples) {
-    NoteBlocks(samples, mins, maxes,
-               [](std::int16_t sample) { return BlockProcessor::RawValue(sample, 1.0); });
+    Clear();
+    Add(samples);
+}
+
+void BlockExtremes::Add(std::span<const double> values) {
+    samples = false;
+    AddBlocks(values, noted, mins, maxes);
+    noted += std::ssize(values);
+}
+
+void BlockExtremes::Add(std::span<const std::int16_t> values) {
+    samples = true;
+    AddBlocks(values, noted, sampleMins, sampleMaxes);
+    noted += std::ssize(values);
+}
+
+void BlockExtremes::Reserve(std::int64_t values, bool ofSamples) {
+    const auto blocks = static_cast<std::size_t>((values + BlockSize - 1) / BlockSize);
+    if (ofSamples) {
+        sampleMins.reserve(blocks);
+        sampleMaxes.reserve(blocks);
+    } else {
+        mins.reserve(blocks);
+        maxes.reserve(blocks);
+    }
 }
 
 void BlockExtremes::Clear() {
+    samples = false;
+    noted = 0;
     mins.clear();
     maxes.clear();
+    sampleMins.clear();
+    sampleMaxes.clear();
+}
+
+void BlockExtremes::ShrinkToFit() {
+    mins.shrink_to_fit();
+    maxes.shrink_to_fit();
+    sampleMins.shrink_to_fit();
+    sampleMaxes.shrink_to_fit();
 }
 
 }  // namespace sonotime

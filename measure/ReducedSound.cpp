@@ -60,8 +60,9 @@ ReducedSound::Outcome ReducedSound::ReduceGates(std::span<ReducedSound* const> g
         reductions.push_back(std::make_unique<Gate>(*settings[k]));
         const RunParameters& run = reductions.back()->run;
         gates[k]->Forget();
+        gates[k]->storeNote.clear();
         gates[k]->values.Start(run.processingMode == ProcessingMode::Raw, run.samplePeriod,
-                               frameCount / run.framesPerValue);
+                               frameCount / run.framesPerValue, gates[k]->scratchFolder);
     }
     const RunParameters& run = reductions.front()->run;
 
@@ -86,20 +87,28 @@ ReducedSound::Outcome ReducedSound::ReduceGates(std::span<ReducedSound* const> g
             framesDone += static_cast<std::int64_t>(frames.size() / 2);
             return !progress || progress(framesDone);
         });
+    bool whole = true;
     for (std::size_t k = 0; k < gates.size(); ++k) {
         ReducedSound& gate = *gates[k];
-        if (outcome != GappedReadOutcome::Done) {
+        if (outcome == GappedReadOutcome::Done) {
+            whole = gate.values.Finish() && whole;
+            gate.storeNote = gate.values.StoreNote();
+        }
+    }
+    for (std::size_t k = 0; k < gates.size(); ++k) {
+        ReducedSound& gate = *gates[k];
+        if (outcome != GappedReadOutcome::Done || !whole) {
             gate.Forget();
             continue;
         }
-        gate.values.Finish();
         gate.reduction = reductions[k]->key;
         gate.held = true;
     }
     if (outcome != GappedReadOutcome::Done) {
         return outcome == GappedReadOutcome::Stopped ? Outcome::Cancelled : Outcome::ReadFailed;
     }
-    return Outcome::Done;
+    // Values lost in their store would give wrong tables: none are better.
+    return whole ? Outcome::Done : Outcome::ReadFailed;
 }
 
 void ReducedSound::Detect(const RunSettings& settings, MeasurementEngine& engine,
@@ -110,6 +119,8 @@ void ReducedSound::Detect(const RunSettings& settings, MeasurementEngine& engine
     engine.SetDetector(settings.Detector(gate));
     MeasurementSession::PrepareEngine(engine, run);
     engine.AddValues(values);
+    // The detector read the values around each passage; they stay on the disk till next time.
+    values.ReleasePages();
 }
 
 void ReducedSound::Forget() {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
+#include <utility>
 
 #include "CaptureSettings.h"
 #include "MeasurementEngine.h"
@@ -44,6 +46,13 @@ class ReducedSound {
             return whole || reader.Error().empty() ? frames : -1;
         };
     }
+
+    // Keeps the values of later reductions in a file in `folder` (the run's cache folder),
+    // not in memory; an empty folder keeps them in memory.
+    void KeepValuesIn(std::string folder) { scratchFolder = std::move(folder); }
+    // What went wrong with the store of the values in the latest reduction: why they are in
+    // memory, not in the scratch folder, or why they were lost (the reduction then failed).
+    const std::string& StoreNote() const { return storeNote; }
 
     // True when the kept values are those `settings` reduce the sound to.
     bool HoldsValuesFor(const RunSettings& settings) const;
@@ -89,6 +98,8 @@ class ReducedSound {
     bool held = false;
     Reduction reduction;
     ReducedValues values;
+    std::string scratchFolder;
+    std::string storeNote;
 };
 
 }  // namespace sonotime

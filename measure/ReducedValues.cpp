@@ -1,26 +1,44 @@
 #include "ReducedValues.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <vector>
 
 #include "MeasurementEngine.h"
 
 namespace sonotime {
 
-void ReducedValues::Start(bool rawSamples, double samplePeriod, std::int64_t expectedCount) {
+void ReducedValues::Start(bool rawSamples, double samplePeriod, std::int64_t expectedCount,
+                          const std::string& scratchFolder) {
     raw = rawSamples;
     period = samplePeriod;
     count = 0;
     gaps.clear();
     samples.clear();
     values.clear();
+    file.reset();
+    storeNote.clear();
+    lost = false;
+    sampleData = nullptr;
+    valueData = nullptr;
     extremes.Clear();
-    blockClock.clear();
+    strideClock.clear();
     jumps.clear();
-    if (expectedCount > 0) {
+    if (!scratchFolder.empty()) {
+        file = std::make_unique<ScratchFile>();
+        if (!file->Create(scratchFolder)) {
+            KeepInMemory(file->Error());
+        }
+    }
+    if (file) {
+        extremes.Reserve(expectedCount, raw);
+    }
+    const std::int64_t room = file ? FlushCount : expectedCount;
+    if (room > 0) {
         if (raw) {
-            samples.reserve(expectedCount);
+            samples.reserve(room);
         } else {
-            values.reserve(expectedCount);
+            values.reserve(room);
         }
     }
 }
@@ -35,6 +53,50 @@ void ReducedValues::Append(std::span<const double> reduced) {
         values.insert(values.end(), reduced.begin(), reduced.end());
     }
     count += static_cast<std::int64_t>(reduced.size());
+    if (file && static_cast<std::int64_t>(raw ? samples.size() : values.size()) >= FlushCount) {
+        Flush();
+    }
+}
+
+void ReducedValues::Flush() {
+    const bool written = raw ? file->Append(samples.data(), samples.size() * sizeof samples[0])
+                             : file->Append(values.data(), values.size() * sizeof values[0]);
+    if (!written) {
+        KeepInMemory(file->Error());
+        return;
+    }
+    if (raw) {
+        extremes.Add(std::span<const std::int16_t>(samples));
+        samples.clear();
+    } else {
+        extremes.Add(std::span<const double>(values));
+        values.clear();
+    }
+}
+
+void ReducedValues::KeepInMemory(const std::string& why) {
+    storeNote = why;
+    if (file && file->Size() > 0) {
+        // The values written so far come first.
+        const std::size_t written = file->Size() / ValueBytes();
+        const auto readBack = [&](auto& store) {
+            std::vector<typename std::decay_t<decltype(store)>::value_type> all(written);
+            if (!file->Read(0, all.data(), file->Size())) {
+                lost = true;
+            }
+            all.insert(all.end(), store.begin(), store.end());
+            store.swap(all);
+        };
+        if (raw) {
+            readBack(samples);
+        } else {
+            readBack(values);
+        }
+        if (lost) {
+            storeNote += "; the values written to the file cannot be read back";
+        }
+    }
+    file.reset();
 }
 
 void ReducedValues::AddGap(std::int64_t lostValues) {
@@ -48,11 +110,27 @@ void ReducedValues::AddGap(std::int64_t lostValues) {
     }
 }
 
-void ReducedValues::Finish() {
-    if (raw) {
-        extremes.Note(std::span<const std::int16_t>(samples));
+bool ReducedValues::Finish() {
+    if (file) {
+        Flush();
+    }
+    if (file && !file->Map()) {
+        KeepInMemory(file->Error());
+    }
+    if (file) {
+        sampleData = static_cast<const std::int16_t*>(file->Data());
+        valueData = static_cast<const double*>(file->Data());
+        samples = {};
+        values = {};
+        extremes.ShrinkToFit();
     } else {
-        extremes.Note(std::span<const double>(values));
+        if (raw) {
+            extremes.Note(std::span<const std::int16_t>(samples));
+        } else {
+            extremes.Note(std::span<const double>(values));
+        }
+        sampleData = samples.data();
+        valueData = values.data();
     }
     // A gap before value `index` comes before the engine's stored value index -
     // DiscardedValues (a gap among the discarded values has no place on the clock).
@@ -65,8 +143,8 @@ void ReducedValues::Finish() {
     }
     // The engine's clock is a running sum; it is followed here one addition at a
     // time so that every time read from it is the engine's to the last bit.
-    blockClock.clear();
-    blockClock.reserve(count / BlockSize + 1);
+    strideClock.clear();
+    strideClock.reserve(count / ClockStride + 1);
     double clock = 0.0;
     auto jump = jumps.cbegin();
     if (jump != jumps.cend() && jump->ticks == 0) {
@@ -74,10 +152,22 @@ void ReducedValues::Finish() {
         ++jump;
     }
     for (std::int64_t ticks = 0; ticks <= count; ++ticks) {
-        if (ticks % BlockSize == 0) {
-            blockClock.push_back(clock);
+        if (ticks % ClockStride == 0) {
+            strideClock.push_back(clock);
         }
         clock = Step(clock, ticks, jump);
+    }
+    return !lost;
+}
+
+void ReducedValues::ReleasePages() const {
+    Release(0, count);
+}
+
+void ReducedValues::Release(std::int64_t from, std::int64_t to) const {
+    if (file) {
+        file->Release(static_cast<std::size_t>(from) * ValueBytes(),
+                      static_cast<std::size_t>(to - from) * ValueBytes());
     }
 }
 
@@ -88,8 +178,8 @@ std::vector<ReducedValues::ClockJump>::const_iterator ReducedValues::JumpAfter(
 }
 
 double ReducedValues::ClockAt(std::int64_t ticks) const {
-    const std::int64_t start = ticks / BlockSize * BlockSize;
-    double clock = blockClock[ticks / BlockSize];
+    const std::int64_t start = ticks / ClockStride * ClockStride;
+    double clock = strideClock[static_cast<std::size_t>(ticks / ClockStride)];
     auto jump = JumpAfter(start);
     for (std::int64_t i = start; i < ticks; ++i) {
         clock = Step(clock, i, jump);

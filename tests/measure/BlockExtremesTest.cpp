@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace sonotime {
@@ -37,6 +38,44 @@ TEST(BlockExtremesTest, NotesEachBlocksRangeLeavingOutValuesThatAreNoNumber) {
     ASSERT_EQ(extremes.Blocks(), 1);
     EXPECT_EQ(extremes.Min(0), -1.0);
     EXPECT_EQ(extremes.Max(0), 0.5);
+}
+
+// Values noted in pieces give the blocks of the values noted at once, wherever a piece ends:
+// inside a block, on its border, or with nothing in it.
+TEST(BlockExtremesTest, ValuesAddedInPiecesGiveTheBlocksOfAllAtOnce) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> values;
+    std::vector<std::int16_t> samples;
+    for (int i = 0; i < 5 * BlockExtremes::BlockSize + 9; ++i) {
+        values.push_back(i % 7 == 3 ? nan : std::sin(i * 0.37) * (i % 11));
+        samples.push_back(static_cast<std::int16_t>(std::lround(std::cos(i * 0.41) * 30000)));
+    }
+    BlockExtremes whole;
+    BlockExtremes wholeSamples;
+    whole.Note(values);
+    wholeSamples.Note(samples);
+    const std::vector<std::vector<std::size_t>> cutSets = {
+        {1}, {63}, {64}, {65, 65}, {0, 128, 0, 1}, {10, 20, 30, 40, 50, 60, 70}};
+    for (const auto& cuts : cutSets) {
+        BlockExtremes pieces;
+        BlockExtremes samplePieces;
+        std::size_t from = 0;
+        for (const std::size_t cut : cuts) {
+            pieces.Add(std::span(values).subspan(from, cut));
+            samplePieces.Add(std::span(samples).subspan(from, cut));
+            from += cut;
+        }
+        pieces.Add(std::span(values).subspan(from));
+        samplePieces.Add(std::span(samples).subspan(from));
+        ASSERT_EQ(pieces.Blocks(), whole.Blocks());
+        ASSERT_EQ(samplePieces.Blocks(), wholeSamples.Blocks());
+        for (std::int64_t block = 0; block < whole.Blocks(); ++block) {
+            EXPECT_EQ(pieces.Min(block), whole.Min(block)) << block;
+            EXPECT_EQ(pieces.Max(block), whole.Max(block)) << block;
+            EXPECT_EQ(samplePieces.Min(block), wholeSamples.Min(block)) << block;
+            EXPECT_EQ(samplePieces.Max(block), wholeSamples.Max(block)) << block;
+        }
+    }
 }
 
 }  // namespace
