@@ -172,6 +172,8 @@ void KeptSettings::Keep(const RunSettings& run) {
     settings->setValue(Key("ThresholdB"), run.thresholdB);
     settings->setValue(Key("HysteresisB"), run.hysteresisB);
     settings->endGroup();
+    // On the disk at once: a crash a moment later keeps it.
+    settings->sync();
 }
 
 ExperimentSetup KeptSettings::Experiment(const ExperimentSetup& defaults) const {
@@ -220,6 +222,17 @@ void KeptSettings::Keep(const ExperimentSetup& setup) {
     PutMeasured(*settings, "PulleyRadius", "PulleyRadiusUncertainty", setup.pulleyRadius);
     PutMeasured(*settings, nullptr, "GateDistanceUncertainty", setup.gateDistance);
     settings->endGroup();
+    // On the disk at once: a crash a moment later keeps it.
+    settings->sync();
+}
+
+ViewState KeptSettings::KeptPart(const ViewState& view) {
+    ViewState kept;
+    kept.displayMode = view.displayMode;
+    kept.showTimeInstants = view.showTimeInstants;
+    kept.showTimeDifferences = view.showTimeDifferences;
+    kept.showObjectSpeed = view.showObjectSpeed;
+    return kept;
 }
 
 ViewState KeptSettings::View(const ViewState& defaults) const {
@@ -245,6 +258,8 @@ void KeptSettings::Keep(const ViewState& view) {
     settings->setValue(Key("TimeDifferences"), view.showTimeDifferences);
     settings->setValue(Key("ObjectSpeed"), view.showObjectSpeed);
     settings->endGroup();
+    // On the disk at once: a crash a moment later keeps it.
+    settings->sync();
 }
 
 WindowLayout KeptSettings::Window() const {
@@ -270,6 +285,8 @@ void KeptSettings::Keep(const WindowLayout& layout) {
     settings->setValue(Key("State"), layout.state);
     settings->setValue(Key("StatusBar"), layout.statusBar);
     settings->endGroup();
+    // On the disk at once: a crash a moment later keeps it.
+    settings->sync();
 }
 
 void KeptSettings::Forget() {

@@ -46,6 +46,8 @@ class KeptSettings {
     // The display and its columns; where the table was scrolled is not kept.
     ViewState View(const ViewState& defaults) const;
     void Keep(const ViewState& view);
+    // The part of `view` that is kept, the rest as a fresh view has it.
+    static ViewState KeptPart(const ViewState& view);
     WindowLayout Window() const;
     void Keep(const WindowLayout& layout);
 

@@ -373,7 +373,7 @@ bool MainWindow::KeepSettings() {
 
     keptRun = session->Settings();
     keptSetup = resultsPanel->Setup();
-    keptView = view->State();
+    keptView = KeptSettings::KeptPart(view->State());
     keptLayout = Layout();
     kept->Keep(keptRun);
     kept->Keep(keptSetup);
@@ -417,10 +417,8 @@ void MainWindow::KeepChangedSettings() {
         keptSetup = resultsPanel->Setup();
         kept->Keep(keptSetup);
     }
-    ViewState shown = view->State();
-    // Where the table was scrolled belongs to the run shown, not to the view.
-    shown.tableFirstRow = keptView.tableFirstRow;
-    if (shown != keptView) {
+    // Where the table was scrolled, or the chart zoomed, belongs to the run shown.
+    if (const ViewState shown = KeptSettings::KeptPart(view->State()); shown != keptView) {
         keptView = shown;
         kept->Keep(keptView);
     }
