@@ -86,8 +86,7 @@ void TakeFlag(const QSettings& settings, const char* key, bool& field) {
     }
 }
 
-// An experiment's parameter: more than nothing (0 is "not given") up to `max`, with an
-// uncertainty of 0 or more.
+// An experiment's parameter: from 0 (not given) up to `max`, with an uncertainty of 0 or more.
 void TakeMeasured(const QSettings& settings, const char* key, const char* uncertaintyKey,
                   double max, Measured& field) {
     if (key != nullptr) {
