@@ -343,6 +343,9 @@ QString RunLabel(const KeptRun& kept) {
                  .arg(LengthText(run.LengthSeconds()))
                  .arg(passages)
                  .arg(passages == 1 ? QStringLiteral("passage") : QStringLiteral("passages"));
+    if (!run.recordingName.empty()) {
+        label += QStringLiteral(" \u00B7 ") + QString::fromStdString(run.recordingName);
+    }
     if (!run.soundDamage.empty()) {
         label += QStringLiteral(" \u00B7 sound damaged");
     } else if (run.sound.file.empty() && run.sound.frames == 0) {

@@ -37,6 +37,9 @@ struct ShownSound {
     std::vector<SoundGap> gaps;
     int run = 0;            // the run of the window's list it is the sound of; 0: none yet
     bool twoGates = false;  // gate A on the left channel, gate B on the right
+    // An opened recording's file name (Run::RecordingNameOf), which its run keeps; `file` is
+    // then the run's own copy.
+    std::string recordingName;
 };
 
 // A run's tables as measured, which a run read from a document shows.

@@ -10,6 +10,7 @@ namespace sonotime {
 void SonotimeDocument::OnNewDocument() {
     path.clear();
     stamp.reset();
+    quantity = {};
     runs.RemoveFinished();
     // A run being measured is not in any file yet.
     runs.SetModified(!runs.Empty());
@@ -34,6 +35,7 @@ QString SonotimeDocument::OnOpenDocument(const QString& file) {
         read.push_back(std::move(kept));
     }
     runs.ReplaceAll(std::move(read));
+    quantity = opened.quantity;
     runs.SetModified(false);
     path = QFileInfo(file).absoluteFilePath();
     stamp = opened.stamp;
@@ -51,7 +53,8 @@ QString SonotimeDocument::OnSaveDocument(const QString& file, bool replaceChange
     const std::vector<Run> finished = runs.FinishedRuns();
     const bool ownFile = QFileInfo(file).absoluteFilePath() == path;
     const FileStamp* unchangedSince = ownFile && stamp && !replaceChanged ? &*stamp : nullptr;
-    if (const std::string error = DocumentFile::Save(file.toStdString(), finished, unchangedSince);
+    if (const std::string error =
+            DocumentFile::Save(file.toStdString(), finished, unchangedSince, quantity);
         !error.empty()) {
         return QString::fromStdString(error);
     }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "FileStamp.h"
+#include "VariedQuantity.h"
 
 #include "RunList.h"
 
@@ -36,8 +37,20 @@ class SonotimeDocument {
     RunList& Runs() { return runs; }
     const RunList& Runs() const { return runs; }
 
+    // The quantity the runs vary, kept with them in the file; empty when none is chosen.
+    const VariedQuantity& Quantity() const { return quantity; }
+    // Takes `chosen` (checked by the caller: VariedQuantity::Problem) and marks the document
+    // modified when it differs.
+    void SetQuantity(const VariedQuantity& chosen) {
+        if (chosen != quantity) {
+            quantity = chosen;
+            runs.SetModified(true);
+        }
+    }
+
   private:
     QString path;
+    VariedQuantity quantity;
     std::optional<FileStamp> stamp;  // the file as it was opened or saved here
     RunList runs;
 };

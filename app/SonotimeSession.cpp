@@ -680,6 +680,7 @@ void SonotimeSession::OnRunAnalysed(int number, RunAnalysis what) {
             run.run.lengthFrames = sound.frames;
             run.run.sound.file = sound.file;
             run.run.sound.frames = sound.frames;
+            run.run.recordingName = sound.recordingName;
             keepAnalysis(run);
             shownRun = runs->Add(std::move(run)).run.number;
             reanalyser->SetShownRun(shownRun);
@@ -811,6 +812,7 @@ QString SonotimeSession::OpenRecording(const QString& path) {
     }
     ShownSound sound;
     sound.file = QFileInfo(path).absoluteFilePath().toStdString();
+    sound.recordingName = Run::RecordingNameOf(sound.file);
     if (runs != nullptr) {
         // The run owns its sound from now on: a copy in the cache, so that the file overwritten
         // or removed before a save changes nothing of the run.

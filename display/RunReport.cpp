@@ -7,20 +7,10 @@
 #include "ResultsText.h"
 #include "Run.h"
 #include "RunExport.h"
+#include "RunResults.h"
 #include "RunsTable.h"
 
 namespace sonotime {
-
-ExperimentResults ExperimentResultsOf(const Run& run) {
-    if (!run.settings.twoGates) {
-        return ExperimentResults::Of(run.tables, run.Experiment(), run.leftOut, nullptr);
-    }
-    const GatePairing::Gate a{run.tables.entryTimes, run.tables.exitTimes};
-    const GatePairing::Gate b{run.tablesB.entryTimes, run.tablesB.exitTimes};
-    return ExperimentResults::OfPairs(
-        GatePairing::From(a, b, run.settings.flagLength, run.settings.gateDistance), a, b,
-        run.leftOut, nullptr, nullptr, run.Experiment());
-}
 
 ReportContent RunReportContent(const std::string& document, const Run& run,
                                std::vector<ReportTable> moreTables) {

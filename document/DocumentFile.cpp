@@ -114,7 +114,8 @@ enum class SoundIn { Document, OwnFile };
 
 void InsertRuns(SqliteDatabase& db, const fs::path& temp, std::span<const Run> runs, SoundIn sound);
 
-void WriteRuns(const fs::path& temp, std::span<const Run> runs, SoundIn sound) {
+void WriteRuns(const fs::path& temp, std::span<const Run> runs, const VariedQuantity& quantity,
+               SoundIn sound) {
     SqliteDatabase db(temp, SQLITE_OPEN_READWRITE, "writing the document failed");
     // The whole file is thrown away on a failure and synced once it is complete,
     // so neither a journal nor syncs along the way are of use.
@@ -124,6 +125,15 @@ void WriteRuns(const fs::path& temp, std::span<const Run> runs, SoundIn sound) {
              "; PRAGMA user_version = " + std::to_string(FormatVersion) + ";")
                 .c_str());
     db.Exec(DocumentSchema(FormatVersion).c_str());
+    if (!quantity.Empty()) {
+        if (const std::string problem = quantity.Problem(); !problem.empty()) {
+            throw DocumentFailure{problem};
+        }
+        SqliteStatement insert(db,
+                               "INSERT INTO varied_quantity (id, name, unit) VALUES (1, ?1, ?2)");
+        insert.Bind(1, std::string_view(quantity.name)).Bind(2, std::string_view(quantity.unit));
+        insert.Execute();
+    }
     InsertRuns(db, temp, runs, sound);
     db.Exec("COMMIT");
     db.Close();
@@ -168,6 +178,12 @@ void InsertRuns(SqliteDatabase& db, const fs::path& temp, std::span<const Run> r
 
         const RunRowCounts counts{soundFrames, static_cast<std::int64_t>(tables.exitTimes.size()),
                                   static_cast<std::int64_t>(tablesB.exitTimes.size())};
+        if (run.variedValue) {
+            if (const std::string problem = VariedQuantity::ValueProblem(*run.variedValue);
+                !problem.empty()) {
+                throw DocumentFailure{RunName(run.number) + ": its varied value: " + problem};
+            }
+        }
         const auto columns = RunColumns();
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const int index = static_cast<int>(c + 1);
@@ -293,10 +309,14 @@ void ReadGaps(SqliteDatabase& db, Run& run) {
     }
 }
 
-// The cell of `column` if it is of `kind` (an integer counts as a real).
-std::optional<RunCell> CellOf(const SqliteStatement& select, int column, RunColumn::Kind kind) {
+// The cell of `column` if it is of the column's kind (an integer counts as a real), or NULL in a
+// column that may be.
+std::optional<RunCell> CellOf(const SqliteStatement& select, int column, const RunColumn& of) {
     const int type = select.Type(column);
-    switch (kind) {
+    if (type == SQLITE_NULL && of.declaration.find("NOT NULL") == std::string_view::npos) {
+        return RunCell();
+    }
+    switch (of.kind) {
         case RunColumn::Kind::Integer:
             if (type == SQLITE_INTEGER) {
                 return select.Int(column);
@@ -389,8 +409,27 @@ std::string ReadOnlyUri(const fs::path& file) {
     return uri + "?mode=ro&immutable=1";
 }
 
+// The document's quantity: none, or the one row of a name and a unit as a user may type them.
+VariedQuantity ReadQuantity(SqliteDatabase& db) {
+    SqliteStatement select(db, "SELECT name, unit FROM varied_quantity");
+    VariedQuantity quantity;
+    for (int row = 0; select.Step(); ++row) {
+        if (row > 0) {
+            throw DocumentFailure{"it has more than one varied quantity"};
+        }
+        if (select.Type(0) != SQLITE_TEXT || select.Type(1) != SQLITE_TEXT) {
+            throw DocumentFailure{"its varied quantity is not a name and a unit"};
+        }
+        quantity = {select.Text(0), select.Text(1)};
+        if (const std::string problem = quantity.Problem(); !problem.empty()) {
+            throw DocumentFailure{"its varied quantity is damaged (" + problem + ")"};
+        }
+    }
+    return quantity;
+}
+
 std::vector<Run> ReadRuns(SqliteDatabase& db, const fs::path& soundFolder,
-                          std::vector<fs::path>& extracted) {
+                          std::vector<fs::path>& extracted, VariedQuantity& quantity) {
     if (SqliteStatement id(db, "PRAGMA application_id"); !id.Step() || id.Int(0) != ApplicationId) {
         throw DocumentFailure{"it is an SQLite database but not a Sonotime document"};
     }
@@ -412,6 +451,9 @@ std::vector<Run> ReadRuns(SqliteDatabase& db, const fs::path& soundFolder,
         throw DocumentFailure{"it is damaged (" + FirstProblem(check.Text(0)) + ")"};
     }
 
+    if (format >= FormatWithVariedQuantity) {
+        quantity = ReadQuantity(db);
+    }
     SqliteStatement select(db, RunSelectStatement(static_cast<int>(format)).c_str());
     std::vector<Run> runs;
     std::vector<RunRowCounts> counts;
@@ -425,7 +467,7 @@ std::vector<Run> ReadRuns(SqliteDatabase& db, const fs::path& soundFolder,
             if (column.sinceFormat > format) {
                 continue;
             }
-            const auto cell = CellOf(select, index++, column.kind);
+            const auto cell = CellOf(select, index++, column);
             if (!cell) {
                 throw DocumentFailure{name + ": its " + std::string(column.what) + " is not " +
                                       KindName(column.kind)};
@@ -479,8 +521,8 @@ std::vector<Run> ReadRuns(SqliteDatabase& db, const fs::path& soundFolder,
 }
 
 // Save and SaveTables: `runs` written as `sound` says.
-std::string Write(const fs::path& file, std::span<const Run> runs, SoundIn sound,
-                  const FileStamp* unchangedSince) {
+std::string Write(const fs::path& file, std::span<const Run> runs, const VariedQuantity& quantity,
+                  SoundIn sound, const FileStamp* unchangedSince) {
     const auto failed = [&](const std::string& reason) {
         return "Cannot save " + Quoted(file) + ": " + reason;
     };
@@ -491,8 +533,9 @@ std::string Write(const fs::path& file, std::span<const Run> runs, SoundIn sound
     }
     const std::string error = ReplaceFile(file, 0666, [&](const fs::path& temp) -> std::string {
         try {
-            if (!runs.empty()) {
-                WriteRuns(temp, runs, sound);
+            // A document of nothing is a file of 0 bytes.
+            if (!runs.empty() || !quantity.Empty()) {
+                WriteRuns(temp, runs, quantity, sound);
             }
         } catch (const DocumentFailure& failure) {
             return failure.reason;
@@ -506,18 +549,44 @@ std::string Write(const fs::path& file, std::span<const Run> runs, SoundIn sound
 
 }  // namespace
 
-std::string Save(const fs::path& file, std::span<const Run> runs, const FileStamp* unchangedSince) {
-    return Write(file, runs, SoundIn::Document, unchangedSince);
+std::string Save(const fs::path& file, std::span<const Run> runs, const FileStamp* unchangedSince,
+                 const VariedQuantity& quantity) {
+    return Write(file, runs, quantity, SoundIn::Document, unchangedSince);
 }
 
 std::string SaveTables(const fs::path& file, std::span<const Run> runs) {
-    return Write(file, runs, SoundIn::OwnFile, nullptr);
+    return Write(file, runs, {}, SoundIn::OwnFile, nullptr);
+}
+
+std::string WriterElsewhere(const fs::path& file) {
+    for (const char* beside : {"-journal", "-wal"}) {
+        std::error_code error;
+        if (fs::exists(fs::path(file.string() + beside), error)) {
+            return "a program is writing it (its file " +
+                   Quoted(fs::path(file.string() + beside).filename()) + " is beside it)";
+        }
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    // SQLite marks a write in progress with a lock on these two bytes of the file (its pending
+    // and reserved bytes); a lock held by this process does not show.
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0x40000000;
+    lock.l_len = 2;
+    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held ? "another program is writing it (it holds the file's write lock)" : std::string();
 }
 
 Opened Open(const fs::path& file, const fs::path& soundFolder) {
     Opened opened;
     const auto failed = [&](const std::string& reason) {
         opened.runs.clear();
+        opened.quantity = {};
         opened.error = "Cannot open " + Quoted(file) + ": " + reason;
         return opened;
     };
@@ -547,7 +616,7 @@ Opened Open(const fs::path& file, const fs::path& soundFolder) {
         SqliteDatabase db(ReadOnlyUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
                           "it is damaged or cannot be read");
         db.GuardAsOutsideInput(ReadingBudget(file), MaxValueBytes);
-        opened.runs = ReadRuns(db, soundFolder, extracted);
+        opened.runs = ReadRuns(db, soundFolder, extracted, opened.quantity);
     } catch (const DocumentFailure& failure) {
         for (const auto& path : extracted) {
             ::unlink(path.c_str());

@@ -9,6 +9,7 @@
 #include "FileKind.h"
 #include "FileStamp.h"
 #include "Run.h"
+#include "VariedQuantity.h"
 
 namespace sonotime {
 
@@ -24,18 +25,20 @@ namespace DocumentFile {
 // Format 1 had no gaps, formats 1 and 2 no second gate: their runs have none, and one gate.
 // Formats 1 to 3 had no experiments: their runs are Gate, Pendulum (in pendulum mode) or Two
 // gates, without parameters and with every passage in the results.
-inline constexpr int FormatVersion = 5;
+// Formats 1 to 5 had no varied quantity: their runs have no value of it, none is left out of the
+// graph, and none names a recording.
+inline constexpr int FormatVersion = 6;
 // PRAGMA application_id of a Sonotime document: "Sono" in ASCII.
 inline constexpr std::int32_t ApplicationId = 0x536F6E6F;
 
-// Writes `runs` into a new file beside `file`, in one transaction, and renames it
-// over `file` only once it is complete and on the disk. Each run's sound is read
-// from `run.sound` and stored as FLAC. Returns an empty string, or what failed.
+// Writes `runs` and the document's `quantity` into a new file beside `file`, in one
+// transaction, and renames it over `file` only once it is complete and on the disk. Each run's
+// sound is read from `run.sound` and stored as FLAC. Returns an empty string, or what failed.
 // The file stays what it was (a link's target written, permissions kept, a read-only one
 // refused). With `unchangedSince`, a file that another save replaced since that stamp was taken
 // is refused too, so that a window never drops another's runs without asking.
 std::string Save(const std::filesystem::path& file, std::span<const Run> runs,
-                 const FileStamp* unchangedSince = nullptr);
+                 const FileStamp* unchangedSince = nullptr, const VariedQuantity& quantity = {});
 // Writes `runs` as Save does but leaves each run's sound in its own file: the document holds an
 // empty sound, with the frames the file had (`run.sound.frames`) and its gaps. Opened, such a
 // run's sound is missing; whoever wrote it knows where the file is (RunJournal).
@@ -43,8 +46,9 @@ std::string SaveTables(const std::filesystem::path& file, std::span<const Run> r
 
 struct Opened {
     std::vector<Run> runs;
-    std::string error;  // empty when the document was read
-    FileStamp stamp;    // the file as it was read, for ChangedSince and Save
+    VariedQuantity quantity;  // empty when none is chosen
+    std::string error;        // empty when the document was read
+    FileStamp stamp;          // the file as it was read, for ChangedSince and Save
 };
 
 // Reads every run and checks that every sound decodes. With a `soundFolder`, each
@@ -53,6 +57,11 @@ struct Opened {
 // sound, run.sound.file stays empty.
 // On an error no run and no sound file is left.
 Opened Open(const std::filesystem::path& file, const std::filesystem::path& soundFolder = {});
+
+// Why `file` looks written by another program at this moment, as far as can be known: SQLite's
+// write lock on it held by another process, or its journal or write-ahead file beside it (a
+// program such as sqlite3 changing it in place). Empty when nothing says so.
+std::string WriterElsewhere(const std::filesystem::path& file);
 
 }  // namespace DocumentFile
 

@@ -47,6 +47,13 @@ const std::vector<Table> Tables{
     PRIMARY KEY (run, frame)
 );
 )sql"},
+    // At most one row: the document's quantity, when one is chosen.
+    {"varied_quantity", FormatWithVariedQuantity, R"sql(CREATE TABLE varied_quantity (
+    id INTEGER PRIMARY KEY CHECK (id = 1),
+    name TEXT NOT NULL,
+    unit TEXT NOT NULL
+);
+)sql"},
 };
 
 // What SQLite says of a schema's objects and columns, in a form two schemas compare in: every

@@ -15,6 +15,9 @@ inline constexpr int FormatWithTwoGates = 3;
 inline constexpr int FormatWithExperiments = 4;
 // The first format with the run's clock correction; older runs have none.
 inline constexpr int FormatWithClockCorrection = 5;
+// The first format with the document's varied quantity (table varied_quantity) and, per run, its
+// value of it, whether the graph over runs leaves the run out, and its recording's name.
+inline constexpr int FormatWithVariedQuantity = 6;
 
 // The CREATE statements of every table a document of `format` has.
 std::string DocumentSchema(int format);

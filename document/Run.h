@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,34 @@ struct Run {
     // Why the document's sound of this run cannot be used ("its sound does not decode: ..."):
     // the run opened with its tables and settings but without sound. Empty when it is whole.
     std::string soundDamage;
+    // The value of the document's varied quantity (VariedQuantity, in its unit) this run was
+    // measured at, with its uncertainty (0: none given); empty until one is entered.
+    std::optional<Measured> variedValue;
+    // The graph of the results over runs and its fit pass this run by.
+    bool leftOutOfGraph = false;
+    // The file name of the recording the run was analysed from (empty: it was measured live).
+    // Only shown, never opened: the document keeps the run's sound itself.
+    std::string recordingName;
+
+    // A file's name as a run keeps it: the name alone, within MaxRecordingNameBytes, with
+    // control characters shown as '?'.
+    static constexpr std::size_t MaxRecordingNameBytes = 255;
+    static std::string RecordingNameOf(const std::filesystem::path& recording) {
+        std::string name = recording.filename().string();
+        if (name.size() > MaxRecordingNameBytes) {
+            std::size_t end = MaxRecordingNameBytes;
+            while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) {
+                --end;  // not inside a UTF-8 sequence
+            }
+            name.resize(end);
+        }
+        for (char& c : name) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+                c = '?';
+            }
+        }
+        return name;
+    }
 
     ExperimentSetup Experiment() const {
         ExperimentSetup whole = experiment;

@@ -5,6 +5,7 @@
 
 #include "DocumentSchema.h"
 #include "SettingRules.h"
+#include "VariedQuantity.h"
 
 namespace sonotime {
 
@@ -56,7 +57,7 @@ constexpr SettingRule<double> Parameter(std::string_view what, double max) {
 // The largest uncertainty a document may give a parameter: more says it was not measured.
 constexpr double MaxUncertainty = 1e6;
 
-const std::array<RunColumn, 36> Columns{{
+const std::array<RunColumn, 40> Columns{{
     {"number", "number", "INTEGER PRIMARY KEY", Kind::Integer, 1,
      [](const Run& run, const RunRowCounts&) -> RunCell { return std::int64_t{run.number}; },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
@@ -344,6 +345,57 @@ const std::array<RunColumn, 36> Columns{{
      [](const Run& run, const RunRowCounts&) -> RunCell { return run.settings.clockPpm; },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
          return Into(SettingRules::ClockPpm, Real(cell), run.settings.clockPpm);
+     }},
+    // NULL: no value entered.
+    {"varied_value", "varied value", "REAL", Kind::Real, FormatWithVariedQuantity,
+     [](const Run& run, const RunRowCounts&) -> RunCell {
+         return run.variedValue ? RunCell(run.variedValue->value) : RunCell();
+     },
+     [](const RunCell& cell, Run& run, RunRowCounts&) {
+         if (std::holds_alternative<std::monostate>(cell)) {
+             run.variedValue.reset();
+             return std::string();
+         }
+         const Measured value{Real(cell), 0.0};
+         if (const std::string problem = VariedQuantity::ValueProblem(value); !problem.empty()) {
+             return "its varied value is out of range (" + problem + ")";
+         }
+         run.variedValue = value;
+         return std::string();
+     }},
+    {"varied_value_uncertainty", "varied value's uncertainty", "REAL NOT NULL", Kind::Real,
+     FormatWithVariedQuantity,
+     [](const Run& run, const RunRowCounts&) -> RunCell {
+         return run.variedValue ? run.variedValue->uncertainty : 0.0;
+     },
+     [](const RunCell& cell, Run& run, RunRowCounts&) {
+         double uncertainty = 0.0;
+         std::string problem =
+             Into(Parameter("varied value's uncertainty", VariedQuantity::MaxMagnitude), Real(cell),
+                  uncertainty);
+         if (run.variedValue) {
+             run.variedValue->uncertainty = uncertainty;
+         }
+         return problem;
+     }},
+    {"left_out_of_graph", "leaving out of the graph", "INTEGER NOT NULL", Kind::Integer,
+     FormatWithVariedQuantity,
+     [](const Run& run, const RunRowCounts&) -> RunCell {
+         return std::int64_t{run.leftOutOfGraph};
+     },
+     [](const RunCell& cell, Run& run, RunRowCounts&) {
+         return Into(Flag("leaving out of the graph"), Integer(cell), run.leftOutOfGraph);
+     }},
+    {"recording", "recording's name", "TEXT NOT NULL", Kind::Text, FormatWithVariedQuantity,
+     [](const Run& run, const RunRowCounts&) -> RunCell { return run.recordingName; },
+     [](const RunCell& cell, Run& run, RunRowCounts&) {
+         const std::string& name = Text(cell);
+         // Kept as the writer keeps it: a name alone, bounded, without control characters.
+         if (name != Run::RecordingNameOf(name)) {
+             return std::string("its recording's name is not a file's name");
+         }
+         run.recordingName = name;
+         return std::string();
      }},
 }};
 

@@ -899,7 +899,8 @@ class RunsTest : public QObject {
         QCOMPARE(listed.size(), 2);
         QVERIFY2(QRegularExpression(
                      QStringLiteral(
-                         "^Run 2 \u00B7 \\d\\d:\\d\\d \u00B7 2 s \u00B7 [1-9]\\d* passages?$"))
+                         "^Run 2 \u00B7 \\d\\d:\\d\\d \u00B7 2 s \u00B7 [1-9]\\d* passages? \u00B7 "
+                         "lesson\\.wav$"))
                      .match(listed[1])
                      .hasMatch(),
                  qPrintable(listed[1]));

@@ -66,6 +66,7 @@ class RunsCommandTest : public ::testing::Test {
         third.settings.thresholdB = 0.15;
         third.settings.hysteresisB = 0.02;
         third.tables = {};
+        third.recordingName = "pendulum 0.4 m.wav";
         ASSERT_EQ(DocumentFile::Save(document, std::vector<sonotime::Run>{first, third}), "");
     }
     void TearDown() override { fs::remove_all(folder); }
@@ -94,11 +95,11 @@ TEST_F(RunsCommandTest, EveryRunIsListedWithItsSettings) {
         out,
         "run\tstart\tlength (s)\trate (Hz)\tpassages\tsound\tmode\tchannel\tdecimation\taverages\t"
         "threshold\thysteresis\tflag length (m)\tinvert\tpendulum\ttriggered\tgates\t"
-        "gate distance (m)\tthreshold B\thysteresis B\texperiment\tclock (ppm)\n"
+        "gate distance (m)\tthreshold B\thysteresis B\texperiment\tclock (ppm)\trecording\n"
         "1\t2026-12-16 14:22:05\t130.500\t44100\t3\tincomplete\traw\tleft\t44\t1\t0.1\t0.01\t"
-        "0.022\tno\tyes\tno\t1\t \t \t \tgate\t-123.25\n"
+        "0.022\tno\tyes\tno\t1\t \t \t \tgate\t-123.25\t \n"
         "3\t2026-12-16 14:27:05\t1.000\t44100\t0\tcomplete\tfourier\tright\t40\t2\t0.25\t0.01\t"
-        "0.022\tyes\tno\tyes\t2\t0.5\t0.15\t0.02\tgate\t0\n");
+        "0.022\tyes\tno\tyes\t2\t0.5\t0.15\t0.02\tgate\t0\tpendulum 0.4 m.wav\n");
 }
 
 TEST_F(RunsCommandTest, CsvWithDecimalCommas) {
@@ -108,7 +109,7 @@ TEST_F(RunsCommandTest, CsvWithDecimalCommas) {
     ASSERT_EQ(List(document, TableFormat::CsvSemicolon, out, err), 0) << err;
 
     EXPECT_NE(out.find("\n1;2026-12-16 14:22:05;130,500;44100;3;incomplete;raw;left;44;1;0,1;0,01;"
-                       "0,022;no;yes;no;1;;;;gate;-123,25\n"),
+                       "0,022;no;yes;no;1;;;;gate;-123,25;\n"),
               std::string::npos)
         << out;
 }

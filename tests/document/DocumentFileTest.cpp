@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DocumentFixture.h"
+#include "DocumentSchema.h"
 
 namespace sonotime::testing {
 namespace {
@@ -172,6 +173,108 @@ TEST_F(DocumentFileTest, AnExperimentOutOfRangeIsRefusedByName) {
     }
 }
 
+// The document keeps its varied quantity and each run its value of it (an uncertainty or none,
+// or no value at all), whether the graph leaves it out and its recording's name.
+TEST_F(DocumentFileTest, TheVariedQuantityAndEachRunsValueOpenAgain) {
+    std::vector<sonotime::Run> runs{MakeRun(1, 0.5, 2), MakeRun(2, 0.5, 2), MakeRun(3, 0.5, 2)};
+    runs[0].variedValue = Measured{0.4, 0.001};
+    runs[0].recordingName = "pendulum 40 cm.wav";
+    runs[1].variedValue = Measured{-1e-7, 0.0};
+    runs[1].leftOutOfGraph = true;
+    const VariedQuantity quantity{"L", "m"};
+    const auto document = folder / "series.sonotime";
+    const auto second = folder / "again.sonotime";
+    ASSERT_EQ(DocumentFile::Save(document, runs, nullptr, quantity), "");
+    auto opened = DocumentFile::Open(document, folder / "sounds");
+    ASSERT_EQ(opened.error, "");
+    ASSERT_EQ(DocumentFile::Save(second, opened.runs, nullptr, opened.quantity), "");
+    for (const auto& path : {document, second}) {
+        SCOPED_TRACE(path.filename().string());
+        opened = DocumentFile::Open(path);
+        ASSERT_EQ(opened.error, "");
+        EXPECT_EQ(opened.quantity, quantity);
+        ASSERT_EQ(opened.runs.size(), runs.size());
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_EQ(opened.runs[i].variedValue, runs[i].variedValue) << i;
+            EXPECT_EQ(opened.runs[i].leftOutOfGraph, runs[i].leftOutOfGraph) << i;
+            EXPECT_EQ(opened.runs[i].recordingName, runs[i].recordingName) << i;
+        }
+    }
+    // A quantity chosen before any run is kept too: the file is no longer empty.
+    ASSERT_EQ(DocumentFile::Save(document, {}, nullptr, quantity), "");
+    opened = DocumentFile::Open(document);
+    EXPECT_EQ(opened.error, "");
+    EXPECT_EQ(opened.quantity, quantity);
+    EXPECT_TRUE(opened.runs.empty());
+}
+
+// Every format before the varied quantity opens without one, and its runs without values.
+TEST_F(DocumentFileTest, AnOlderDocumentOpensWithoutValues) {
+    for (int format = 1; format < FormatWithVariedQuantity; ++format) {
+        SCOPED_TRACE(format);
+        std::vector<sonotime::Run> runs{MakeRun(1, 0.5, 2)};
+        runs[0].variedValue = Measured{0.4, 0.001};
+        runs[0].leftOutOfGraph = true;
+        runs[0].recordingName = "take.wav";
+        const auto document = folder / "old.sonotime";
+        ASSERT_EQ(DocumentFile::Save(document, runs, nullptr, {"L", "m"}), "");
+        MakeOlderFormat(document, format);
+        const auto opened = DocumentFile::Open(document);
+        ASSERT_EQ(opened.error, "");
+        EXPECT_TRUE(opened.quantity.Empty());
+        ASSERT_EQ(opened.runs.size(), 1u);
+        EXPECT_FALSE(opened.runs[0].variedValue);
+        EXPECT_FALSE(opened.runs[0].leftOutOfGraph);
+        EXPECT_EQ(opened.runs[0].recordingName, "");
+    }
+}
+
+TEST_F(DocumentFileTest, AVariedQuantityOutOfRangeIsRefusedByName) {
+    const struct {
+        const char* sql;
+        const char* message;
+    } cases[] = {
+        {"UPDATE run SET varied_value = 'long'", "run 1: its varied value is not a number"},
+        {"UPDATE run SET varied_value = 1e300", "run 1: its varied value is out of range"},
+        {"UPDATE run SET varied_value_uncertainty = -0.5",
+         "run 1: its varied value's uncertainty -0.5 is out of range"},
+        {"UPDATE run SET left_out_of_graph = 2",
+         "run 1: its leaving out of the graph 2 is out of range"},
+        {"UPDATE run SET recording = '../lesson.sonotime'",
+         "run 1: its recording's name is not a file's name"},
+        {"UPDATE run SET recording = 'a' || char(10) || 'b'",
+         "run 1: its recording's name is not a file's name"},
+        {"UPDATE varied_quantity SET unit = ''",
+         "its varied quantity is damaged (the quantity needs a unit"},
+        {"UPDATE varied_quantity SET name = printf('%.50c', 'x')",
+         "its varied quantity is damaged (the quantity's name is longer than 40 bytes)"},
+        {"UPDATE varied_quantity SET name = X'4C'", "its varied quantity is not a name and a unit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const auto document = folder / "damaged.sonotime";
+        std::vector<sonotime::Run> runs{MakeRun(1, 0.5, 2)};
+        runs[0].variedValue = Measured{0.4, 0.001};
+        ASSERT_EQ(DocumentFile::Save(document, runs, nullptr, {"L", "m"}), "");
+        Sql(document, c.sql);
+        const auto opened = DocumentFile::Open(document);
+        EXPECT_NE(opened.error.find(c.message), std::string::npos) << opened.error;
+        EXPECT_TRUE(opened.runs.empty());
+        EXPECT_TRUE(opened.quantity.Empty());
+    }
+    // What a save is handed is checked as well: a value that is not finite never reaches a file.
+    std::vector<sonotime::Run> runs{MakeRun(1, 0.5, 2)};
+    runs[0].variedValue = Measured{std::nan(""), 0.0};
+    const auto document = folder / "nan.sonotime";
+    EXPECT_NE(DocumentFile::Save(document, runs)
+                  .find("run 1: its varied value: the value is not "
+                        "a finite number"),
+              std::string::npos);
+    EXPECT_NE(DocumentFile::Save(document, {}, nullptr, {"L", ""}).find("needs a unit"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(document));
+}
+
 TEST_F(DocumentFileTest, OpenedRunsSaveAgainUnchanged) {
     const auto first = folder / "first.sonotime";
     const auto second = folder / "second.sonotime";
@@ -314,7 +417,7 @@ TEST_F(DocumentFileTest, TheTablesReadAsDocumented) {
               SQLITE_OK);
     sqlite3_close(db);
     EXPECT_EQ(text,
-              "5\n1399811695\n"
+              "6\n1399811695\n"
               "1|44100|44100|44100|raw|left|2|1|gate|\n"
               "1|1|0\n2|0|1\n3|0|1\n"
               "1|fLaC\n");

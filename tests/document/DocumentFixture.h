@@ -146,13 +146,17 @@ class DocumentTest : public ::testing::Test {
     }
 
     // Makes a document just saved one of an older `format`: the run columns that came later go,
-    // and so do the tables (passage_b from format 3, gap from format 2).
+    // and so do the tables (varied_quantity from format 6, passage_b from format 3, gap from
+    // format 2).
     static void MakeOlderFormat(const fs::path& path, int format) {
         std::string sql;
         for (const RunColumn& column : RunColumns()) {
             if (column.sinceFormat > format) {
                 sql += "ALTER TABLE run DROP COLUMN " + std::string(column.name) + ";";
             }
+        }
+        if (format < 6) {
+            sql += "DROP TABLE varied_quantity;";
         }
         if (format < 3) {
             sql += "DROP TABLE passage_b;";
