@@ -85,8 +85,9 @@ struct Run {
         return whole;
     }
 
+    // Counted at the card's true rate.
     double LengthSeconds() const {
-        return settings.sampleRate > 0 ? static_cast<double>(lengthFrames) / settings.sampleRate
+        return settings.sampleRate > 0 ? static_cast<double>(lengthFrames) / settings.TrueRate()
                                        : 0.0;
     }
 };
