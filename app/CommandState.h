@@ -20,6 +20,7 @@ struct CommandState {
     bool canRedo = false;
     bool toolbarVisible = true;
     bool statusBarVisible = true;
+    bool runsTableVisible = false;
 };
 
 }  // namespace sonotime

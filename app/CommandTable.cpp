@@ -87,6 +87,9 @@ bool ToolbarShown(const CommandState& s) {
 bool StatusBarShown(const CommandState& s) {
     return s.statusBarVisible;
 }
+bool RunsTableShown(const CommandState& s) {
+    return s.runsTableVisible;
+}
 
 const CommandRow Rows[] = {
     // File
@@ -216,6 +219,10 @@ const CommandRow Rows[] = {
      [](CommandTarget& w) { w.OnViewToolbar(); }, nullptr, ToolbarShown},
     {ViewStatusBar, "&Status Bar", "Show or hide the status bar", "Toggle StatusBar", "", "", "",
      [](CommandTarget& w) { w.OnViewStatusBar(); }, nullptr, StatusBarShown},
+    {ViewRunsTable, "&Results over runs",
+     "Show or hide the runs table with each run's value, its result and the law fitted",
+     "Results over runs", "", "", "", [](CommandTarget& w) { w.OnViewRunsTable(); }, nullptr,
+     RunsTableShown},
 
     // Help
     {HelpGuide, "Sonotime &Help\tF1",
@@ -255,9 +262,9 @@ constexpr std::array EditItems{EditUndo,  EditRedo,  Separator,
                                EditCopy,  ClearData, command::AutoThreshold,
                                Separator, DeleteRun};
 constexpr std::array ViewItems{
-    ViewChart,       ViewMeter,   ViewLevelCrossing,     Separator, TimeInstants,
-    TimeDifferences, ObjectSpeed, command::FollowNewest, Separator, ViewPresentation,
-    Separator,       ViewToolbar, ViewStatusBar};
+    ViewChart,       ViewMeter,   ViewLevelCrossing,     Separator,    TimeInstants,
+    TimeDifferences, ObjectSpeed, command::FollowNewest, Separator,    ViewPresentation,
+    ViewRunsTable,   Separator,   ViewToolbar,           ViewStatusBar};
 constexpr std::array HelpItems{HelpGuide, Separator, AppAbout};
 
 const std::array<MenuLayout, 5> Menus = {{

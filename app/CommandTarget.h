@@ -32,6 +32,7 @@ class CommandTarget {
     virtual void OnHelpGuide() = 0;
     virtual void OnViewToolbar() = 0;
     virtual void OnViewStatusBar() = 0;
+    virtual void OnViewRunsTable() = 0;
     virtual void OnShareLiveView() = 0;
     virtual void OnPresentation() = 0;
     virtual void OnCalibrateClock() = 0;

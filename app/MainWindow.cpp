@@ -39,6 +39,7 @@
 #include "ResultsPanel.h"
 #include "RunListPanel.h"
 #include "RunReport.h"
+#include "RunsTablePanel.h"
 #include "SonotimeSession.h"
 #include "SonotimeView.h"
 #include "SoundChannelFile.h"
@@ -153,6 +154,21 @@ MainWindow::MainWindow(MeasurementEngine& engine, AcquisitionSettings& settings,
     addDockWidget(Qt::RightDockWidgetArea, resultsPanel);
     connect(resultsPanel, &ResultsPanel::experimentChanged, this, &MainWindow::UpdateTitle);
 
+    // Below the display, shown from the View menu: most lessons never vary a quantity.
+    runsTable = new RunsTablePanel(
+        document,
+        [this](const QString& text, std::function<void()> undo, std::function<void()> redo) {
+            PushUndo(text, std::move(undo), std::move(redo));
+            // Undo's keys and button wait for the rule to enable them.
+            UpdateCommandStates();
+        },
+        this);
+    addDockWidget(Qt::BottomDockWidgetArea, runsTable);
+    runsTable->hide();
+    connect(runsTable, &RunsTablePanel::documentChanged, this, &MainWindow::UpdateTitle);
+    connect(resultsPanel, &ResultsPanel::experimentChanged, runsTable, &RunsTablePanel::Refresh);
+    connect(runsTable, &QDockWidget::visibilityChanged, this, &MainWindow::UpdateCommandStates);
+
     classroom = new Classroom(*session, document.Runs(), this);
 
     RebuildRecentFileItems();
@@ -164,6 +180,7 @@ MainWindow::MainWindow(MeasurementEngine& engine, AcquisitionSettings& settings,
     connect(measured, &SonotimeSession::runStateChanged, this, &MainWindow::UpdateRunText);
     connect(measured, &SonotimeSession::runStateChanged, this, &MainWindow::OnRunsChanged);
     connect(measured, &SonotimeSession::runsChanged, this, &MainWindow::OnRunsChanged);
+    connect(measured, &SonotimeSession::runReanalysed, runsTable, &RunsTablePanel::Refresh);
     connect(measured, &SonotimeSession::valuesArrived, this, &MainWindow::UpdateCommandStates);
     connect(measured, &SonotimeSession::lossChanged, this, &MainWindow::ShowLossStatus);
     connect(measured, &SonotimeSession::statusNote, this, &MainWindow::ShowStatusNote);
@@ -181,6 +198,8 @@ MainWindow::~MainWindow() {
     // The view and the classroom show the session's engines: they go first.
     delete classroom;
     delete view;
+    // The runs table reads the document, which goes before the docks are hidden.
+    delete runsTable;
 }
 
 QAction* MainWindow::MakeAction(const CommandRow& row) {
@@ -325,6 +344,7 @@ CommandState MainWindow::Snapshot() const {
     state.canRedo = undoStack.canRedo() && !state.running;
     state.toolbarVisible = toolbar != nullptr && !toolbar->isHidden();
     state.statusBarVisible = !statusBar()->isHidden();
+    state.runsTableVisible = runsTable != nullptr && !runsTable->isHidden();
     return state;
 }
 
@@ -731,6 +751,7 @@ void MainWindow::OnCopy() {
 
 void MainWindow::OnRunsChanged() {
     runPanel->Refresh(document.Runs(), session->ShownRun(), settings.running.load());
+    runsTable->Refresh();
     UpdateTitle();
     UpdateCommandStates();
 }
@@ -885,6 +906,10 @@ void MainWindow::OnViewToolbar() {
 void MainWindow::OnViewStatusBar() {
     statusBar()->setVisible(statusBar()->isHidden());
     KeepChangedSettings();
+}
+
+void MainWindow::OnViewRunsTable() {
+    runsTable->setVisible(runsTable->isHidden());
 }
 
 void MainWindow::OnCalibrateClock() {

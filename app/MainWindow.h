@@ -33,6 +33,7 @@ class Classroom;
 class HelpWindow;
 class ResultsPanel;
 class RunListPanel;
+class RunsTablePanel;
 class SonotimeSession;
 class SonotimeView;
 struct ViewState;
@@ -55,6 +56,7 @@ class MainWindow : public QMainWindow, public CommandTarget {
     QToolBar& Toolbar() { return *toolbar; }
     RunListPanel& RunPanel() { return *runPanel; }
     ResultsPanel& Results() { return *resultsPanel; }
+    RunsTablePanel& RunsTable() { return *runsTable; }
     // The live view's sharing and the presentation screen.
     Classroom& ForTheClass() { return *classroom; }
     // The user guide's window, or null before "Sonotime Help" was first chosen.
@@ -125,6 +127,7 @@ class MainWindow : public QMainWindow, public CommandTarget {
     void OnHelpGuide() override;
     void OnViewToolbar() override;
     void OnViewStatusBar() override;
+    void OnViewRunsTable() override;
     void OnShareLiveView() override;
     void OnPresentation() override;
     void OnCalibrateClock() override;
@@ -174,6 +177,7 @@ class MainWindow : public QMainWindow, public CommandTarget {
     QToolBar* toolbar = nullptr;
     RunListPanel* runPanel = nullptr;
     ResultsPanel* resultsPanel = nullptr;
+    RunsTablePanel* runsTable = nullptr;
     Classroom* classroom = nullptr;
     QHash<int, QAction*> actions;
     QMenu* fileMenu = nullptr;

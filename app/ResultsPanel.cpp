@@ -317,21 +317,19 @@ void ResultsPanel::Refresh() {
     }
     const CrossingUncertainty* uncertaintyA = crossingsA ? &*crossingsA : nullptr;
     const CrossingUncertainty* uncertaintyB = crossingsB ? &*crossingsB : nullptr;
-    // The run's calibration, or the uncalibrated card's 100 ppm.
-    const double clockUncertainty = session.Capture().ClockUncertainty();
     if (twoGates) {
         whole.experiment = Experiment::TwoGates;
         const GatePairing::Gate a{entriesA, exitsA};
         const GatePairing::Gate b{entriesB, exitsB};
         results = ExperimentResults::OfPairs(
             GatePairing::From(a, b, whole.flagLength.value, whole.gateDistance.value), a, b,
-            leftOut, uncertaintyA, uncertaintyB, whole, clockUncertainty);
+            leftOut, uncertaintyA, uncertaintyB, whole);
     } else {
         if (whole.experiment == Experiment::TwoGates) {
             whole.experiment = Experiment::Gate;
         }
-        results = ExperimentResults::Of(CrossingTables::ReadFrom(gateA), whole, leftOut,
-                                        uncertaintyA, clockUncertainty);
+        results =
+            ExperimentResults::Of(CrossingTables::ReadFrom(gateA), whole, leftOut, uncertaintyA);
     }
     FillTable();
 }
@@ -432,8 +430,7 @@ void ResultsPanel::ShowBudget() {
     }
     QMessageBox box(QMessageBox::Information, QStringLiteral("Uncertainty budget"),
                     QStringLiteral("Each standard uncertainty adds its parts in quadrature. The "
-                                   "clock is taken to be right to %1 ppm.")
-                        .arg(QString::number(session.Capture().clockPpmUncertainty, 'g', 3)),
+                                   "clock is taken to be right to 100 ppm."),
                     QMessageBox::Ok, this);
     box.setInformativeText(BudgetText());
     box.exec();

@@ -25,7 +25,7 @@ bool ReduceRecording(const std::string& path, const AcquisitionSettings& setting
     ReferenceTables tables;
     tables.Build(run.sampleRate, run.blockLength, run.carrierFrequency);
     BlockProcessor processor(tables);
-    processor.Start(run.processingMode, run.TrueRate(), channel);
+    processor.Start(run.processingMode, run.sampleRate, channel);
     const double sign = settings.amplitudeSign.load();
     if (!StreamInBuffers(reader, run.framesPerBuffer, [&](std::span<const std::int16_t> frames) {
             processor.ProcessBuffer(frames, sign, take);

@@ -85,9 +85,8 @@ struct Run {
         return whole;
     }
 
-    // Counted at the card's true rate.
     double LengthSeconds() const {
-        return settings.sampleRate > 0 ? static_cast<double>(lengthFrames) / settings.TrueRate()
+        return settings.sampleRate > 0 ? static_cast<double>(lengthFrames) / settings.sampleRate
                                        : 0.0;
     }
 };

@@ -35,7 +35,8 @@ RunParameters RunParameters::From(const CaptureSettings& settings) {
         std::min<std::int64_t>(fiveSeconds, std::numeric_limits<std::int32_t>::max()));
     // Times follow the card's true rate; without a correction the factor is exactly 1 and the
     // period the nominal one to the last bit.
-    const double trueRate = run.TrueRate();
+    run.clockPpm = settings.clockPpm;
+    const double trueRate = run.sampleRate * (1.0 + run.clockPpm * 1e-6);
     if (run.processingMode == ProcessingMode::Raw) {
         run.framesPerValue = 1;
         run.samplePeriod = 1.0 / trueRate;

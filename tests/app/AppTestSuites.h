@@ -18,6 +18,7 @@ std::unique_ptr<QObject> MakeCrossThreadSignalTest();
 std::unique_ptr<QObject> MakeMainWindowTest();
 std::unique_ptr<QObject> MakePassageChoiceTest();
 std::unique_ptr<QObject> MakeRunsTest();
+std::unique_ptr<QObject> MakeRunsTableTest();
 std::unique_ptr<QObject> MakeRecoveryTest();
 std::unique_ptr<QObject> MakeRunSafetyTest();
 // The window that RecoveryTest kills, run in a process of its own: app_tests RecoveryChild.
@@ -31,6 +32,7 @@ inline std::vector<std::pair<const char*, SuiteFactory>> AppTestSuites() {
             {"MainWindowTest", MakeMainWindowTest},
             {"PassageChoiceTest", MakePassageChoiceTest},
             {"RunsTest", MakeRunsTest},
+            {"RunsTableTest", MakeRunsTableTest},
             {"RecoveryTest", MakeRecoveryTest},
             {"RunSafetyTest", MakeRunSafetyTest}};
 }
