@@ -112,9 +112,11 @@ CrossingUncertainty CrossingUncertainty::Of(const ReducedValues& values, double 
     result.entries.reserve(entryTimes.size());
     result.exits.reserve(exitTimes.size());
     for (const double time : entryTimes) {
+        values.NoteScatteredRead();
         result.entries.push_back(At(values, threshold, hysteresis, time, true));
     }
     for (const double time : exitTimes) {
+        values.NoteScatteredRead();
         result.exits.push_back(At(values, threshold, hysteresis, time, false));
     }
     return result;

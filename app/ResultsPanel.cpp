@@ -335,9 +335,14 @@ void ResultsPanel::Refresh() {
 }
 
 void ResultsPanel::ReadCrossings() {
-    crossingsRead = true;
     crossingsA.reset();
     crossingsB.reset();
+    if (session.Analysis().Busy()) {
+        // The run's values are on their way; once they are there (shownDataChanged) the
+        // crossings are read from them, not from the whole sound read again meanwhile.
+        return;
+    }
+    crossingsRead = true;
     const KeptRun* shown = runs.Find(session.ShownRun());
     if (shown == nullptr || shown->running || shown->run.sound.file.empty()) {
         return;
@@ -346,8 +351,12 @@ void ResultsPanel::ReadCrossings() {
     const std::span<const SoundGap> gaps = shown->run.sound.gaps;
     const RunSettings& settings = shown->run.settings;
     std::string failure;  // the crossings' part then stays "not estimated"
+    // The values the window holds for the run serve where they are the run's.
+    const ShownRunAnalysis& analysis = session.Analysis();
     if (!settings.twoGates) {
-        crossingsA = CrossingUncertaintyFromSound(path, settings, gaps, session.GateA(), failure);
+        crossingsA = CrossingUncertaintyFromSound(
+            path, settings, gaps, session.GateA(), failure,
+            analysis.ValuesOfShownRun(path, settings, GatePassages::A));
         return;
     }
     const MeasurementEngine& gateA = session.GateA();
@@ -367,10 +376,12 @@ void ResultsPanel::ReadCrossings() {
         thresholdB = gateB.threshold;
         hysteresisB = gateB.hysteresis;
     }
-    crossingsA = CrossingUncertaintyFromSound(path, settings, InputChannel::Left, gaps, thresholdA,
-                                              hysteresisA, entriesA, exitsA, failure);
-    crossingsB = CrossingUncertaintyFromSound(path, settings, InputChannel::Right, gaps, thresholdB,
-                                              hysteresisB, entriesB, exitsB, failure);
+    crossingsA = CrossingUncertaintyFromSound(
+        path, settings, InputChannel::Left, gaps, thresholdA, hysteresisA, entriesA, exitsA,
+        failure, analysis.ValuesOfShownRun(path, settings, GatePassages::A));
+    crossingsB = CrossingUncertaintyFromSound(
+        path, settings, InputChannel::Right, gaps, thresholdB, hysteresisB, entriesB, exitsB,
+        failure, analysis.ValuesOfShownRun(path, settings, GatePassages::B));
 }
 
 void ResultsPanel::FillTable() {

@@ -57,6 +57,25 @@ std::optional<AutoThresholdChoice> ShownRunAnalysis::AutoThresholdOfShownRun(
     return AutoThresholdOver([&](auto take) { values.ForEachValue(take); });
 }
 
+const ReducedValues* ShownRunAnalysis::ValuesOfShownRun(const std::string& soundFile,
+                                                        const RunSettings& run,
+                                                        GatePassages::Gate gate) const {
+    if (!ShowsRun() || Busy() || shown.file != soundFile ||
+        (gate == GatePassages::B && !shown.twoGates)) {
+        return nullptr;
+    }
+    RunSettings wanted = run;
+    if (run.twoGates) {
+        wanted.channel = gate == GatePassages::A ? InputChannel::Left : InputChannel::Right;
+    }
+    const ReducedSound& from = gate == GatePassages::A ? reanalysis : reanalysisB;
+    if (!from.HoldsValuesFor(wanted) ||
+        (from.Values().RawSamples() && from.Values().RawSign() != run.AmplitudeSign())) {
+        return nullptr;
+    }
+    return &from.Values();
+}
+
 bool ShownRunAnalysis::HoldsValuesFor(const ShownSound& sound) const {
     return reanalysis.HoldsValuesFor(SettingsFor(sound)) &&
            (!sound.twoGates || reanalysisB.HoldsValuesFor(SettingsFor(sound, GatePassages::B)));

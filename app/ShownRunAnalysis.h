@@ -113,6 +113,13 @@ class ShownRunAnalysis : public QObject {
     // values for the window's settings are not held (an analysis still running).
     std::optional<AutoThresholdChoice> AutoThresholdOfShownRun(GatePassages::Gate gate) const;
 
+    // The shown run's reduced values of gate `gate` where they are those the run's own settings
+    // `run` reduce its sound `soundFile` to, read with its amplitude sign; null otherwise (an
+    // analysis still running, another sound, values for other settings), when only reading the
+    // sound again gives them.
+    const ReducedValues* ValuesOfShownRun(const std::string& soundFile, const RunSettings& run,
+                                          GatePassages::Gate gate) const;
+
     // Progress is shown for an analysis that takes longer than this.
     static constexpr int ProgressDelayMilliseconds = 300;
 

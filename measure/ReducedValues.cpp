@@ -203,6 +203,7 @@ std::int64_t ReducedValues::ScanForward(std::int64_t from, std::int64_t to, Hit 
         const std::int64_t block = i / BlockSize;
         const std::int64_t blockEnd = std::min((block + 1) * BlockSize, to);
         if (blockMayHit(block)) {
+            NoteScatteredRead();
             for (; i < blockEnd; ++i) {
                 if (hit(Value(i))) {
                     return i;
@@ -222,6 +223,7 @@ std::int64_t ReducedValues::ScanBackward(std::int64_t from, std::int64_t to, Hit
         const std::int64_t block = i / BlockSize;
         const std::int64_t blockStart = std::max(block * BlockSize, from);
         if (blockMayHit(block)) {
+            NoteScatteredRead();
             for (; i >= blockStart; --i) {
                 if (hit(Value(i))) {
                     return i;

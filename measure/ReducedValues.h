@@ -60,9 +60,17 @@ class ReducedValues {
     // Gives back the pages of a scratch file's values that reading them brought into the
     // process (they come back from the file when read again); nothing in memory.
     void ReleasePages() const;
+    // Says that values are read far from those read before (around a crossing), so that the
+    // pages such reads bring in go back every so many of them (ScratchFile::NoteScatteredRead).
+    void NoteScatteredRead() const {
+        if (file) {
+            file->NoteScatteredRead();
+        }
+    }
 
     // The sign raw values are read with; other values ignore it.
     void SetRawSign(double sign) { rawSign = sign; }
+    double RawSign() const { return rawSign; }
     bool RawSamples() const { return raw; }
     double SamplePeriod() const { return period; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -36,7 +37,18 @@ class ScratchFile {
     // Gives back the pages of [offset, offset + bytes) of the mapping that the process holds;
     // a later read brings them in again from the file.
     void Release(std::size_t offset, std::size_t bytes) const;
+    // A read of the mapping far from the one before (where a search led). The kernel maps a
+    // stretch of the file around each such read (64 KiB), so a run with thousands of passages
+    // would soon hold most of its file: every ReadsBetweenReleases of them, the pages go back.
+    void NoteScatteredRead() const {
+        if (scatteredReads.fetch_add(1, std::memory_order_relaxed) % ReadsBetweenReleases ==
+            ReadsBetweenReleases - 1) {
+            Release(0, size);
+        }
+    }
     const std::string& Error() const { return error; }
+
+    static constexpr int ReadsBetweenReleases = 128;
 
   private:
     bool Fail(const std::string& what);
@@ -45,6 +57,7 @@ class ScratchFile {
     std::size_t size = 0;
     void* mapped = nullptr;
     std::string error;
+    mutable std::atomic<int> scatteredReads{0};
 };
 
 }  // namespace sonotime

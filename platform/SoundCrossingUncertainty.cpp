@@ -11,7 +11,14 @@ namespace sonotime {
 std::optional<CrossingUncertainty> CrossingUncertaintyFromSound(
     const std::string& path, const RunSettings& settings, InputChannel channel,
     std::span<const SoundGap> gaps, double threshold, double hysteresis,
-    std::span<const double> entryTimes, std::span<const double> exitTimes, std::string& failure) {
+    std::span<const double> entryTimes, std::span<const double> exitTimes, std::string& failure,
+    const ReducedValues* kept) {
+    if (kept != nullptr) {
+        CrossingUncertainty uncertainty =
+            CrossingUncertainty::Of(*kept, threshold, hysteresis, entryTimes, exitTimes);
+        kept->ReleasePages();  // read around each crossing, not needed again soon
+        return uncertainty;
+    }
     // One gate's reduction: the run's, on the gate's channel.
     RunSettings gate;
     static_cast<CaptureSettings&>(gate) = static_cast<const CaptureSettings&>(settings);
@@ -32,11 +39,9 @@ std::optional<CrossingUncertainty> CrossingUncertaintyFromSound(
                                    exitTimes);
 }
 
-std::optional<CrossingUncertainty> CrossingUncertaintyFromSound(const std::string& path,
-                                                                const RunSettings& settings,
-                                                                std::span<const SoundGap> gaps,
-                                                                const MeasurementEngine& engine,
-                                                                std::string& failure) {
+std::optional<CrossingUncertainty> CrossingUncertaintyFromSound(
+    const std::string& path, const RunSettings& settings, std::span<const SoundGap> gaps,
+    const MeasurementEngine& engine, std::string& failure, const ReducedValues* kept) {
     const CrossingTables tables = CrossingTables::ReadFrom(engine);
     double threshold = 0.0;
     double hysteresis = 0.0;
@@ -46,7 +51,8 @@ std::optional<CrossingUncertainty> CrossingUncertaintyFromSound(const std::strin
         hysteresis = engine.hysteresis;
     }
     return CrossingUncertaintyFromSound(path, settings, settings.channel, gaps, threshold,
-                                        hysteresis, tables.entryTimes, tables.exitTimes, failure);
+                                        hysteresis, tables.entryTimes, tables.exitTimes, failure,
+                                        kept);
 }
 
 }  // namespace sonotime

@@ -12,20 +12,22 @@
 namespace sonotime {
 
 class MeasurementEngine;
+class ReducedValues;
 
 // How sure each of the crossing times is that a detector with `threshold` and `hysteresis`
 // found in the sound at `path`, reduced again as `settings` say from the gate's `channel`, with
 // the gaps a live run lost put back. Empty, with why in `failure`, when the sound cannot be read.
+// `kept`: the values that reduction gives, already at hand (the shown run's), which are read
+// in place of the sound (an hour of sound takes a second to reduce and 300 MB to hold).
 std::optional<CrossingUncertainty> CrossingUncertaintyFromSound(
     const std::string& path, const RunSettings& settings, InputChannel channel,
     std::span<const SoundGap> gaps, double threshold, double hysteresis,
-    std::span<const double> entryTimes, std::span<const double> exitTimes, std::string& failure);
+    std::span<const double> entryTimes, std::span<const double> exitTimes, std::string& failure,
+    const ReducedValues* kept = nullptr);
 // The same for every crossing in one gate's `engine` (its detector's band), on the settings'
 // channel. Takes the engine's lock.
-std::optional<CrossingUncertainty> CrossingUncertaintyFromSound(const std::string& path,
-                                                                const RunSettings& settings,
-                                                                std::span<const SoundGap> gaps,
-                                                                const MeasurementEngine& engine,
-                                                                std::string& failure);
+std::optional<CrossingUncertainty> CrossingUncertaintyFromSound(
+    const std::string& path, const RunSettings& settings, std::span<const SoundGap> gaps,
+    const MeasurementEngine& engine, std::string& failure, const ReducedValues* kept = nullptr);
 
 }  // namespace sonotime

@@ -506,6 +506,11 @@ class MainWindowTest : public QObject {
         fileToOpen = recording;
         program.Trigger(FileOpen);
         QTRY_VERIFY_WITH_TIMEOUT(!reanalyser.Busy(), 10000);
+        // The panel reads the crossings from the values the window holds, not from the sound.
+        const KeptRun* shown = window.Document().Runs().Find(window.Session().ShownRun());
+        QVERIFY(shown != nullptr);
+        QVERIFY(reanalyser.ValuesOfShownRun(shown->run.sound.file.string(), shown->run.settings,
+                                            GatePassages::A) != nullptr);
         ResultsPanel& panel = window.Results();
         auto* experiment = panel.findChild<QComboBox*>(QStringLiteral("experiment"));
         auto* leftOut = panel.findChild<QLineEdit*>(QStringLiteral("leftOut"));
