@@ -40,6 +40,7 @@
 #include "RunListPanel.h"
 #include "RunReport.h"
 #include "RunsTablePanel.h"
+#include "SaveProgress.h"
 #include "SonotimeSession.h"
 #include "SonotimeView.h"
 #include "SoundChannelFile.h"
@@ -794,7 +795,15 @@ bool MainWindow::SaveDocumentAs(const QString& path) {
         }
         replaceChanged = true;
     }
-    const QString error = document.OnSaveDocument(path, replaceChanged);
+    // The runs' sound is encoded in the background: what is not done yet, and the writing,
+    // are waited for behind a dialog.
+    SaveProgress progress(this, QFileInfo(path).fileName());
+    if (!progress.WaitForEncoding(document.Runs())) {
+        return false;
+    }
+    const QString error = document.OnSaveDocument(
+        path, replaceChanged,
+        [&progress](const std::function<std::string()>& write) { return progress.Write(write); });
     if (!error.isEmpty()) {
         UserPrompts::Current().showMessage(this, error);
         return false;

@@ -44,6 +44,7 @@ RunList::RunList() {
         cache.reset();
         return;
     }
+    encodings = std::make_unique<SoundEncodings>(cache->path().toStdString());
     ownerLock = std::make_unique<QLockFile>(cache->filePath(OwnerLockName));
     // A folder whose lock cannot be taken still keeps the sound; another program's start may
     // then take it for a stale one once it is a minute old.
@@ -182,6 +183,8 @@ void RunList::Saved() {
 RunList::~RunList() {
     // A folder kept for recovery that nobody recovered stays for the next start.
     staleFolders.clear();
+    // The encodings stop before their folder goes.
+    encodings.reset();
     // The lock goes before the folder, which then goes with every file in it.
     ownerLock.reset();
 }
@@ -239,6 +242,7 @@ KeptRun& RunList::Add(KeptRun run) {
     modified = true;
     KeptRun& added = *runs.insert(place, std::move(run));
     Journal(added);
+    BeginEncoding(added);
     return added;
 }
 
@@ -253,6 +257,7 @@ bool RunList::Replace(KeptRun run) {
     *old = std::move(run);
     modified = true;
     Journal(*old);
+    BeginEncoding(*old);
     return true;
 }
 
@@ -297,6 +302,9 @@ void RunList::ReplaceAll(std::vector<KeptRun> newRuns) {
     std::sort(runs.begin(), runs.end(),
               [](const KeptRun& a, const KeptRun& b) { return a.run.number < b.run.number; });
     modified = true;
+    for (const KeptRun& each : runs) {
+        BeginEncoding(each);
+    }
 }
 
 std::vector<Run> RunList::FinishedRuns() const {
@@ -304,12 +312,28 @@ std::vector<Run> RunList::FinishedRuns() const {
     for (const KeptRun& each : runs) {
         if (!each.running) {
             finished.push_back(each.run);
+            if (encodings) {
+                encodings->Fill(finished.back());
+            }
         }
     }
     return finished;
 }
 
+SoundEncodings::Progress RunList::Encoding() const {
+    return encodings ? encodings->Of(FinishedRuns()) : SoundEncodings::Progress{};
+}
+
+void RunList::BeginEncoding(const KeptRun& run) const {
+    if (encodings && !run.running) {
+        encodings->Begin(run.run);
+    }
+}
+
 void RunList::RemoveSoundOf(const Run& run) const {
+    if (encodings && !run.sound.file.empty()) {
+        encodings->End(run.sound.file);
+    }
     const QString file = QString::fromStdString(run.sound.file.string());
     if (IsInside(file, CacheFolder())) {
         RunJournal::Remove(run.sound.file);

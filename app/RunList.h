@@ -10,6 +10,7 @@
 #include "GatePassages.h"
 #include "MeasurementEngine.h"
 #include "Run.h"
+#include "SoundEncodings.h"
 
 namespace sonotime {
 
@@ -100,8 +101,11 @@ class RunList {
     void RemoveFinished();
     // Every run in place of the ones held, which go with their sound files.
     void ReplaceAll(std::vector<KeptRun> newRuns);
-    // The finished runs, for the document.
+    // The finished runs, for the document, each with its sound's encoding where it is done.
     std::vector<Run> FinishedRuns() const;
+    // How far the encoding of the finished runs' sound got: a save waits for it (a run whose
+    // encoding failed is encoded by the save).
+    SoundEncodings::Progress Encoding() const;
 
     // A run was added, finished, analysed again or deleted since the document was last
     // opened or saved.
@@ -110,6 +114,8 @@ class RunList {
 
   private:
     void RemoveSoundOf(const Run& run) const;
+    // Starts encoding a finished run's sound for the document, unless it is encoded as it is.
+    void BeginEncoding(const KeptRun& run) const;
     // The run's journal, for a finished run whose sound is in the cache folder.
     void Journal(const KeptRun& run) const;
     // Finds the run folders in `base` whose programs ended: those with journals are kept
@@ -118,6 +124,9 @@ class RunList {
 
     std::unique_ptr<QTemporaryDir> cache;
     std::unique_ptr<QLockFile> ownerLock;  // held while the folder is in use
+    // A finished run's sound, encoded in the background into the cache folder as a document
+    // keeps it. Null without a cache folder.
+    std::unique_ptr<SoundEncodings> encodings;
     QString cacheError;
     std::vector<KeptRun> runs;
     bool modified = false;

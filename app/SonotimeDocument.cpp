@@ -49,13 +49,15 @@ bool SonotimeDocument::ChangedElsewhere(const QString& file) const {
            ChangedSince(file.toStdString(), *stamp);
 }
 
-QString SonotimeDocument::OnSaveDocument(const QString& file, bool replaceChanged) {
+QString SonotimeDocument::OnSaveDocument(const QString& file, bool replaceChanged,
+                                         const WriteRunner& runWrite) {
     const std::vector<Run> finished = runs.FinishedRuns();
     const bool ownFile = QFileInfo(file).absoluteFilePath() == path;
     const FileStamp* unchangedSince = ownFile && stamp && !replaceChanged ? &*stamp : nullptr;
-    if (const std::string error =
-            DocumentFile::Save(file.toStdString(), finished, unchangedSince, quantity);
-        !error.empty()) {
+    const std::function<std::string()> write = [&] {
+        return DocumentFile::Save(file.toStdString(), finished, unchangedSince, quantity);
+    };
+    if (const std::string error = runWrite ? runWrite(write) : write(); !error.empty()) {
         return QString::fromStdString(error);
     }
     path = QFileInfo(file).absoluteFilePath();

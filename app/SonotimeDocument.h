@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "FileStamp.h"
 #include "VariedQuantity.h"
@@ -24,7 +26,11 @@ class SonotimeDocument {
     // and takes `file` as the document's name. Returns an empty string, or why it failed; the
     // file is then as it was. Unless `replaceChanged`, the document's own file is not replaced
     // once another window or program has saved it since it was opened or saved here.
-    QString OnSaveDocument(const QString& file, bool replaceChanged = false);
+    // `runWrite` runs the writing of the file and gives its result (the window's runs it behind
+    // a progress dialog); without one it runs here.
+    using WriteRunner = std::function<std::string(const std::function<std::string()>&)>;
+    QString OnSaveDocument(const QString& file, bool replaceChanged = false,
+                           const WriteRunner& runWrite = {});
     // True when `file` is the document's own file and another save replaced it since it was
     // opened or saved here: saving now would drop what that save wrote.
     bool ChangedElsewhere(const QString& file) const;

@@ -87,6 +87,43 @@ void EncodeSound(const Run& run, int flacFd, std::int64_t& frames, std::int64_t&
     }
 }
 
+// A file descriptor closed when it goes (none: -1).
+struct ClosedAtEnd {
+    explicit ClosedAtEnd(int fd) : fd(fd) {}
+    ClosedAtEnd(const ClosedAtEnd&) = delete;
+    ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
+    ~ClosedAtEnd() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    const int fd;
+};
+
+// The run's sound encoded ahead of the save, opened for reading with its frames and bytes, when
+// it fits the run and its file still says what it held when it was checked; -1 otherwise.
+int OpenEncodedSound(const Run& run, std::int64_t& frames, std::int64_t& flacBytes) {
+    const EncodedSound& encoded = run.sound.encoded;
+    // A sound without a frame is saved as an empty blob, which only EncodeSound gives.
+    if (!run.soundDamage.empty() || !run.Fits(encoded) || encoded.frames == 0 ||
+        !FlacHeaderFits(encoded.file, run.settings.sampleRate, encoded.frames,
+                        SoundChannels(run))) {
+        return -1;
+    }
+    const int fd = ::open(encoded.file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    // A file cut short or grown since it was checked is not the one that was.
+    if (::lseek(fd, 0, SEEK_END) != encoded.bytes) {
+        ::close(fd);
+        return -1;
+    }
+    frames = encoded.frames;
+    flacBytes = encoded.bytes;
+    return fd;
+}
+
 void CheckTables(const Run& run, const CrossingTables& tables) {
     if (tables.exitTimes.size() > tables.entryTimes.size() ||
         tables.speeds.size() != tables.exitTimes.size() ||
@@ -172,7 +209,12 @@ void InsertRuns(SqliteDatabase& db, const fs::path& temp, std::span<const Run> r
         flac.Unlink();
         std::int64_t soundFrames = run.sound.frames;
         std::int64_t flacBytes = 0;
-        if (sound == SoundIn::Document) {
+        // An encoding made before the save is copied as it stands; a run without one is
+        // encoded now.
+        const ClosedAtEnd encoded{
+            sound == SoundIn::Document ? OpenEncodedSound(run, soundFrames, flacBytes) : -1};
+        const int soundFd = encoded.fd >= 0 ? encoded.fd : flac.Fd();
+        if (sound == SoundIn::Document && encoded.fd < 0) {
             EncodeSound(run, flac.Fd(), soundFrames, flacBytes);
         }
 
@@ -220,7 +262,7 @@ void InsertRuns(SqliteDatabase& db, const fs::path& temp, std::span<const Run> r
         std::vector<char> chunk(CopyChunk);
         for (std::int64_t offset = 0; offset < flacBytes;) {
             const auto count = std::min<std::int64_t>(CopyChunk, flacBytes - offset);
-            if (::pread(flac.Fd(), chunk.data(), count, offset) != count) {
+            if (::pread(soundFd, chunk.data(), count, offset) != count) {
                 throw DocumentFailure{RunName(run.number) +
                                       ": its encoded sound cannot be read back (" +
                                       SystemError(errno) + ")"};
@@ -515,6 +557,11 @@ std::vector<Run> ReadRuns(SqliteDatabase& db, const fs::path& soundFolder,
         if (!soundFolder.empty()) {
             run.sound.file = ExtractSound(blob, soundFolder, run.number);
             extracted.push_back(run.sound.file);
+            // The file is what the document held, checked just now: the next save copies it.
+            run.sound.encoded = run.EncodingWanted();
+            run.sound.encoded.file = run.sound.file;
+            run.sound.encoded.frames = run.sound.frames;
+            run.sound.encoded.bytes = blob.Size();
         }
     }
     return runs;

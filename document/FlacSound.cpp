@@ -92,7 +92,6 @@ std::string CopyFile(const std::filesystem::path& path, int fd) {
 
 }  // namespace
 
-// True when `path` is already what a document holds: 16-bit FLAC of `channels`.
 bool IsDocumentSound(const std::filesystem::path& path, int channels) {
     SF_INFO info{};
     SoundFile file(sf_open(path.c_str(), SFM_READ, &info));
@@ -101,7 +100,8 @@ bool IsDocumentSound(const std::filesystem::path& path, int channels) {
 }
 
 std::string EncodeFlacSound(const RunSound& sound, InputChannel channel, std::int32_t sampleRate,
-                            int fd, std::int64_t& frames, bool bothChannels) {
+                            int fd, std::int64_t& frames, bool bothChannels,
+                            EncodingControl* control) {
     const int channels = bothChannels ? 2 : 1;
     frames = 0;
     // The reader an analysis takes, so that the kept samples are those it would see.
@@ -130,6 +130,8 @@ std::string EncodeFlacSound(const RunSound& sound, InputChannel channel, std::in
     if (!output) {
         return std::string("its sound cannot be encoded (") + sf_strerror(nullptr) + ")";
     }
+    double level = DocumentFlacLevel;
+    sf_command(output.get(), SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
 
     std::vector<std::int16_t> stereo(2 * static_cast<std::size_t>(ChunkFrames));
     // The reader gives a mono file's channel as both sides of a frame.
@@ -152,6 +154,12 @@ std::string EncodeFlacSound(const RunSound& sound, InputChannel channel, std::in
                    ")";
         }
         frames += read;
+        if (control != nullptr) {
+            control->framesRead.store(frames, std::memory_order_relaxed);
+            if (control->stop.load(std::memory_order_relaxed)) {
+                return EncodingStopped;
+            }
+        }
         if (read < ChunkFrames) {
             break;
         }
@@ -208,6 +216,30 @@ std::string CheckFlacSound(const ByteSource& source, std::int32_t sampleRate, st
                " frames of the " + std::to_string(frames) + " the run kept";
     }
     return {};
+}
+
+std::string CheckFlacFile(const std::filesystem::path& path, std::int32_t sampleRate,
+                          std::int64_t frames, int channels) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return "its sound \"" + path.string() + "\" cannot be read (" + std::strerror(errno) + ")";
+    }
+    const ByteSource source{::lseek(fd, 0, SEEK_END),
+                            [fd](std::int64_t offset, void* into, std::int64_t count) {
+                                return ::pread(fd, into, count, offset) == count;
+                            }};
+    std::string error = CheckFlacSound(source, sampleRate, frames, channels);
+    ::close(fd);
+    return error;
+}
+
+bool FlacHeaderFits(const std::filesystem::path& path, std::int32_t sampleRate, std::int64_t frames,
+                    int channels) {
+    SF_INFO info{};
+    SoundFile file(sf_open(path.c_str(), SFM_READ, &info));
+    return file && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC &&
+           (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 && info.channels == channels &&
+           info.samplerate == sampleRate && info.frames == frames;
 }
 
 }  // namespace sonotime

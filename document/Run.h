@@ -9,6 +9,7 @@
 
 #include "CrossingTables.h"
 #include "Experiment.h"
+#include "InputChannel.h"
 #include "LeftOutPassages.h"
 #include "RunSettings.h"
 #include "SoundGap.h"
@@ -22,10 +23,26 @@ namespace sonotime {
 // left, gate B's on the right.
 // Sound lost on the way in is not in the file: each gap says where it was left out and how much,
 // so that an analysis puts it back and gives the times the live run gave.
+// The sound of a run as a document keeps it, encoded before a save asks for it (in the
+// background, or read from a document as it stands): a FLAC file that was checked to decode to
+// `frames` frames when it was made. It stands for the run's sound only while it was made from
+// the same file with the same channel, channels and rate (FitsRun), so a run analysed again with
+// another channel is encoded again, and one analysed again with other settings is not.
+struct EncodedSound {
+    std::filesystem::path file;  // empty: not encoded
+    std::filesystem::path from;  // the sound file it was made from
+    InputChannel channel = InputChannel::Left;
+    bool bothChannels = false;
+    std::int32_t sampleRate = 0;
+    std::int64_t frames = 0;
+    std::int64_t bytes = 0;  // the file's size when it was checked
+};
+
 struct RunSound {
     std::filesystem::path file;  // empty: no sound at hand (a document listed, not opened)
     std::int64_t frames = 0;     // frames of the channel in the document
     std::vector<SoundGap> gaps;  // in the order of the sound
+    EncodedSound encoded;
 };
 
 // One measurement from Start to Stop: what it was measured with, when, how long,
@@ -84,6 +101,27 @@ struct Run {
         whole.gateDistance.value = settings.gateDistance;
         return whole;
     }
+
+    // The encoding this run's sound as it now stands would have.
+    EncodedSound EncodingWanted() const {
+        EncodedSound wanted;
+        wanted.from = sound.file;
+        wanted.channel = settings.channel;
+        wanted.bothChannels = settings.twoGates;
+        wanted.sampleRate = settings.sampleRate;
+        return wanted;
+    }
+    // Whether an encoding made from `encoded`'s file, channel, channels and rate is this run's
+    // sound as a document keeps it.
+    bool Wants(const EncodedSound& encoded) const {
+        const EncodedSound wanted = EncodingWanted();
+        return !sound.file.empty() && encoded.from == wanted.from &&
+               encoded.bothChannels == wanted.bothChannels &&
+               encoded.sampleRate == wanted.sampleRate &&
+               (wanted.bothChannels || encoded.channel == wanted.channel);
+    }
+    // Whether `encoded` is an encoding of this run's sound as a document keeps it.
+    bool Fits(const EncodedSound& encoded) const { return !encoded.file.empty() && Wants(encoded); }
 
     double LengthSeconds() const {
         return settings.sampleRate > 0 ? static_cast<double>(lengthFrames) / settings.sampleRate

@@ -364,7 +364,7 @@ TEST_F(DocumentFileTest, AFloatRecordingIsKeptAtItsLevel) {
     const std::vector<float> samples{0.5f, -0.25f, 1.5f};
     sf_writef_float(file, samples.data(), 3);
     sf_close(file);
-    run.sound = {floats, 0, {}};
+    run.sound = {floats, 0, {}, {}};
     ASSERT_EQ(DocumentFile::Save(document, std::vector<sonotime::Run>{run}), "");
 
     const auto opened = DocumentFile::Open(document, folder / "sounds");
