@@ -51,6 +51,7 @@ inline constexpr int FollowNewest = 32833;      // the crossing table follows th
 inline constexpr int ShareLiveView = 32840;     // "Share live view...": the page for browsers
 inline constexpr int ViewPresentation = 32841;  // one readout filling the screen, F11
 inline constexpr int CalibrateClock = 32842;    // the sound card's true rate, kept per device
+inline constexpr int LeaveOut = 32843;          // the chosen passage out of the results, or back in
 inline constexpr int ViewRunsTable = 32850;     // "Results over runs": the runs table, graph, fit
 
 }  // namespace sonotime::command

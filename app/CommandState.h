@@ -12,8 +12,10 @@ struct CommandState {
     bool amplitudeInverted = false;
     bool pendulum = false;  // the detectors' pendulum mode
     ViewState view;
-    bool hasData = false;  // the engine holds at least one value
-    int shownRun = 0;      // the number of the run the displays show, or 0
+    bool hasData = false;        // the engine holds at least one value
+    int shownRun = 0;            // the number of the run the displays show, or 0
+    int chosenPassage = 0;       // the passage chosen in the table, from 1, or 0
+    bool chosenLeftOut = false;  // the results leave the chosen passage out
     bool shownRunHasSound = false;
     int finishedRuns = 0;  // runs the document holds that are not being measured
     bool canUndo = false;

@@ -38,6 +38,9 @@ bool CanRedo(const CommandState& s) {
 bool HasFinishedRun(const CommandState& s) {
     return s.finishedRuns > 0;
 }
+bool PassageChosen(const CommandState& s) {
+    return s.chosenPassage > 0;
+}
 bool IdleWithShownSound(const CommandState& s) {
     return !s.running && s.shownRunHasSound;
 }
@@ -160,6 +163,11 @@ const CommandRow Rows[] = {
      "Ctrl+Y", [](CommandTarget& w) { w.OnRedo(); }, CanRedo},
     {ClearData, "Clear data", "Clear data", "Clear data", "clear", "", "",
      [](CommandTarget& w) { w.Session().ClearData(); }},
+    // Its text says what it does to the chosen passage: "Take back in" for one left out.
+    {LeaveOut, "&Leave out of results\tDel",
+     "Leave the passage chosen in the table out of the results and fits, or take it back in",
+     "Leave out of results", "", "Del", "", [](CommandTarget& w) { w.OnLeaveOut(); },
+     PassageChosen},
     {DeleteRun, "Delete run", "Delete the shown run and its sound", "Delete run", "", "", "",
      [](CommandTarget& w) { w.OnDeleteRun(); }, IdleWithShownRun},
     {command::AutoThreshold, "Auto adjust threshold", "Automtic threshold", "Auto threshold",
@@ -260,7 +268,7 @@ constexpr std::array MeasurementItems{Start,
                                       command::FmDemodulation};
 constexpr std::array EditItems{EditUndo,  EditRedo,  Separator,
                                EditCopy,  ClearData, command::AutoThreshold,
-                               Separator, DeleteRun};
+                               Separator, LeaveOut,  DeleteRun};
 constexpr std::array ViewItems{
     ViewChart,       ViewMeter,   ViewLevelCrossing,     Separator,    TimeInstants,
     TimeDifferences, ObjectSpeed, command::FollowNewest, Separator,    ViewPresentation,

@@ -36,6 +36,8 @@ class CommandTarget {
     virtual void OnShareLiveView() = 0;
     virtual void OnPresentation() = 0;
     virtual void OnCalibrateClock() = 0;
+    // The passage chosen in the table out of the results, or back in when it is out.
+    virtual void OnLeaveOut() = 0;
 
   protected:
     ~CommandTarget() = default;

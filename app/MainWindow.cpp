@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPageSetupDialog>
@@ -22,6 +23,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <algorithm>
+#include <iterator>
 
 #include "AboutDialog.h"
 #include "AudioSource.h"
@@ -121,6 +124,21 @@ QLabel* MakeIndicator(const char* text, QWidget* parent) {
     return label;
 }
 
+// "Leave out passage 3" or "Take passage 3 back in" (as the N column numbers it) for one
+// passage, a general name for more.
+QString LeftOutStepText(const LeftOutPassages& before, const LeftOutPassages& after) {
+    std::vector<int> changed;
+    std::set_symmetric_difference(before.Numbers().begin(), before.Numbers().end(),
+                                  after.Numbers().begin(), after.Numbers().end(),
+                                  std::back_inserter(changed));
+    if (changed.size() != 1) {
+        return QStringLiteral("Change of the passages left out");
+    }
+    return (after.Contains(changed[0]) ? QStringLiteral("Leave out passage %1")
+                                       : QStringLiteral("Take passage %1 back in"))
+        .arg(changed[0]);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(MeasurementEngine& engine, AcquisitionSettings& settings, std::string source,
@@ -154,6 +172,27 @@ MainWindow::MainWindow(MeasurementEngine& engine, AcquisitionSettings& settings,
     resultsPanel = new ResultsPanel(*session, document.Runs(), this);
     addDockWidget(Qt::RightDockWidgetArea, resultsPanel);
     connect(resultsPanel, &ResultsPanel::experimentChanged, this, &MainWindow::UpdateTitle);
+    connect(resultsPanel, &ResultsPanel::leftOutChanged, this, [this] {
+        const auto rows = resultsPanel->LeftOut().Numbers();
+        view->SetLeftOutRows(std::vector<int>(rows.begin(), rows.end()));
+        UpdateCommandStates();
+    });
+    connect(resultsPanel, &ResultsPanel::leftOutEdited, this,
+            [this](const LeftOutPassages& before) {
+                PushLeftOutStep(before, resultsPanel->LeftOut());
+            });
+    // Del leaves the chosen passage out while the table has the focus; elsewhere the key stays
+    // the field's or the run list's.
+    QAction* leaveOut = Action(command::LeaveOut);
+    leaveOut->setShortcutContext(Qt::WidgetShortcut);
+    view->addAction(leaveOut);
+    connect(view, &SonotimeView::passageMenuWanted, this, [this, leaveOut](const QPoint& global) {
+        UpdateCommandStates();
+        QMenu menu(this);
+        menu.addAction(leaveOut);
+        menu.exec(global);
+    });
+    connect(session.get(), &SonotimeSession::passageChosen, this, &MainWindow::UpdateCommandStates);
 
     // Below the display, shown from the View menu: most lessons never vary a quantity.
     runsTable = new RunsTablePanel(
@@ -336,6 +375,9 @@ CommandState MainWindow::Snapshot() const {
     state.pendulum = session->Settings().pendulum;
     state.hasData = session->HasData();
     state.shownRun = session->ShownRun();
+    state.chosenPassage = session->ChosenPassage();
+    state.chosenLeftOut = state.chosenPassage > 0 && resultsPanel != nullptr &&
+                          resultsPanel->LeftOut().Contains(state.chosenPassage - 1);
     const KeptRun* shown = document.Runs().Find(state.shownRun);
     state.shownRunHasSound = shown != nullptr && !shown->running && !shown->run.sound.file.empty();
     for (const KeptRun& kept : document.Runs().Runs()) {
@@ -358,6 +400,9 @@ void MainWindow::UpdateCommandStates() {
             action->setChecked(row.IsChecked(state));
         }
     }
+    actions.value(command::LeaveOut)
+        ->setText(state.chosenLeftOut ? QStringLiteral("Take back &in\tDel")
+                                      : QString::fromUtf8(FindCommand(command::LeaveOut)->text));
 }
 
 bool MainWindow::CanCloseFrame() {
@@ -924,6 +969,32 @@ void MainWindow::OnViewRunsTable() {
 void MainWindow::OnCalibrateClock() {
     ClockCalibrationDialog dialog(session->Settings().sampleRate, this);
     dialog.exec();
+}
+
+void MainWindow::OnLeaveOut() {
+    const int row = session->ChosenPassage() - 1;
+    if (row < 0) {
+        return;
+    }
+    const LeftOutPassages before = resultsPanel->LeftOut();
+    LeftOutPassages after = before;
+    after.Set(row, !before.Contains(row));
+    resultsPanel->SetLeftOut(after);
+    PushLeftOutStep(before, after);
+}
+
+void MainWindow::PushLeftOutStep(const LeftOutPassages& before, const LeftOutPassages& after) {
+    const int shown = session->ShownRun();
+    const auto restore = [this, shown](const LeftOutPassages& passages) {
+        if (shown > 0 && session->ShownRun() != shown && !session->ShowRun(shown)) {
+            return;
+        }
+        resultsPanel->SetLeftOut(passages);
+    };
+    const QString text = LeftOutStepText(before, after);
+    PushUndo(
+        text, [restore, before] { restore(before); }, [restore, after] { restore(after); });
+    UpdateCommandStates();
 }
 
 void MainWindow::OnShareLiveView() {

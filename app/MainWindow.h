@@ -31,6 +31,7 @@ namespace sonotime {
 struct CommandRow;
 class Classroom;
 class HelpWindow;
+class LeftOutPassages;
 class ResultsPanel;
 class RunListPanel;
 class RunsTablePanel;
@@ -131,6 +132,7 @@ class MainWindow : public QMainWindow, public CommandTarget {
     void OnShareLiveView() override;
     void OnPresentation() override;
     void OnCalibrateClock() override;
+    void OnLeaveOut() override;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -162,6 +164,9 @@ class MainWindow : public QMainWindow, public CommandTarget {
     // Writes what changed since it was last kept (nothing before KeepSettings).
     void KeepChangedSettings();
     WindowLayout Layout() const;
+    // Makes the change of the shown run's passages left out, from `before` to `after` (done
+    // already), an undoable step.
+    void PushLeftOutStep(const LeftOutPassages& before, const LeftOutPassages& after);
     // The printed report's pages after the display: the shown run's header and table; none
     // while it is being measured or when no run is shown.
     ReportContent ShownRunReport() const;

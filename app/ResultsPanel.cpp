@@ -70,7 +70,10 @@ ResultsPanel::ResultsPanel(SonotimeSession& session, RunList& runs, QWidget* par
     form = new QFormLayout();
     form->addRow(QStringLiteral("&Experiment:"), experiment);
     flagUncertainty = NumberBox(1.0, 5, QStringLiteral(" m"), body);
-    form->addRow(QStringLiteral("Flag length \u00B1:"), flagUncertainty);
+    // The length itself is the options' flag length; here only how sure it is.
+    flagUncertainty->setToolTip(
+        QStringLiteral("The standard uncertainty of the flag length set in Options"));
+    form->addRow(QStringLiteral("Flag length uncertainty:"), flagUncertainty);
     pendulumLength = NumberBox(ExperimentSetup::MaxPendulumLength, 4, QStringLiteral(" m"), body);
     pendulumLengthUncertainty = NumberBox(1.0, 4, QStringLiteral(" m"), body);
     pendulumLength->setObjectName(QStringLiteral("pendulumLength"));
@@ -96,7 +99,9 @@ ResultsPanel::ResultsPanel(SonotimeSession& session, RunList& runs, QWidget* par
     pulleyRadius->setObjectName(QStringLiteral("pulleyRadius"));
     form->addRow(QStringLiteral("Radius r:"), PairRow(pulleyRadius, pulleyRadiusUncertainty, body));
     gateDistanceUncertainty = NumberBox(1.0, 4, QStringLiteral(" m"), body);
-    form->addRow(QStringLiteral("Gate distance \u00B1:"), gateDistanceUncertainty);
+    gateDistanceUncertainty->setToolTip(
+        QStringLiteral("The standard uncertainty of the gate distance set in Options"));
+    form->addRow(QStringLiteral("Gate distance uncertainty:"), gateDistanceUncertainty);
     leftOutText = new QLineEdit(body);
     leftOutText->setObjectName(QStringLiteral("leftOut"));
     leftOutText->setPlaceholderText(QStringLiteral("none"));
@@ -145,7 +150,7 @@ ResultsPanel::ResultsPanel(SonotimeSession& session, RunList& runs, QWidget* par
         connect(box, &QDoubleSpinBox::valueChanged, this, &ResultsPanel::ReadControls);
     }
     connect(spokes, &QSpinBox::valueChanged, this, &ResultsPanel::ReadControls);
-    connect(leftOutText, &QLineEdit::editingFinished, this, &ResultsPanel::ReadControls);
+    connect(leftOutText, &QLineEdit::editingFinished, this, &ResultsPanel::ReadLeftOutText);
 
     SonotimeSession* measured = &session;
     connect(measured, &SonotimeSession::valuesArrived, this, &ResultsPanel::Refresh);
@@ -199,6 +204,8 @@ void ResultsPanel::LoadShownRun() {
     leftOut = shown->run.leftOut;
     ShowSetup(shown->run.experiment);
     leftOutText->setText(QString::fromStdString(leftOut.Text()));
+    leftOutText->setStyleSheet(QString());
+    Q_EMIT leftOutChanged();
 }
 
 void ResultsPanel::Choose(const ExperimentSetup& chosen) {
@@ -247,13 +254,6 @@ void ResultsPanel::ReadControls() {
     setup.spokes = spokes->value();
     setup.pulleyRadius = {pulleyRadius->value(), pulleyRadiusUncertainty->value()};
     setup.gateDistance.uncertainty = gateDistanceUncertainty->value();
-    if (const auto read = LeftOutPassages::Read(leftOutText->text().remove(' ').toStdString())) {
-        leftOut = *read;
-        leftOutText->setStyleSheet(QString());
-    } else {
-        // The passages stay as they were until the text is a list of numbers again.
-        leftOutText->setStyleSheet(QStringLiteral("color: #c00000"));
-    }
     if (KeptRun* shown = runs.Find(session.ShownRun())) {
         if (shown->run.experiment != setup || shown->run.leftOut != leftOut) {
             shown->run.experiment = setup;
@@ -269,9 +269,34 @@ void ResultsPanel::ReadControls() {
     Refresh();
 }
 
+void ResultsPanel::ReadLeftOutText() {
+    const auto read = LeftOutPassages::Read(leftOutText->text().remove(' ').toStdString());
+    if (!read) {
+        // The passages stay as they were until the text is a list of numbers again.
+        leftOutText->setStyleSheet(QStringLiteral("color: #c00000"));
+        return;
+    }
+    leftOutText->setStyleSheet(QString());
+    if (*read == leftOut) {
+        return;
+    }
+    const LeftOutPassages before = leftOut;
+    SetLeftOut(*read);
+    Q_EMIT leftOutEdited(before);
+}
+
+void ResultsPanel::SetLeftOut(const LeftOutPassages& passages) {
+    leftOut = passages;
+    leftOutText->setText(QString::fromStdString(leftOut.Text()));
+    leftOutText->setStyleSheet(QString());
+    ReadControls();
+    Q_EMIT leftOutChanged();
+}
+
 void ResultsPanel::OnRunStarted(int number) {
     leftOut = {};
     leftOutText->clear();
+    Q_EMIT leftOutChanged();
     if (KeptRun* started = runs.Find(number)) {
         started->run.experiment = setup;
         started->run.leftOut = {};

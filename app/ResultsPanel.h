@@ -47,12 +47,21 @@ class ResultsPanel : public QDockWidget {
     // Takes `chosen` as the experiment new runs measure (the run shown keeps its own), as the
     // window's start does with the one kept from the last time.
     void Choose(const ExperimentSetup& chosen);
+    // The passages (table rows, from 0) the results of the run shown leave out.
+    const LeftOutPassages& LeftOut() const { return leftOut; }
+    // Leaves `passages` out of the results of the run shown, kept with it; the results follow
+    // at once and the text field shows them.
+    void SetLeftOut(const LeftOutPassages& passages);
 
   Q_SIGNALS:
     // The experiment or what it leaves out changed: the document holds a change.
     void experimentChanged();
     // The experiment chosen or one of its parameters changed, with or without a run shown.
     void setupChanged();
+    // The passages left out are others: another run is shown, or they were changed.
+    void leftOutChanged();
+    // The user changed the passages left out in the text field; they were `before`.
+    void leftOutEdited(const LeftOutPassages& before);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,6 +72,7 @@ class ResultsPanel : public QDockWidget {
     // Puts `shown` into the fields as the experiment chosen, without analysing anything again.
     void ShowSetup(const ExperimentSetup& shown);
     void ReadControls();
+    void ReadLeftOutText();
     void ShowParameterRows();
     void FillTable();
 

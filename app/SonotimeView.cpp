@@ -1,6 +1,8 @@
 #include "SonotimeView.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -18,8 +20,8 @@ constexpr QRgb BackgroundColour = 0xFFFFFFFF;
 
 }  // namespace
 
-SonotimeView::SonotimeView(const SonotimeSession& session, QWidget* parent)
-    : QWidget(parent), painter(session.GateA(), session.Capture()) {
+SonotimeView::SonotimeView(SonotimeSession& session, QWidget* parent)
+    : QWidget(parent), session(session), painter(session.GateA(), session.Capture()) {
     painter.SetSecondGate(&session.GateB(), &session.Passages());
     // The paint fills what it draws; only an erasing repaint clears the rest.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -29,6 +31,7 @@ SonotimeView::SonotimeView(const SonotimeSession& session, QWidget* parent)
     // A new run's table follows its passages from the first on.
     connect(&session, &SonotimeSession::runStarted, this,
             [this] { ScrollTableTo(TableRows::FollowNewest); });
+    connect(&session, &SonotimeSession::passageChosen, this, &SonotimeView::OnPassageChosen);
     setFocusPolicy(Qt::StrongFocus);
     tableScroll = new TableScroll(this);
     connect(tableScroll, &TableScroll::scrolledTo, this, &SonotimeView::ScrollTableTo);
@@ -56,12 +59,76 @@ void SonotimeView::wheelEvent(QWheelEvent* event) {
 }
 
 void SonotimeView::keyPressEvent(QKeyEvent* event) {
-    const bool table = viewState.displayMode == DisplayMode::LevelCrossing;
-    if (!ScrollTableFor(event,
-                        table ? TableScroll::FirstRowForKey(event->key(), painter.TableRowsShown())
-                              : std::nullopt)) {
-        QWidget::keyPressEvent(event);
+    if (viewState.displayMode == DisplayMode::LevelCrossing && MoveChoiceFor(event->key())) {
+        event->accept();
+        return;
     }
+    QWidget::keyPressEvent(event);
+}
+
+bool SonotimeView::MoveChoiceFor(int key) {
+    if (key == Qt::Key_Escape) {
+        if (session.ChosenPassage() == 0) {
+            return false;
+        }
+        session.ChoosePassage(0);
+        return true;
+    }
+    const TableRows& shown = painter.TableRowsShown();
+    const std::optional<int> row = TableScroll::ChosenRowForKey(key, viewState.chosenRow, shown);
+    if (!row) {
+        return false;
+    }
+    session.ChoosePassage(*row + 1);
+    // The table follows the choice; the newest row chosen, it follows the newest again.
+    if (*row == shown.total - 1) {
+        ScrollTableTo(TableRows::FollowNewest);
+    } else if (const int first = shown.FirstShowing(*row); first != shown.first) {
+        ScrollTableTo(first);
+    }
+    return true;
+}
+
+int SonotimeView::TableRowAt(const QPoint& position) const {
+    if (viewState.displayMode != DisplayMode::LevelCrossing) {
+        return -1;
+    }
+    return painter.TableRowsShown().RowAt(position.x(), position.y());
+}
+
+void SonotimeView::mousePressEvent(QMouseEvent* event) {
+    const int row = TableRowAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || row < 0) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    // A click on the chosen row leaves the choice.
+    session.ChoosePassage(row == viewState.chosenRow ? 0 : row + 1);
+    event->accept();
+}
+
+void SonotimeView::contextMenuEvent(QContextMenuEvent* event) {
+    const int row = TableRowAt(event->pos());
+    if (row < 0) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    session.ChoosePassage(row + 1);
+    Q_EMIT passageMenuWanted(event->globalPos());
+    event->accept();
+}
+
+void SonotimeView::OnPassageChosen(int passage) {
+    viewState.chosenRow = passage - 1;
+    RepaintErasing();
+}
+
+void SonotimeView::SetLeftOutRows(std::vector<int> rows) {
+    if (rows == viewState.leftOutRows) {
+        return;
+    }
+    viewState.leftOutRows = std::move(rows);
+    RepaintErasing();
 }
 
 bool SonotimeView::ScrollTableFor(QEvent* event, std::optional<int> first) {
@@ -74,7 +141,9 @@ bool SonotimeView::ScrollTableFor(QEvent* event, std::optional<int> first) {
 }
 
 void SonotimeView::SetState(const ViewState& state) {
+    const int chosenRow = viewState.chosenRow;
     viewState = state;
+    viewState.chosenRow = chosenRow;
     RepaintErasing();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 #include "DisplayPainter.h"
 #include "ReportPages.h"
@@ -18,17 +19,23 @@ class TableScroll;
 // The view: paints what the session holds the way ViewState says, on the screen and on a
 // printed page. It repaints the chart alone when new values arrive and everything, with the
 // background erased first, when what is shown changes as a whole. The level-crossing display's
-// table scrolls through every passage of the shown run (scroll bar, wheel, Page Up/Down,
-// Home/End, the arrow keys); scrolled to its end, or when a run starts, it follows the newest.
+// table scrolls through every passage of the shown run (scroll bar, wheel); scrolled to its end,
+// or when a run starts, it follows the newest.
+// A click on a row of the table (the gates table with two gates) chooses its passage, a click on
+// the chosen row or Escape leaves the choice; the arrow keys, Page Up/Down and Home/End move the
+// choice and the table follows it. The choice is the session's; the view highlights it.
 class SonotimeView : public QWidget {
     Q_OBJECT
 
   public:
-    SonotimeView(const SonotimeSession& session, QWidget* parent = nullptr);
+    SonotimeView(SonotimeSession& session, QWidget* parent = nullptr);
 
     const ViewState& State() const { return viewState; }
-    // Shows `state` from the next paint on, which erases first.
+    // Shows `state` from the next paint on, which erases first. The chosen row stays the
+    // session's choice.
     void SetState(const ViewState& state);
+    // The table marks these rows as left out of the results (ascending, from 0).
+    void SetLeftOutRows(std::vector<int> rows);
 
     // Redraws the whole view with the background erased first.
     void RepaintErasing();
@@ -44,18 +51,28 @@ class SonotimeView : public QWidget {
   Q_SIGNALS:
     // The first paint of the view; the window is on the screen.
     void firstPainted();
+    // A right click on a row of the table chose its passage: its menu is wanted at `global`.
+    void passageMenuWanted(const QPoint& global);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     void OnValuesArrived();
+    void OnPassageChosen(int passage);
+    // Moves the choice as `key` does; false for a key that does not move it.
+    bool MoveChoiceFor(int key);
+    // The row under `position` in the table shown, or -1.
+    int TableRowAt(const QPoint& position) const;
     // Scrolls the table to `first` and takes `event`; false without a row to go to.
     bool ScrollTableFor(QEvent* event, std::optional<int> first);
 
+    SonotimeSession& session;
     ViewState viewState;
     TableScroll* tableScroll = nullptr;
     DisplayPainter painter;

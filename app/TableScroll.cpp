@@ -59,24 +59,38 @@ int TableScroll::FirstRowAfter(const TableRows& shown, int rows) {
     return target >= shown.total - shown.fitting ? TableRows::FollowNewest : std::max(target, 0);
 }
 
-std::optional<int> TableScroll::FirstRowForKey(int key, const TableRows& shown) {
+std::optional<int> TableScroll::ChosenRowForKey(int key, int chosen, const TableRows& shown) {
+    if (shown.total <= 0) {
+        return std::nullopt;
+    }
     const int page = std::max(shown.fitting - 1, 1);
+    const int lastShown = shown.first + std::max(shown.count, 1) - 1;
+    // Without a choice the keys begin at the rows in sight.
+    const int from = chosen >= 0 ? std::min(chosen, shown.total - 1) : -1;
+    int row = 0;
     switch (key) {
-        case Qt::Key_PageUp:
-            return FirstRowAfter(shown, -page);
-        case Qt::Key_PageDown:
-            return FirstRowAfter(shown, page);
         case Qt::Key_Up:
-            return FirstRowAfter(shown, -1);
+            row = from >= 0 ? from - 1 : lastShown;
+            break;
         case Qt::Key_Down:
-            return FirstRowAfter(shown, 1);
+            row = from >= 0 ? from + 1 : shown.first;
+            break;
+        case Qt::Key_PageUp:
+            row = from >= 0 ? from - page : shown.first;
+            break;
+        case Qt::Key_PageDown:
+            row = from >= 0 ? from + page : lastShown;
+            break;
         case Qt::Key_Home:
-            return 0;
+            row = 0;
+            break;
         case Qt::Key_End:
-            return TableRows::FollowNewest;
+            row = shown.total - 1;
+            break;
         default:
             return std::nullopt;
     }
+    return std::clamp(row, 0, shown.total - 1);
 }
 
 }  // namespace sonotime

@@ -7,9 +7,10 @@
 
 namespace sonotime {
 
-// The level-crossing table's scroll bar and keys: the bar shows the rows the last paint laid
-// out, and the bar, the wheel and the keys say which row the table is to show first
-// (TableRows::FollowNewest at its end, where it follows the newest).
+// The level-crossing table's scroll bar, wheel and keys: the bar shows the rows the last paint
+// laid out, the bar and the wheel say which row the table is to show first
+// (TableRows::FollowNewest at its end, where it follows the newest), the keys which passage to
+// choose.
 class TableScroll : public QScrollBar {
     Q_OBJECT
 
@@ -26,9 +27,10 @@ class TableScroll : public QScrollBar {
     // The first row to show after moving `rows` from `shown` (negative: towards the first
     // passage); past the last page the table follows the newest.
     static int FirstRowAfter(const TableRows& shown, int rows);
-    // The first row to show after `key` (Page Up/Down, the arrows, Home, End), or nothing for
-    // a key that does not scroll.
-    static std::optional<int> FirstRowForKey(int key, const TableRows& shown);
+    // The row to choose after `key` (the arrows, Page Up/Down, Home, End) when row `chosen` is
+    // chosen (-1: none, and the keys begin at the rows shown), or nothing for another key or an
+    // empty table.
+    static std::optional<int> ChosenRowForKey(int key, int chosen, const TableRows& shown);
     // The first row to show after the wheel turned by `angleDelta` (120 a notch).
     static int FirstRowForWheel(int angleDelta, const TableRows& shown);
 

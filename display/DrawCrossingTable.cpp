@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "MarkedRow.h"
 #include "NumberText.h"
 
 namespace sonotime {
@@ -97,7 +98,11 @@ Rect DrawCrossingTable(DrawingSurface& surface, Rect rect, EdgeForm edge, const 
     const std::int32_t rowHeight = height / rows;
 
     const Rect chartSide{rect.left, rect.top, x0 - GapToChart, rect.bottom};
-    const TableRows window = TableRows::Shown(tables.rows, rows - 1, view.tableFirstRow);
+    TableRows window = TableRows::Shown(tables.rows, rows - 1, view.tableFirstRow);
+    window.left = x0;
+    window.right = x0 + columns * cellWidth;
+    window.top = rect.top + rowHeight;
+    window.rowHeight = columns > 0 ? rowHeight : 0;
     const int first = window.first;
     const int end = window.first + window.count;
     if (shown != nullptr) {
@@ -141,6 +146,8 @@ Rect DrawCrossingTable(DrawingSurface& surface, Rect rect, EdgeForm edge, const 
     for (int i = first; i < end; ++i) {
         cell.x = x0;
         cell.y = rect.top + (i - first + 1) * rowHeight;
+        const Rect row{x0, cell.y, window.right, cell.y + rowHeight};
+        const MarkedRow marked(surface, row, i == view.chosenRow, view.LeftOut(i));
         if (view.showTimeInstants) {
             DrawValueCell(surface, cell, edge, tables.entryTimes[i], TimeDecimals);
             cell.x += cellWidth;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "GateColors.h"
+#include "MarkedRow.h"
 #include "NumberText.h"
 
 namespace sonotime {
@@ -141,14 +142,20 @@ Rect DrawGatesTable(DrawingSurface& surface, const Rect& rect, EdgeForm edge, co
     }
     surface.SetTextColor(0);
 
-    const TableRows window =
+    TableRows window =
         TableRows::Shown(static_cast<int>(pairing.rows.size()), rows, view.tableFirstRow);
+    window.left = x0;
+    window.right = rect.right;
+    window.top = table.top + rowHeight;
+    window.rowHeight = rowHeight;
     if (shown != nullptr) {
         *shown = window;
     }
     const int first = window.first;
     for (int i = first; i < first + window.count; ++i) {
         const std::int32_t top = table.top + (i - first + 1) * rowHeight;
+        const Rect row{x0, top, rect.right, top + rowHeight};
+        const MarkedRow marked(surface, row, i == view.chosenRow, view.LeftOut(i));
         for (int c = 0; c < columnCount; ++c) {
             const Rect cell{x0 + c * cellWidth, top, x0 + (c + 1) * cellWidth, top + rowHeight};
             const std::string text = CellText(pairing.rows[i], columns[c].value);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace sonotime {
 
@@ -21,8 +23,16 @@ struct ViewState {
     // The first passage the level-crossing display's table shows; TableRows::FollowNewest (-1):
     // the newest that fit, as they come.
     int tableFirstRow = -1;
+    // The table's row (from 0) of the passage chosen in it, or -1: it is highlighted.
+    int chosenRow = -1;
+    // The rows of the passages the results leave out, ascending: the table strikes them through
+    // and the crossing plots draw their points apart, out of their means.
+    std::vector<int> leftOutRows;
 
     bool AnyColumn() const { return showTimeInstants || showTimeDifferences || showObjectSpeed; }
+    bool LeftOut(int row) const {
+        return std::binary_search(leftOutRows.begin(), leftOutRows.end(), row);
+    }
     friend bool operator==(const ViewState&, const ViewState&) = default;
 };
 

@@ -72,6 +72,8 @@ class CommandTableTest : public QObject {
                             expected = running;
                         } else if (row.id == EditCopy) {
                             expected = hasData;
+                        } else if (row.id == LeaveOut) {
+                            expected = false;  // no passage chosen
                         }
                         QVERIFY2(row.IsEnabled(state) == expected,
                                  qPrintable(QStringLiteral("command %1 running %2 data %3")

@@ -467,17 +467,19 @@ class RunsTest : public QObject {
         QVERIFY(following.ShowsNewest());
         QVERIFY(view.TableScrollBar().isVisible());
 
+        // The keys choose a passage (its row from 0), and the table follows the choice.
         const auto press = [&](Qt::Key key) {
             QTest::keyClick(&view, key);
             paint();
-            return view.TableRowsShown().first;
+            return std::pair(window.Session().ChosenPassage() - 1, view.TableRowsShown().first);
         };
-        QCOMPARE(press(Qt::Key_Home), 0);
+        const int page = following.fitting - 1;
+        QCOMPARE(press(Qt::Key_Home), std::pair(0, 0));
         QCOMPARE(view.TableScrollBar().value(), 0);
-        QCOMPARE(press(Qt::Key_PageDown), following.fitting - 1);
-        QCOMPARE(press(Qt::Key_Down), following.fitting);
-        QCOMPARE(press(Qt::Key_Up), following.fitting - 1);
-        QCOMPARE(press(Qt::Key_PageUp), 0);
+        QCOMPARE(press(Qt::Key_PageDown), std::pair(page, 0));
+        QCOMPARE(press(Qt::Key_Down), std::pair(page + 1, 1));
+        QCOMPARE(press(Qt::Key_Up), std::pair(page, 1));
+        QCOMPARE(press(Qt::Key_PageUp), std::pair(0, 0));
         QWheelEvent down(QPointF(10, 10), view.mapToGlobal(QPointF(10, 10)), QPoint(),
                          QPoint(0, -240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&view, &down);
@@ -486,8 +488,9 @@ class RunsTest : public QObject {
         QCOMPARE(view.State().tableFirstRow, 6);
         window.UpdateCommandStates();
         QVERIFY(!window.Action(FollowNewest)->isChecked());
-        QCOMPARE(press(Qt::Key_End), following.first);
+        QCOMPARE(press(Qt::Key_End), std::pair(399, following.first));
         QCOMPARE(view.State().tableFirstRow, TableRows::FollowNewest);
+        QCOMPARE(press(Qt::Key_Escape), std::pair(-1, following.first));
 
         view.TableScrollBar().setValue(10);
         paint();

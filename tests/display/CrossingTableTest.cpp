@@ -96,6 +96,37 @@ TEST_F(CrossingTableTest, ScrolledTheTableShowsRowsFromItsFirstRow) {
     }
 }
 
+// The chosen passage's row lies on a light background under its texts, a passage left out is
+// struck through over them, and a point of the table maps back to the row drawn there.
+TEST_F(CrossingTableTest, TheChosenRowIsHighlightedARowLeftOutStruckThrough) {
+    SetCrossings(10, 10);
+    ViewState view = LevelCrossing(true, false, false);
+    view.chosenRow = 7;
+    view.leftOutRows = {2, 8};
+    TableRows shown;
+    Draw(view, Rect{0, 0, 800, 100}, EdgeForm::Sunken, false, &shown);
+    const std::vector<std::string> calls = surface.Calls();
+    const auto at = [&](const std::string& call) {
+        return std::find(calls.begin(), calls.end(), call) - calls.begin();
+    };
+    const auto fill = at("FillSolidRect(744,40,800,60,0xFFD7BE)");
+    ASSERT_LT(fill, std::ssize(calls));
+    EXPECT_LT(fill, at("DrawText(\"7.5000\",744,40,800,60,2)"));
+    EXPECT_EQ(Calls("FillSolidRect").size(), 1u);
+    const auto strike = at("MoveTo(746,70)");
+    ASSERT_LT(strike, std::ssize(calls));
+    EXPECT_GT(strike, at("DrawText(\"8.5000\",744,60,800,80,2)"));
+    EXPECT_EQ(calls[strike + 1], "LineTo(798,70)");
+    EXPECT_EQ(Calls("MoveTo").size(), 1u);  // row 2 is not shown
+
+    const struct {
+        int x, y, row;
+    } points[] = {{750, 25, 6}, {799, 99, 9}, {750, 10, -1}, {700, 45, -1}, {800, 45, -1}};
+    for (const auto& p : points) {
+        EXPECT_EQ(shown.RowAt(p.x, p.y), p.row) << p.x << "," << p.y;
+    }
+}
+
 TEST_F(CrossingTableTest, MissingValuesLeaveBlankCellsWithoutEdges) {
     // Passage 1 has no speed (a lost exit); passage 3 is still in the beam, and as the newest
     // row it has no interval either.

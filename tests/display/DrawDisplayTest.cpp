@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 
 #include "DisplayFixture.h"
@@ -211,6 +213,20 @@ TEST_F(DrawDisplayTest, MissingSpeedsStayOutOfTheSpeedPlotAndItsMean) {
     EXPECT_TRUE(labels[0].starts_with("DrawText(\"mean 0.75 m/s\",")) << labels[0];
     // Two squares, one per speed that has a value; the plot draws no other rectangle.
     EXPECT_EQ(Calls("Rectangle(").size(), 2u);
+}
+
+TEST_F(DrawDisplayTest, APassageLeftOutIsNoSquareAndStaysOutOfTheMean) {
+    AddValues(100);
+    SetCrossings(5, 5);
+    const double speeds[] = {0.5, 1.0, 1.5, 9.0};
+    std::copy(std::begin(speeds), std::end(speeds), engine.speeds.begin());
+    ViewState view = LevelCrossing(false, false, true);
+    view.leftOutRows = {3};
+    ASSERT_TRUE(Paint(view, Rect{0, 0, 800, 600}));
+    const auto labels = MeanLabels(surface, 800 - 56);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_TRUE(labels[0].starts_with("DrawText(\"mean 1 m/s\",")) << labels[0];
+    EXPECT_EQ(Calls("Rectangle(").size(), 3u);  // the passage left out is a cross
 }
 
 TEST_F(DrawDisplayTest, ThePlotsShowEveryPassageOfAnEngineThatKeepsThemAll) {
