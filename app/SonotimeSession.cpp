@@ -200,6 +200,9 @@ void SonotimeSession::ClearData() {
         BeginNextRun();
         return;
     }
+    // A run that ended by itself a moment ago (its input ended) whose end is not handled yet is
+    // finished with its tables first: clearing the view must not take them from it.
+    OnRunEnded();
     ShowNoRun();
 }
 
@@ -229,8 +232,28 @@ void SonotimeSession::BeginNextRun() {
     }
     // At most one buffer away; a run that ends meanwhile hands over nothing more.
     std::int64_t previousFrames = 0;
-    live.WaitForNextRun(std::chrono::seconds(10), previousFrames);
+    const bool begun = live.WaitForNextRun(std::chrono::seconds(10), previousFrames);
     PublishLoss();
+    if (!begun) {
+        // The run ended by itself (its input ended, the device failed) before the next buffer
+        // came: it keeps what it measured and no next run begins, as if it had ended a moment
+        // before the clearing. The capture stops before the next run's file goes.
+        const LiveMeasurement::EndReason reason = live.EndedBecause();
+        const std::string failure = live.Failure();
+        const std::string deviceName = device->Name();
+        const int number = runningNumber;
+        live.StopMeasurement();
+        device.reset();
+        FinishRun(&atEnd, previousFrames);
+        live.SetFrameSink(nullptr);
+        nextKeeping.reset();
+        QFile::remove(nextPath);
+        Q_EMIT runStateChanged();
+        Q_EMIT runEnded(number);
+        SayWhyTheRunEnded(reason, failure, deviceName);
+        ShowNoRun();
+        return;
+    }
     FinishRun(&atEnd, previousFrames);
     keeping = std::move(nextKeeping);
     keepingPath = nextPath;
@@ -884,6 +907,11 @@ void SonotimeSession::OnRunEnded() {
     const std::string failure = live.Failure();
     const std::string deviceName = device->Name();
     StopMeasurement();
+    SayWhyTheRunEnded(reason, failure, deviceName);
+}
+
+void SonotimeSession::SayWhyTheRunEnded(LiveMeasurement::EndReason reason,
+                                        const std::string& failure, const std::string& deviceName) {
     if (!failure.empty()) {
         const QString text =
             QStringLiteral("The measurement stopped: %1.").arg(QString::fromStdString(failure));

@@ -155,6 +155,9 @@ class SonotimeSession : public QObject {
     void TakeChosenBands();
     void OnCaptureRepaint();
     void OnRunEnded();
+    // Says in the status bar (and for a failure in a box) why a run ended by itself.
+    void SayWhyTheRunEnded(LiveMeasurement::EndReason reason, const std::string& failure,
+                           const std::string& deviceName);
     // Puts what the analysis of a run's sound gave into the run list: an opened recording
     // becomes a run, a run analysed again after a change of settings takes the new tables.
     void OnRunAnalysed(int number, RunAnalysis what);

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "AppTestSuites.h"
 #include "CommandIds.h"
@@ -16,6 +18,7 @@
 #include "KeptSettings.h"
 #include "MainWindow.h"
 #include "RunList.h"
+#include "RunParameters.h"
 #include "SonotimeApp.h"
 #include "SonotimeSession.h"
 #include "UserPrompts.h"
@@ -117,6 +120,53 @@ class RunSafetyTest : public QObject {
         for (const Run* run : {&first, &second}) {
             QCOMPARE(run->sound.frames, run->lengthFrames);
             QVERIFY(run->soundComplete);
+        }
+    }
+
+    // A recording that ends as "Clear data" is chosen, a moment before (its end not yet
+    // handled) or while the run waits for the next buffer, ends the run with every passage it
+    // measured and begins no empty run after it.
+    void ClearDataAsTheRecordingEndsKeepsTheRunWhole() {
+        for (const bool endedBefore : {false, true}) {
+            QTemporaryDir folder;
+            const QString take = folder.filePath(QStringLiteral("take.wav"));
+            Window window(take);
+            // Two passages, then full buffers up to 2 s and most of one more, which is never
+            // full: the input ends that long after the last buffer the engine takes.
+            const std::int32_t buffer = RunParameters::From(window.settings).framesPerBuffer;
+            const int full = static_cast<int>(std::ceil(2.0 * Rate / buffer));
+            QCOMPARE(WriteGateTake(take, 2, (full + 0.8) * buffer / Rate), QString());
+            window.Trigger(Start);
+            const double lastBuffer = (full - 0.5) * buffer / Rate;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            // Without the event loop: the end of the run waits until the clearing.
+            while (std::chrono::steady_clock::now() < until) {
+                {
+                    auto lock = window.engine.Lock();
+                    if (window.engine.currentTime >= lastBuffer) {
+                        break;
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            if (endedBefore) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            }
+            window.Trigger(ClearData);
+            QTest::qWait(200);
+
+            QVERIFY(!window.Main().Session().Running());
+            QCOMPARE(window.Runs().size(), std::size_t{1});
+            const Run& run = window.Runs()[0].run;
+            QVERIFY(!window.Runs()[0].running);
+            QCOMPARE(run.tables.entryTimes.size(), std::size_t{2});
+            QCOMPARE(run.tables.exitTimes.size(), std::size_t{2});
+            QCOMPARE(run.lengthFrames, std::int64_t{full} * buffer);
+            QCOMPARE(run.sound.frames, run.lengthFrames);
+            // Only the run's own sound is in the cache: no file of a next run is left there.
+            const QStringList sounds = QDir(window.Main().Document().Runs().CacheFolder())
+                                           .entryList({QStringLiteral("*.wav")}, QDir::Files);
+            QCOMPARE(sounds.size(), 1);
         }
     }
 
