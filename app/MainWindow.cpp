@@ -235,6 +235,16 @@ MainWindow::MainWindow(MeasurementEngine& engine, AcquisitionSettings& settings,
 }
 
 MainWindow::~MainWindow() {
+    // Closing hides the docks and bars, which would note a layout change on a window half gone.
+    for (QDockWidget* panel : findChildren<QDockWidget*>()) {
+        disconnect(panel, nullptr, this, nullptr);
+    }
+    for (QToolBar* bar : findChildren<QToolBar*>()) {
+        disconnect(bar, nullptr, this, nullptr);
+    }
+    if (layoutChange != nullptr) {
+        layoutChange->stop();
+    }
     // The view and the classroom show the session's engines: they go first.
     delete classroom;
     delete view;

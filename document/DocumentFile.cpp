@@ -356,7 +356,7 @@ void ReadGaps(SqliteDatabase& db, Run& run) {
 std::optional<RunCell> CellOf(const SqliteStatement& select, int column, const RunColumn& of) {
     const int type = select.Type(column);
     if (type == SQLITE_NULL && of.declaration.find("NOT NULL") == std::string_view::npos) {
-        return RunCell();
+        return std::optional<RunCell>(std::in_place);
     }
     switch (of.kind) {
         case RunColumn::Kind::Integer:
