@@ -110,10 +110,13 @@ int WritePicture(const MeasurementEngine& engine, const AcquisitionSettings& set
     switch (picture.format) {
         case PictureFormat::Pdf:
             if (picture.report) {
-                PrintedReport report(
-                    *painter, picture.view,
-                    RunReportContent(picture.source,
-                                     MeasuredRun(engine, settings, engineB, passages)));
+                Run measured = MeasuredRun(engine, settings, engineB, passages);
+                if (results != nullptr) {
+                    // The header names the experiment the results are of.
+                    measured.experiment.experiment = results->experiment;
+                }
+                PrintedReport report(*painter, picture.view,
+                                     RunReportContent(picture.source, measured, {}, results));
                 failure =
                     WritePdfPages(path, [&](DrawingSurface& surface, const Rect& area, int page) {
                         const bool more = report.DrawPage(surface, area, page);

@@ -1,12 +1,35 @@
 #include "ReportPages.h"
 
 #include <algorithm>
+#include <numeric>
+
+#include "DrawResultsPlot.h"
 
 namespace sonotime {
 namespace {
 
 // About sixty lines a page.
 constexpr int LinesPerPage = 60;
+// The results plot is as high as three quarters of its width, or the rest of the page.
+constexpr int PlotHeightPercentOfWidth = 75;
+
+// The width each column of `rows` needs in the font selected, a padding of `padding` included.
+std::vector<std::int32_t> ColumnWidths(DrawingSurface& surface,
+                                       const std::vector<std::vector<std::string>>& rows,
+                                       std::int32_t padding) {
+    std::vector<std::int32_t> widths;
+    for (const auto& row : rows) {
+        widths.resize(std::max(widths.size(), row.size()));
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            widths[c] = std::max(widths[c], surface.GetTextExtent(row[c]).cx + padding);
+        }
+    }
+    return widths;
+}
+
+std::int32_t Sum(const std::vector<std::int32_t>& widths) {
+    return std::accumulate(widths.begin(), widths.end(), std::int32_t{0});
+}
 
 }  // namespace
 
@@ -35,15 +58,18 @@ std::vector<std::vector<std::string>> TabSeparatedCells(const std::string& text)
     return rows;
 }
 
-Font ReportPages::FontOf(Kind kind) const {
+Font ReportPages::FontOf(Kind kind, int table) const {
+    const std::int32_t height =
+        table >= 0 ? tableFontHeights[static_cast<std::size_t>(table)] : fontHeight;
     switch (kind) {
         case Kind::Heading:
             return Font{fontHeight * 3 / 2, 0, FontWeightBold, "Arial"};
         case Kind::Title:
-        case Kind::ColumnNames:
             return Font{fontHeight, 0, FontWeightBold, "Arial"};
+        case Kind::ColumnNames:
+            return Font{height, 0, FontWeightBold, "Arial"};
         default:
-            return Font{fontHeight, 0, FontWeightNormal, "Arial"};
+            return Font{height, 0, FontWeightNormal, "Arial"};
     }
 }
 
@@ -58,26 +84,45 @@ ReportPages::ReportPages(DrawingSurface& surface, const Rect& page, const Report
         lines.push_back({Kind::Header, -1, {header}});
     }
     const Font previous = surface.SelectFont(FontOf(Kind::Row));
-    const std::int32_t padding = fontHeight;
     for (std::size_t t = 0; t < content.tables.size(); ++t) {
         const int table = static_cast<int>(t);
         lines.push_back({Kind::Title, table, {content.tables[t].title}});
         auto rows = TabSeparatedCells(content.tables[t].tabSeparated);
-        std::vector<Column> widths;
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            widths.resize(std::max(widths.size(), rows[r].size()));
-            for (std::size_t c = 0; c < rows[r].size(); ++c) {
-                const std::int32_t width = surface.GetTextExtent(rows[r][c]).cx;
-                widths[c].width = std::max(widths[c].width, width + padding);
+        // The column names measured in bold, as they are drawn; the padding follows the font.
+        std::int32_t height = fontHeight;
+        const auto measure = [&] {
+            surface.SelectFont(Font{height, 0, FontWeightNormal, "Arial"});
+            std::vector<std::int32_t> widths = ColumnWidths(surface, rows, height);
+            surface.SelectFont(Font{height, 0, FontWeightBold, "Arial"});
+            const std::vector<std::int32_t> names = ColumnWidths(
+                surface, {rows.empty() ? std::vector<std::string>{} : rows[0]}, height);
+            for (std::size_t c = 0; c < names.size(); ++c) {
+                widths[c] = std::max(widths[c], names[c]);
             }
+            return widths;
+        };
+        std::vector<std::int32_t> widths = measure();
+        // A table wider than the page is set smaller until it fits, rather than losing its last
+        // columns past the page's edge.
+        if (Sum(widths) > page.Width()) {
+            height = std::max(height * page.Width() / std::max(Sum(widths), 1), 1);
+            widths = measure();
+            while (Sum(widths) > page.Width() && height > 1) {
+                --height;
+                widths = measure();
+            }
+        }
+        tableFontHeights.push_back(height);
+        std::vector<Column> placed;
+        std::int32_t left = page.left;
+        for (const std::int32_t width : widths) {
+            placed.push_back({left, width});
+            left += width;
+        }
+        columns.push_back(std::move(placed));
+        for (std::size_t r = 0; r < rows.size(); ++r) {
             lines.push_back({r == 0 ? Kind::ColumnNames : Kind::Row, table, std::move(rows[r])});
         }
-        std::int32_t left = page.left;
-        for (Column& column : widths) {
-            column.left = left;
-            left += column.width;
-        }
-        columns.push_back(std::move(widths));
     }
     surface.SelectFont(previous);
 
@@ -113,10 +158,14 @@ ReportPages::ReportPages(DrawingSurface& surface, const Rect& page, const Report
     if (!current.empty()) {
         pages.push_back(std::move(current));
     }
+    if (content.resultsPlot && !content.resultsPlot->plot.points.empty()) {
+        resultsPlot = content.resultsPlot;
+        pages.push_back({{Kind::Heading, -1, {content.resultsPlotTitle}}});
+    }
 }
 
 void ReportPages::DrawLine(DrawingSurface& surface, const Line& line, std::int32_t top) const {
-    const Font previous = surface.SelectFont(FontOf(line.kind));
+    const Font previous = surface.SelectFont(FontOf(line.kind, line.table));
     const std::int32_t height = line.kind == Kind::Heading ? lineHeight * 3 / 2 : lineHeight;
     if (line.kind == Kind::ColumnNames || line.kind == Kind::Row) {
         const auto& widths = columns[static_cast<std::size_t>(line.table)];
@@ -142,6 +191,21 @@ void ReportPages::Draw(DrawingSurface& surface, int index) const {
         DrawLine(surface, line, top);
         top += line.kind == Kind::Heading ? lineHeight * 3 / 2 : lineHeight;
     }
+    if (resultsPlot && index == Count() - 1) {
+        DrawResultsPlotBelow(surface, top + lineHeight / 2);
+    }
+}
+
+void ReportPages::DrawResultsPlotBelow(DrawingSurface& surface, std::int32_t top) const {
+    const std::int32_t bottom =
+        std::min(page.bottom, top + page.Width() * PlotHeightPercentOfWidth / 100);
+    DisplayStyle style;
+    style.edge = EdgeForm::Flat;
+    style.printing = true;
+    // The label of the chief result in the page's lettering.
+    const Font previous = surface.SelectFont(FontOf(Kind::Row));
+    DrawResultsPlot(surface, Rect{page.left, top, page.right, bottom}, style, *resultsPlot);
+    surface.SelectFont(previous);
 }
 
 }  // namespace sonotime

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "DrawingSurface.h"
+#include "ExperimentResults.h"
 
 namespace sonotime {
 
@@ -20,16 +22,22 @@ std::vector<std::vector<std::string>> TabSeparatedCells(const std::string& text)
 
 // What the report prints after the display's page: a heading, the lines of its header ("name:
 // value", the run, its start, its length, the experiment and every setting), then every row of
-// each table.
+// each table, and last the results plot of the run's experiment on a page of its own.
 struct ReportContent {
     std::string heading;
     std::vector<std::string> headerLines;
     std::vector<ReportTable> tables;
+    // The results whose plot the last page shows, under `resultsPlotTitle`; none for an
+    // experiment without points to plot.
+    std::optional<ExperimentResults> resultsPlot;
+    std::string resultsPlotTitle;
 };
 
 // The report's pages after the display: laid out once for a page's drawing rectangle in the
 // surface's font measures, then drawn page by page. A table longer than a page goes on over as
-// many pages as it needs, its column names repeated at the top of each.
+// many pages as it needs, its column names repeated at the top of each; a table wider than the
+// page is set in a font small enough for it to fit. The results plot, when there is one, takes
+// the last page.
 class ReportPages {
   public:
     ReportPages(DrawingSurface& surface, const Rect& page, const ReportContent& content);
@@ -50,14 +58,18 @@ class ReportPages {
         std::int32_t width = 0;
     };
 
-    Font FontOf(Kind kind) const;
+    // The font of a line of `kind`; the column names and rows of `table` in the table's own.
+    Font FontOf(Kind kind, int table = -1) const;
     void DrawLine(DrawingSurface& surface, const Line& line, std::int32_t top) const;
+    void DrawResultsPlotBelow(DrawingSurface& surface, std::int32_t top) const;
 
     Rect page;
     std::int32_t lineHeight = 1;
     std::int32_t fontHeight = 1;
     std::vector<std::vector<Column>> columns;  // per table
+    std::vector<std::int32_t> tableFontHeights;
     std::vector<std::vector<Line>> pages;
+    std::optional<ExperimentResults> resultsPlot;  // drawn on the last page
 };
 
 }  // namespace sonotime

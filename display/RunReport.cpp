@@ -13,7 +13,8 @@
 namespace sonotime {
 
 ReportContent RunReportContent(const std::string& document, const Run& run,
-                               std::vector<ReportTable> moreTables) {
+                               std::vector<ReportTable> moreTables,
+                               const ExperimentResults* results) {
     ReportContent content;
     const std::string runName = "Run " + std::to_string(run.number);
     content.heading = document.empty() ? runName : document + " \xe2\x80\x93 " + runName;
@@ -34,10 +35,15 @@ ReportContent RunReportContent(const std::string& document, const Run& run,
     WriteRunTable(run, table);
     content.tables.push_back({run.settings.twoGates ? "Gates" : "Passages", table.Take()});
     // A run of an experiment other than the plain gate prints its results after its table.
-    if (run.experiment.experiment != Experiment::Gate) {
+    const Experiment experiment =
+        results != nullptr ? results->experiment : run.experiment.experiment;
+    if (experiment != Experiment::Gate) {
+        ExperimentResults computed = results != nullptr ? *results : ExperimentResultsOf(run);
+        const std::string title = std::string(ExperimentSetup::TitleOf(experiment));
         content.tables.push_back(
-            {"Results (" + std::string(ExperimentSetup::TitleOf(run.experiment.experiment)) + ")",
-             BuildExperimentResultsTable(ExperimentResultsOf(run), TableFormat::Tsv)});
+            {"Results (" + title + ")", BuildExperimentResultsTable(computed, TableFormat::Tsv)});
+        content.resultsPlotTitle = content.heading + " \xe2\x80\x93 results plot (" + title + ")";
+        content.resultsPlot = std::move(computed);
     }
     for (ReportTable& more : moreTables) {
         content.tables.push_back(std::move(more));

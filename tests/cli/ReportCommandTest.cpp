@@ -75,6 +75,25 @@ TEST_F(ReportCommandTest, TheReportHoldsEveryRowOfTheTable) {
     EXPECT_EQ(count, 151);
 }
 
+// With the results of an experiment the report names it, prints its results and ends with the
+// results plot on a page of its own.
+TEST_F(ReportCommandTest, AnExperimentsReportEndsWithItsResultsPlot) {
+    const CliOutcome report =
+        Analyze({"--picture", PathOf("picket.pdf"), "--report", "--display", "crossing",
+                 "--experiment", "picket", "--stripe-spacing", "0.02", "--table", "results"});
+    ASSERT_EQ(report.exitCode, 0) << report.err;
+    const std::string pdf = PathOf("picket.pdf");
+    const std::string pages = CommandOutput("pdfinfo '" + pdf + "' | grep Pages");
+    const std::string last = std::to_string(std::stoi(pages.substr(pages.find_last_of(' '))));
+    const std::string text = CommandOutput("pdftotext -layout '" + pdf + "' -");
+    EXPECT_NE(text.find("experiment: picket"), std::string::npos);
+    EXPECT_NE(text.find("Results (Picket fence)"), std::string::npos);
+    const std::string lastPage =
+        CommandOutput("pdftotext -layout -f " + last + " -l " + last + " '" + pdf + "' -");
+    EXPECT_NE(lastPage.find("results plot (Picket fence)"), std::string::npos) << lastPage;
+    EXPECT_NE(lastPage.find("a = "), std::string::npos) << lastPage;
+}
+
 TEST_F(ReportCommandTest, TheReportNeedsAPdf) {
     const CliOutcome png = Analyze({"--picture", PathOf("report.png"), "--report"});
     EXPECT_EQ(png.exitCode, 2);

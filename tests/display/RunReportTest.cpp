@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "RecordingSurface.h"
 #include "Run.h"
 
 namespace sonotime {
@@ -40,6 +43,48 @@ TEST(RunReportTest, ARunOfAnExperimentPrintsItsResultsAfterItsTable) {
     // The plain gate prints its table alone, as it always did.
     run.experiment.experiment = Experiment::Gate;
     EXPECT_EQ(RunReportContent("lab.sonotime", run).tables.size(), 1u);
+}
+
+// On a page narrower than the results table's twelve columns every cell stays on the page, the
+// table in a smaller font than the passages; the results plot takes the last page with its label.
+TEST(RunReportTest, TheResultsTableFitsItsPageAndThePlotTakesTheLastPage) {
+    const ReportContent content = RunReportContent("lab.sonotime", PendulumRun());
+    ASSERT_TRUE(content.resultsPlot.has_value());
+    const Rect page{0, 0, 600, 900};
+    RecordingSurface surface(page);
+    surface.textWidthFollowsFont = true;
+    surface.printing = true;
+    const ReportPages pages(surface, page, content);
+    std::vector<std::string> fonts;
+    std::string lastPage;
+    for (int i = 0; i < pages.Count(); ++i) {
+        surface.ClearCalls();
+        pages.Draw(surface, i);
+        for (const std::string& call : surface.Calls()) {
+            if (call.starts_with("SelectFont(")) {
+                fonts.push_back(call);
+            }
+            if (!call.starts_with("DrawText(")) {
+                continue;
+            }
+            // DrawText("text",left,top,right,bottom,format): the right edge is the third number.
+            std::size_t at = call.rfind('"');
+            for (int comma = 0; comma < 3; ++comma) {
+                at = call.find(',', at + 1);
+            }
+            EXPECT_LE(std::stoi(call.substr(at + 1)), page.right) << call;
+            lastPage += call + "\n";
+        }
+        if (i + 1 < pages.Count()) {
+            lastPage.clear();
+        }
+    }
+    EXPECT_NE(lastPage.find("results plot (Pendulum)"), std::string::npos) << lastPage;
+    EXPECT_NE(lastPage.find("period = "), std::string::npos) << lastPage;
+    EXPECT_NE(std::find(fonts.begin(), fonts.end(), "SelectFont(11,0,400,Arial)"), fonts.end());
+    EXPECT_TRUE(std::any_of(fonts.begin(), fonts.end(), [](const std::string& font) {
+        return font.starts_with("SelectFont(") && std::stoi(font.substr(11)) < 11;
+    }));
 }
 
 }  // namespace
