@@ -93,7 +93,7 @@ void ReducedValues::KeepInMemory(const std::string& why) {
             readBack(values);
         }
         if (lost) {
-            storeNote += "; the values written to the file cannot be read back";
+            storeNote += ", and the values written to it cannot be read back";
         }
     }
     file.reset();

@@ -35,6 +35,7 @@ bool ScratchFile::Create(const std::string& folder) {
     if (fd < 0) {
         return Fail("no file can be made in " + folder);
     }
+    where = folder;
     ::unlink(path.data());
     return true;
 }
@@ -52,7 +53,7 @@ bool ScratchFile::Append(const void* data, std::size_t bytes) {
             if (done == 0) {
                 errno = ENOSPC;
             }
-            return Fail("the values cannot be written");
+            return Fail("their file in " + where + " cannot be written");
         }
         written += static_cast<std::size_t>(done);
     }
@@ -83,15 +84,15 @@ bool ScratchFile::Map() {
     // What was written must all be there before it is read as values.
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
-        return Fail("the values' file cannot be examined");
+        return Fail("their file in " + where + " cannot be examined");
     }
     if (static_cast<std::uint64_t>(status.st_size) != size) {
         errno = EIO;
-        return Fail("the values' file is not the size it was written to");
+        return Fail("their file in " + where + " is not the size it was written to");
     }
     void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (at == MAP_FAILED) {
-        return Fail("the values' file cannot be mapped");
+        return Fail("their file in " + where + " cannot be mapped");
     }
     mapped = at;
     return true;

@@ -54,6 +54,7 @@ class ScratchFile {
     bool Fail(const std::string& what);
 
     int fd = -1;
+    std::string where;  // the folder
     std::size_t size = 0;
     void* mapped = nullptr;
     std::string error;

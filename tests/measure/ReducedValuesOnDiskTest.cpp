@@ -168,7 +168,8 @@ TEST_F(ReducedValuesOnDiskTest, AFolderThatFailsKeepsTheValuesInMemoryAndSaysWhy
     Reduce(full, settings, folder);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
     EXPECT_FALSE(full.Values().OnDisk());
-    EXPECT_NE(full.StoreNote().find("the values cannot be written"), std::string::npos)
+    EXPECT_NE(full.StoreNote().find("their file in " + folder + " cannot be written"),
+              std::string::npos)
         << full.StoreNote();
     ExpectSame(memory, full, settings);
 }
