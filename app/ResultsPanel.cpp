@@ -433,6 +433,13 @@ void ResultsPanel::FillTable() {
         }
     }
     budget->setEnabled(!results.results.empty());
+    // Every column stays in sight, N the last: the panel is at least as wide as the table.
+    table->resizeColumnsToContents();
+    int width = 2 * table->frameWidth();
+    for (int c = 0; c < table->columnCount(); ++c) {
+        width += table->horizontalHeader()->sectionSize(c);
+    }
+    table->setMinimumWidth(width);
 }
 
 QString ResultsPanel::BudgetText() const {

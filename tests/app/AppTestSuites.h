@@ -20,6 +20,7 @@ std::unique_ptr<QObject> MakePassageChoiceTest();
 std::unique_ptr<QObject> MakeRunsTest();
 std::unique_ptr<QObject> MakeRunsTableTest();
 std::unique_ptr<QObject> MakeRecoveryTest();
+std::unique_ptr<QObject> MakeResultsPanelTest();
 std::unique_ptr<QObject> MakeRunSafetyTest();
 // The window that RecoveryTest kills, run in a process of its own: app_tests RecoveryChild.
 int RunRecoveryChild(const QString& take, const QString& liveTable);
@@ -34,6 +35,7 @@ inline std::vector<std::pair<const char*, SuiteFactory>> AppTestSuites() {
             {"RunsTest", MakeRunsTest},
             {"RunsTableTest", MakeRunsTableTest},
             {"RecoveryTest", MakeRecoveryTest},
+            {"ResultsPanelTest", MakeResultsPanelTest},
             {"RunSafetyTest", MakeRunSafetyTest}};
 }
 
