@@ -506,11 +506,14 @@ class MainWindowTest : public QObject {
         fileToOpen = recording;
         program.Trigger(FileOpen);
         QTRY_VERIFY_WITH_TIMEOUT(!reanalyser.Busy(), 10000);
-        // The panel reads the crossings from the values the window holds, not from the sound.
+        // The panel reads the crossings from the values the window holds, not from the sound;
+        // the window holds them in a file in the runs' cache folder.
         const KeptRun* shown = window.Document().Runs().Find(window.Session().ShownRun());
         QVERIFY(shown != nullptr);
-        QVERIFY(reanalyser.ValuesOfShownRun(shown->run.sound.file.string(), shown->run.settings,
-                                            GatePassages::A) != nullptr);
+        const ReducedValues* held = reanalyser.ValuesOfShownRun(
+            shown->run.sound.file.string(), shown->run.settings, GatePassages::A);
+        QVERIFY(held != nullptr);
+        QVERIFY(held->OnDisk());
         ResultsPanel& panel = window.Results();
         auto* experiment = panel.findChild<QComboBox*>(QStringLiteral("experiment"));
         auto* leftOut = panel.findChild<QLineEdit*>(QStringLiteral("leftOut"));
