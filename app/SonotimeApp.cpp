@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <algorithm>
+#include <csignal>
 
 #include "AudioSource.h"
 #include "MainWindow.h"
@@ -52,6 +53,9 @@ SonotimeApp::SonotimeApp(MeasurementEngine& engine, AcquisitionSettings& setting
 SonotimeApp::~SonotimeApp() = default;
 
 bool SonotimeApp::InitInstance(const CommandLine& commandLine, QString& error) {
+    // A file-size limit fails the write with EFBIG, which the full-disk path reports, instead of
+    // ending the program and its unsaved runs.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The per-user settings and cache folders are named after the program.
     QCoreApplication::setOrganizationName(QString::fromLatin1(RecentFileList::Organisation));
     QCoreApplication::setApplicationName(QString::fromLatin1(RecentFileList::Application));

@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QCoreApplication>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,9 +22,6 @@ const char* const ExitWhenShownVariable = "SONOTIME_EXIT_WHEN_SHOWN";
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A file-size limit fails the write with EFBIG, which the full-disk path reports, instead of
-    // ending the program and its unsaved runs.
-    std::signal(SIGXFSZ, SIG_IGN);
     sonotime::CommandLine commandLine;
     {
         // Parsed before any window system is needed, so --help works without a display.

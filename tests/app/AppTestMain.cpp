@@ -17,6 +17,10 @@ int main(int argc, char** argv) {
         return sonotime::testing::RunRecoveryChild(QString::fromLocal8Bit(argv[2]),
                                                    QString::fromLocal8Bit(argv[3]));
     }
+    if (argc == 2 && std::strcmp(argv[1], "FileSizeChild") == 0) {
+        QApplication application(argc, argv);
+        return sonotime::testing::RunFileSizeChild();
+    }
     QTemporaryDir configHome;
     qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
     // Runs keep their sound in the cache: a folder of their own here too.

@@ -24,6 +24,9 @@ std::unique_ptr<QObject> MakeResultsPanelTest();
 std::unique_ptr<QObject> MakeRunSafetyTest();
 // The window that RecoveryTest kills, run in a process of its own: app_tests RecoveryChild.
 int RunRecoveryChild(const QString& take, const QString& liveTable);
+// The window of RunSafetyTest's file-size test, measuring under a file-size limit in a process
+// of its own: app_tests FileSizeChild.
+int RunFileSizeChild();
 
 inline std::vector<std::pair<const char*, SuiteFactory>> AppTestSuites() {
     return {{"ClassroomTest", MakeClassroomTest},

@@ -1,14 +1,18 @@
 // What a teacher must be able to trust in the window: "Clear data" while measuring splits the
 // run where it was chosen, a save during a run says what it left out, a recording belongs to
 // its run once opened, and a file that cannot be opened says why.
+#include <sys/resource.h>
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <thread>
 
 #include "AppTestSuites.h"
@@ -170,6 +174,22 @@ class RunSafetyTest : public QObject {
         }
     }
 
+    // Files limited in size (a disk that fills) end the keeping of the run's sound with the
+    // reason in the status bar; the program goes on. The window runs in a process of its own,
+    // with the signal such a write raises at its default, which ends a program that does not
+    // ignore it.
+    void AFileSizeLimitEndsTheKeepingNotTheProgram() {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("FileSizeChild")});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        const QString note = QString::fromUtf8(child.readAllStandardOutput());
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY2(note.contains(QStringLiteral("writing it failed (File too large)")),
+                 qPrintable(note));
+    }
+
     // A save during a measurement writes the finished runs and says that the running one is
     // not in the file; with no finished run it writes nothing and says why.
     void SaveDuringAMeasurementSaysWhatItLeavesOut() {
@@ -253,6 +273,24 @@ class RunSafetyTest : public QObject {
 };
 
 }  // namespace
+
+int RunFileSizeChild() {
+    // As a shell's ulimit -f leaves it: the signal at its default, files up to 100 kB.
+    std::signal(SIGXFSZ, SIG_DFL);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 100'000;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    Window window;
+    window.Trigger(Start);
+    const bool said = QTest::qWaitFor(
+        [&] { return window.Main().StatusNote().contains(QStringLiteral("writing it failed")); },
+        10000);
+    const bool measuring = window.Main().Session().Running();
+    std::printf("%s\n", qPrintable(window.Main().StatusNote()));
+    window.Trigger(Stop);
+    return said && measuring ? 0 : 1;
+}
 
 std::unique_ptr<QObject> MakeRunSafetyTest() {
     return std::make_unique<RunSafetyTest>();
