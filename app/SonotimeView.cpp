@@ -141,9 +141,12 @@ bool SonotimeView::ScrollTableFor(QEvent* event, std::optional<int> first) {
 }
 
 void SonotimeView::SetState(const ViewState& state) {
+    // The marks follow the session's choice and the results' passages, not the caller.
     const int chosenRow = viewState.chosenRow;
+    std::vector<int> leftOutRows = std::move(viewState.leftOutRows);
     viewState = state;
     viewState.chosenRow = chosenRow;
+    viewState.leftOutRows = std::move(leftOutRows);
     RepaintErasing();
 }
 

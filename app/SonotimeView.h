@@ -32,7 +32,7 @@ class SonotimeView : public QWidget {
 
     const ViewState& State() const { return viewState; }
     // Shows `state` from the next paint on, which erases first. The chosen row stays the
-    // session's choice.
+    // session's choice and the rows left out those SetLeftOutRows gave.
     void SetState(const ViewState& state);
     // The table marks these rows as left out of the results (ascending, from 0).
     void SetLeftOutRows(std::vector<int> rows);
