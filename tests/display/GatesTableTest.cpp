@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,28 @@ TEST_F(GatesTableTest, OnlyTheNewestRowsThatFitAreShownTheNewestAtTheBottom) {
     // the title row and the newest row.
     Draw(LevelCrossing(false, true, false), Rect{0, 0, 600, 100});
     EXPECT_EQ(Texts(), (std::vector<std::string>{"tAB[s]", "dir.", "0.4000", "A→B"}));
+}
+
+// A click finds the row drawn under it, and the chosen row lies on its highlight.
+TEST_F(GatesTableTest, APointOfTheTableMapsBackToTheRowDrawnThere) {
+    ViewState view = LevelCrossing(false, true, false);
+    view.chosenRow = 3;
+    surface = RecordingSurface(Rect{0, 0, 600, 100});
+    surface.textWidthFollowsFont = true;
+    TableRows shown;
+    DrawGatesTable(surface, Rect{0, 0, 600, 100}, EdgeForm::Sunken, view, Sample(), true, &shown);
+    ASSERT_EQ(shown.first, 3);
+    ASSERT_EQ(shown.count, 1);
+    const auto fills = Calls("FillSolidRect");
+    ASSERT_EQ(fills.size(), 1u);
+    // FillSolidRect(left,top,right,bottom,colour): the point inside it is row 3, above it none.
+    int left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_EQ(
+        std::sscanf(fills[0].c_str(), "FillSolidRect(%d,%d,%d,%d", &left, &top, &right, &bottom),
+        4);
+    EXPECT_EQ(shown.RowAt((left + right) / 2, (top + bottom) / 2), 3);
+    EXPECT_EQ(shown.RowAt((left + right) / 2, top - 1), -1);  // the title row
+    EXPECT_EQ(shown.RowAt(left - 1, (top + bottom) / 2), -1);
 }
 
 TEST_F(GatesTableTest, ATableWhosePassagesWereNotAllKeptSaysSoOnItsLastLine) {
