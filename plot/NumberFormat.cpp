@@ -1,5 +1,6 @@
 #include "NumberFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -23,7 +24,11 @@ const char* const Prefixes[] = {"y", "z", "a", "f", "p", "n", "\u00B5", "m", "",
 }  // namespace
 
 std::string FormatGeneral(double value) {
-    return ToChars(value, std::chars_format::general, 6);
+    return FormatGeneral(value, 6);
+}
+
+std::string FormatGeneral(double value, int significant) {
+    return ToChars(value, std::chars_format::general, std::clamp(significant, 1, 17));
 }
 
 std::string FormatSiValue(double x, std::int32_t digits, bool forceExponent, bool asciiMicro) {

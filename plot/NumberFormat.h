@@ -8,6 +8,8 @@ namespace sonotime {
 // The printf conversion "%g": six significant digits, trailing zeros removed, exponent form for
 // very small or large values. Always with a full stop, whatever the locale.
 std::string FormatGeneral(double value);
+// The same with `significant` digits at most (1 to 17).
+std::string FormatGeneral(double value, int significant);
 
 // A number with an SI prefix letter ("500m", "1k", "3.3n"). digits 0 writes the mantissa like
 // "%g"; otherwise it is written with that many significant figures. forceExponent, or an exponent

@@ -40,10 +40,22 @@ void WidenEqualRange(double& min, double& max) {
     }
 }
 
-// A tick that should be zero but carries rounding noise is labelled 0.
+// A tick that should be zero but carries rounding noise is labelled 0. A label has six
+// significant digits, or as many as reach the step's leading digit when a range is narrow
+// against its values (periods of 0.800001, 0.800002 ... s): six alone would label every tick
+// "0.8".
 std::string TickLabel(double t, double step, bool siLabels) {
     double v = std::fabs(t) < step / 4 ? 0.0 : t;
-    return siLabels ? FormatSiValue(v, 0, false, false) : FormatGeneral(v);
+    if (siLabels) {
+        return FormatSiValue(v, 0, false, false);
+    }
+    int significant = 6;
+    if (v != 0.0 && step > 0.0) {
+        significant = std::max(significant, static_cast<int>(std::floor(std::log10(std::fabs(v))) -
+                                                             std::floor(std::log10(step))) +
+                                                1);
+    }
+    return FormatGeneral(v, significant);
 }
 
 // Calls visit(t) for first, first + step, ... while t < last + step * limitFraction, the first
@@ -151,7 +163,8 @@ bool Plot::DrawAxes() {
               plotRect.bottom - gapY};
 
     // The label centred under the last x tick must end inside the outer rectangle.
-    const std::int32_t lastLabelWidth = dc.GetTextExtent(FormatGeneral(xChoice.ticks.last)).cx;
+    const std::int32_t lastLabelWidth =
+        dc.GetTextExtent(TickLabel(xChoice.ticks.last, xChoice.ticks.step, xSiLabels)).cx;
     const std::int32_t lastTickX = TruncateToDevice(
         (data.right - data.left) / (xMax - xMin) * (xChoice.ticks.last - xMin) + 0.5);
     const std::int32_t over = outerRect.right - lastTickX - data.left - lastLabelWidth / 2 - 1;

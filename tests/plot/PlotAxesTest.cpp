@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,30 @@ TEST_F(PlotAxesTest, LabelsTickNoiseAsZero) {
     EXPECT_EQ(std::vector<std::string>(labels.end() - 7, labels.end()),
               (std::vector<std::string>{"\"-0.3\")", "\"-0.2\")", "\"-0.1\")", "\"0\")", "\"0.1\")",
                                         "\"0.2\")", "\"0.3\")"}));
+}
+
+TEST_F(PlotAxesTest, LabelsOfANarrowRangeTellTheirTicksApart) {
+    // Periods that scatter by microseconds, and a time axis zoomed to milliseconds an hour in.
+    const struct {
+        double min, max;
+    } cases[] = {{0.79999, 0.80001}, {3599.2, 3599.2005}, {-2.000004, -1.999996}};
+    for (const auto& c : cases) {
+        RecordingSurface drawn;
+        Plot p(&drawn, Rect{0, 0, 500, 300});
+        p.AddSeriesEven(2, 0, 10, y, StyleLines, 0x0000FF);
+        p.SetRanges(c.min, c.max, c.min, c.max);
+        ASSERT_EQ(p.Render(), 1);
+        std::vector<std::string> labels;
+        for (const std::string& call : drawn.CallsStartingWith("TextOut")) {
+            labels.push_back(call.substr(call.find('"')));
+        }
+        ASSERT_GE(labels.size(), 4u) << c.min;
+        std::vector<std::string> distinct = labels;
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        // Each axis labels its ticks once; the two axes share the range, so each label twice.
+        EXPECT_EQ(distinct.size() * 2, labels.size()) << c.min << ": " << labels.front();
+    }
 }
 
 TEST_F(PlotAxesTest, EqualRangesAreWidenedBeforeTicks) {
