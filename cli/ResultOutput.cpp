@@ -23,6 +23,11 @@ std::string CheckResultOptions(const MeasurementOptions& options) {
         return results ? "--stripe-spacing needs --experiment picket"
                        : "--stripe-spacing needs --table picket";
     }
+    // Before the experiment's checks, which would otherwise find the distance not given out of
+    // range ("not 0").
+    if (options.TwoGates() && !(options.gateDistance > 0)) {
+        return "--gates 2 needs --gate-distance, the metres from gate A to gate B";
+    }
     if (const std::string problem = CheckExperimentOptions(options); !problem.empty()) {
         return problem;
     }
@@ -41,9 +46,6 @@ std::string CheckResultOptions(const MeasurementOptions& options) {
                    " needs --gates 2";
         }
         return {};
-    }
-    if (!(options.gateDistance > 0)) {
-        return "--gates 2 needs --gate-distance, the metres from gate A to gate B";
     }
     if (options.channel) {
         return "--channel chooses one gate's channel; with --gates 2 gate A is on the left and "

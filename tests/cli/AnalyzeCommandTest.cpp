@@ -397,6 +397,8 @@ TEST_F(AnalyzeCommandTest, BadCommandLinesShowTheValidRangeAndWhereTheOptionsAre
         {{"--gates", "3", "f.wav"}, "--gates must be an integer from 1 to 2, not '3'"},
         {{"--gates", "2", "f.wav"},
          "--gates 2 needs --gate-distance, the metres from gate A to gate B"},
+        {{"--gates", "2", "--experiment", "two-gates", "--table", "results", "f.wav"},
+         "--gates 2 needs --gate-distance, the metres from gate A to gate B"},
         {{"--gates", "2", "--gate-distance", "0", "f.wav"},
          "--gate-distance must be a number of metres from 0.001 to 10, not '0'"},
         {{"--gates", "2", "--gate-distance", "-0.5", "f.wav"},
