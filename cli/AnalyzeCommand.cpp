@@ -1,10 +1,6 @@
 #include "AnalyzeCommand.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <span>
 #include <vector>
@@ -22,7 +18,9 @@
 #include "RecordingRate.h"
 #include "RecordingStream.h"
 #include "ResultOutput.h"
+#include "Run.h"
 #include "SoundFileReader.h"
+#include "TemporaryFolder.h"
 #include "TwoGateMeasurement.h"
 
 namespace sonotime {
@@ -53,16 +51,16 @@ int ApplyAutoThreshold(const std::string& path, const std::string& name,
     return 0;
 }
 
-// Two gates: both channels of the recording, each reduced and detected by its own
-// engine in the same buffers, their passages logged after every buffer and paired.
-int RunTwoGateAnalysis(SoundFileReader& reader, const std::string& path,
-                       const MeasurementOptions& options, const PictureOptions& picture,
-                       std::span<const SoundGap> gaps, std::FILE* out, std::FILE* err) {
+// Two gates: both channels of the recording, each reduced and detected by its own engine in the
+// same buffers, their passages logged after every buffer. Returns 0, or the exit code of a
+// failure.
+int MeasureTwoGates(SoundFileReader& reader, const std::string& path,
+                    const MeasurementOptions& options, std::span<const SoundGap> gaps,
+                    TwoGateMeasurement& gates, std::FILE* err) {
     if (const std::string problem = TwoGateInputProblem(reader.Channels(), path);
         !problem.empty()) {
         return ReportFailure(err, problem);
     }
-    TwoGateMeasurement gates;
     gates.Configure(options, reader.SampleRate());
     if (options.autoThreshold) {
         if (const int failed = ApplyAutoThreshold(path, path, gates.settings, InputChannel::Left,
@@ -85,6 +83,17 @@ int RunTwoGateAnalysis(SoundFileReader& reader, const std::string& path,
     session.Stop();
     if (!read) {
         return ReportFileError(err, path, reader.Error());
+    }
+    return 0;
+}
+
+// Two gates: the pairs of both gates' passages, printed, and the picture.
+int RunTwoGateAnalysis(SoundFileReader& reader, const std::string& path,
+                       const MeasurementOptions& options, const PictureOptions& picture,
+                       std::span<const SoundGap> gaps, std::FILE* out, std::FILE* err) {
+    TwoGateMeasurement gates;
+    if (const int failed = MeasureTwoGates(reader, path, options, gaps, gates, err)) {
+        return failed;
     }
     std::optional<ExperimentResults> results;
     if (options.results == ResultTable::Experiment || picture.results) {
@@ -129,14 +138,10 @@ int RunAnalyzeCommand(const std::vector<std::string>& arguments, std::FILE* out,
 
 namespace {
 
-// `name` is how messages call the sound: its path, or the document and the run. A run's kept
-// sound comes with the `gaps` where the live run lost sound, put back in the analysis.
-int AnalyseRecording(const std::string& path, const std::string& name,
-                     const MeasurementOptions& options, const PictureOptions& requestedPicture,
-                     std::FILE* out, std::FILE* err, std::span<const SoundGap> gaps = {}) {
-    PictureOptions picture = requestedPicture;
-    picture.source = name;
-    SoundFileReader reader;
+// Opens the sound at `path` for an analysis; `name` is how messages call it. Returns 0, or the
+// exit code of why it cannot be analysed.
+int OpenForAnalysis(SoundFileReader& reader, const std::string& path, const std::string& name,
+                    std::FILE* err) {
     if (!reader.Open(path)) {
         if (DocumentFile::Classify(path) == DocumentFile::FileKind::Document) {
             return ReportFileError(err, name,
@@ -150,13 +155,14 @@ int AnalyseRecording(const std::string& path, const std::string& name,
         !problem.empty()) {
         return ReportFileError(err, name, problem);
     }
+    return 0;
+}
 
-    if (options.TwoGates()) {
-        return RunTwoGateAnalysis(reader, path, options, picture, gaps, out, err);
-    }
-
-    MeasurementEngine engine(1000);
-    AcquisitionSettings settings;
+// One gate: the sound through `engine` in the buffers a live run would take, with the settings
+// the options give at the sound's rate. Returns 0, or the exit code of a failure.
+int MeasureOneGate(SoundFileReader& reader, const std::string& path, const std::string& name,
+                   const MeasurementOptions& options, std::span<const SoundGap> gaps,
+                   MeasurementEngine& engine, AcquisitionSettings& settings, std::FILE* err) {
     settings.sampleRate = reader.SampleRate();
     options.ApplyTo(settings, engine);
     if (options.autoThreshold) {
@@ -178,8 +184,30 @@ int AnalyseRecording(const std::string& path, const std::string& name,
     if (!read) {
         return ReportFileError(err, name, reader.Error());
     }
-
     WarnOfDroppedPassages(engine, err);
+    return 0;
+}
+
+// `name` is how messages call the sound: its path, or the document and the run. A run's kept
+// sound comes with the `gaps` where the live run lost sound, put back in the analysis.
+int AnalyseRecording(const std::string& path, const std::string& name,
+                     const MeasurementOptions& options, const PictureOptions& requestedPicture,
+                     std::FILE* out, std::FILE* err, std::span<const SoundGap> gaps = {}) {
+    PictureOptions picture = requestedPicture;
+    picture.source = name;
+    SoundFileReader reader;
+    if (const int failed = OpenForAnalysis(reader, path, name, err)) {
+        return failed;
+    }
+    if (options.TwoGates()) {
+        return RunTwoGateAnalysis(reader, path, options, picture, gaps, out, err);
+    }
+    MeasurementEngine engine(1000);
+    AcquisitionSettings settings;
+    if (const int failed =
+            MeasureOneGate(reader, path, name, options, gaps, engine, settings, err)) {
+        return failed;
+    }
     std::optional<ExperimentResults> results;
     if (options.results == ResultTable::Experiment || picture.results) {
         const auto crossings = CrossingUncertaintyFromSound(path, settings, gaps, engine, err);
@@ -196,31 +224,6 @@ int AnalyseRecording(const std::string& path, const std::string& name,
     return WritePicture(engine, settings, picture, err, nullptr, nullptr,
                         results ? &*results : nullptr);
 }
-
-// A folder of its own in the temporary folder, removed with what it holds.
-class TemporaryFolder {
-  public:
-    TemporaryFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "sonotime-cli-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            path = pattern;
-        } else {
-            error = std::strerror(errno);
-        }
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        if (!path.empty()) {
-            std::filesystem::remove_all(path, ignored);
-        }
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    std::filesystem::path path;  // empty when it could not be made
-    std::string error;
-};
 
 // The run's experiment, its parameters and the passages it leaves out, for its results, with
 // each option written on the command line in their place.
@@ -378,6 +381,55 @@ int AnalyseDocumentRun(const CliRequest& request, std::FILE* out, std::FILE* err
 }
 
 }  // namespace
+
+int AnalyseIntoRun(const std::string& path, const MeasurementOptions& options, Run& run,
+                   std::FILE* err) {
+    SoundFileReader reader;
+    if (const int failed = OpenForAnalysis(reader, path, path, err)) {
+        return failed;
+    }
+    const std::int64_t frames = reader.Frames();
+    if (options.TwoGates()) {
+        TwoGateMeasurement gates;
+        if (const int failed = MeasureTwoGates(reader, path, options, {}, gates, err)) {
+            return failed;
+        }
+        WarnOfDroppedPassages(gates.engineA, err);
+        WarnOfDroppedPassages(gates.engineB, err);
+        if (const std::string problem = gates.Problem(); !problem.empty()) {
+            std::fprintf(err, "%s: warning: %s: %s\n", CliName, path.c_str(), problem.c_str());
+        }
+        run.settings = RunSettings::From(gates.settings, gates.engineA, &gates.engineB);
+        run.settings.twoGates = true;
+        run.tables = CrossingTables::ReadFrom(gates.engineA);
+        run.tablesB = CrossingTables::ReadFrom(gates.engineB);
+    } else {
+        MeasurementEngine engine(1000);
+        AcquisitionSettings settings;
+        if (const int failed =
+                MeasureOneGate(reader, path, path, options, {}, engine, settings, err)) {
+            return failed;
+        }
+        run.settings = RunSettings::From(settings, engine);
+        run.settings.twoGates = false;
+        run.tables = CrossingTables::ReadFrom(engine);
+    }
+    run.experiment = options.Setup();
+    run.leftOut = options.leftOut;
+    run.lengthFrames = frames;
+    run.soundComplete = true;
+    run.sound.file = path;
+    run.sound.frames = frames;
+    run.recordingName = Run::RecordingNameOf(path);
+    // When the recording began, as far as its file tells: it was last written when it ended.
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(path, error);
+    const auto now = std::chrono::system_clock::now();
+    const auto end = error ? now : std::chrono::file_clock::to_sys(written);
+    run.startTime = std::chrono::time_point_cast<std::chrono::milliseconds>(end) -
+                    std::chrono::milliseconds(frames * 1000 / std::max(run.settings.sampleRate, 1));
+    return 0;
+}
 
 int RunAnalysis(const CliRequest& request, std::FILE* out, std::FILE* err) {
     if (const int exitCode = RefuseUnwritablePicture(request.picture, err); exitCode != 0) {

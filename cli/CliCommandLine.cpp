@@ -13,6 +13,7 @@
 #include "KeptRecording.h"
 #include "OptionChecks.h"
 #include "ResultOutput.h"
+#include "RunsOptions.h"
 #include "SettingNames.h"
 
 namespace sonotime {
@@ -168,6 +169,9 @@ void AddDetectorOptions(CLI::App& command, MeasurementOptions& options) {
 }
 
 // What is printed.
+void AddParameterOptions(CLI::App& command, MeasurementOptions& options);
+void AddAllPassagesOption(CLI::App& command, MeasurementOptions& options);
+
 void AddTableOptions(CLI::App& command, MeasurementOptions& options) {
     command
         .add_option_function<std::string>(
@@ -198,6 +202,21 @@ void AddTableOptions(CLI::App& command, MeasurementOptions& options) {
             return names;
         }()))
         ->group(TableGroup);
+    AddParameterOptions(command, options);
+    command
+        .add_option_function<std::string>(
+            "--format",
+            [&options](const std::string& name) { options.format = *ValueNamed(Formats, name); },
+            "tab-separated; CSV with full stops; CSV with\n"
+            "semicolons and decimal commas (default tsv)")
+        ->type_name(JoinNames(NamesOf(Formats), "|"))
+        ->check(OneOf(NamesOf(Formats)))
+        ->group(TableGroup);
+    AddAllPassagesOption(command, options);
+}
+
+// The experiments' lengths the tables of the statistics and of a picket fence take as well.
+void AddParameterOptions(CLI::App& command, MeasurementOptions& options) {
     command
         .add_option("--pendulum-length", options.pendulumLength,
                     "with stats: g = 4 pi^2 L / T^2 from the mean period T\n"
@@ -211,15 +230,9 @@ void AddTableOptions(CLI::App& command, MeasurementOptions& options) {
         ->type_name("S")
         ->check(PositiveNumber("a number of metres"))
         ->group(TableGroup);
-    command
-        .add_option_function<std::string>(
-            "--format",
-            [&options](const std::string& name) { options.format = *ValueNamed(Formats, name); },
-            "tab-separated; CSV with full stops; CSV with\n"
-            "semicolons and decimal commas (default tsv)")
-        ->type_name(JoinNames(NamesOf(Formats), "|"))
-        ->check(OneOf(NamesOf(Formats)))
-        ->group(TableGroup);
+}
+
+void AddAllPassagesOption(CLI::App& command, MeasurementOptions& options) {
     command
         .add_flag("--all-passages", options.allPassages,
                   "keep every passage in the tables and the results\n"
@@ -352,9 +365,9 @@ void AddMeasurementOptions(CLI::App& command, CliRequest& request) {
     AddPictureOptions(command, request.picture);
 }
 
-void AddAnalysisOptions(CLI::App& analyze, CliRequest& request) {
-    CLI::Option* automatic = analyze
-                                 .add_flag("--auto-threshold", request.options.autoThreshold,
+void AddAutoThresholdOption(CLI::App& command, MeasurementOptions& options) {
+    CLI::Option* automatic = command
+                                 .add_flag("--auto-threshold", options.autoThreshold,
                                            "threshold midway between the two levels the\n"
                                            "signal sits at, hysteresis 5 % of their distance\n"
                                            "(both printed on stderr; in place of --threshold\n"
@@ -364,6 +377,10 @@ void AddAnalysisOptions(CLI::App& analyze, CliRequest& request) {
     // Both ways of setting the detector at once leave the user guessing which one counted.
     automatic->excludes("--threshold")->excludes("--hysteresis");
     automatic->excludes("--threshold-b")->excludes("--hysteresis-b");
+}
+
+void AddAnalysisOptions(CLI::App& analyze, CliRequest& request) {
+    AddAutoThresholdOption(analyze, request.options);
     analyze
         .add_option("--run", request.run,
                     "analyse run N of the Sonotime document FILE with the\n"
@@ -425,9 +442,110 @@ void AddTableFormatOption(CLI::App& command, TableFormat& format) {
         ->check(OneOf(NamesOf(Formats)));
 }
 
+const char* const RunsGroup = "Results over runs";
+
+std::vector<std::string> LawKeys() {
+    std::vector<std::string> keys;
+    for (const RunsLaw law : RunsFit::All()) {
+        keys.emplace_back(RunsFit::KeyOf(law));
+    }
+    return keys;
+}
+
 void AddRunsOptions(CLI::App& runs, CliRequest& request) {
+    RunsOptions& wanted = request.runs;
+    runs.add_option("DOCUMENT", request.document, "the document to read (or, with --add, make)")
+        ->type_name("");
     AddTableFormatOption(runs, request.options.format);
-    runs.add_option("DOCUMENT", request.document, "the document to read")->type_name("");
+    runs.add_option_function<std::string>(
+            "--table",
+            [&wanted](const std::string& name) {
+                wanted.table =
+                    name == "results" ? RunsOptions::Table::Results : RunsOptions::Table::Runs;
+            },
+            "runs: a row a run with its settings (default);\n"
+            "results: a row a run with its value of the varied\n"
+            "quantity and its main result (period, a, v, tAB)\n"
+            "with their uncertainties, and whether a fit takes it")
+        ->type_name("runs|results")
+        ->check(OneOf({"runs", "results"}))
+        ->group(RunsGroup);
+    runs.add_option_function<std::string>(
+            "--fit", [&wanted](const std::string& key) { wanted.fit = *RunsFit::Keyed(key); },
+            "fit the results against the varied quantity and\n"
+            "print the parameters after the results: a line, a\n"
+            "line through the origin, y = c x^k, y^2, y against\n"
+            "1/x or sin x (degrees); a pendulum's square gives g")
+        ->type_name(JoinNames(LawKeys(), "|"))
+        ->check(OneOf(LawKeys()))
+        ->group(RunsGroup);
+    runs.add_option_function<std::vector<std::string>>(
+            "--set-value",
+            [&wanted](const std::vector<std::string>& texts) {
+                for (const std::string& text : texts) {
+                    std::string ignored;
+                    wanted.values.push_back(*ReadRunValue(text, ignored));
+                }
+            },
+            "write run RUN's value of the varied quantity (and\n"
+            "its uncertainty) into the document; repeatable")
+        ->type_name("RUN=VALUE[:U]")
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                std::string problem;
+                return ReadRunValue(text, problem) ? std::string() : problem;
+            },
+            ""))
+        ->group(RunsGroup);
+    runs.add_option_function<std::string>(
+            "--quantity",
+            [&wanted](const std::string& label) {
+                std::string ignored;
+                wanted.quantity = *VariedQuantity::FromLabel(label, ignored);
+            },
+            "write the varied quantity's name and unit into the\n"
+            "document, as \"L [m]\"")
+        ->type_name("\"NAME [UNIT]\"")
+        ->check(CLI::Validator(
+            [](std::string& label) {
+                std::string problem;
+                return VariedQuantity::FromLabel(label, problem) ? std::string() : problem;
+            },
+            ""))
+        ->group(RunsGroup);
+    runs.add_option("--add", wanted.add,
+                    "analyse the recording FILE with the options below\n"
+                    "(as analyze does) and add it as a new run; makes\n"
+                    "DOCUMENT when there is none")
+        ->type_name("FILE")
+        ->check(NotEmpty("the path of a recording"))
+        ->group(RunsGroup);
+    // The analysis of --add: analyze's options but its tables and pictures.
+    AddDetectorOptions(runs, request.options);
+    AddParameterOptions(runs, request.options);
+    AddAllPassagesOption(runs, request.options);
+    AddTwoGateOptions(runs, request.options);
+    AddExperimentOptions(runs, request);
+    AddAutoThresholdOption(runs, request.options);  // after the options it excludes
+}
+
+// The options of --add's analysis that were given without it.
+std::string AnalysisOptionWithoutAdd(const CLI::App& runs, const CliRequest& request) {
+    if (!request.runs.add.empty()) {
+        return {};
+    }
+    for (const CLI::Option* option : runs.get_options()) {
+        const std::string group = option->get_group();
+        if (option->count() > 0 && group != RunsGroup && !option->get_name().empty() &&
+            option->get_name() != "--format" && option->get_name() != "DOCUMENT" &&
+            option->get_name() != "--help") {
+            return option->get_name() + " is for the analysis of --add FILE";
+        }
+    }
+    return {};
 }
 
 // The help as a user reads it: an option's value is named by its kind alone ("--threshold X"),
@@ -477,7 +595,9 @@ struct Declaration {
         runs = program.add_subcommand("runs", "list the runs of a Sonotime document");
         runs->footer(
             "runs prints one row a run: its number, start, length, rate, passages, sound\n"
-            "and the settings it was measured with.");
+            "and the settings it was measured with; --table results and --fit print the\n"
+            "results over runs. --set-value, --quantity and --add write into the document\n"
+            "first, replacing it whole only once the new one is complete.");
         runs->allow_extras();
         AddRunsOptions(*runs, request);
         calibrate = program.add_subcommand(
@@ -593,7 +713,25 @@ std::string CommandLineProblem(const Declaration& declaration, const CliRequest&
         if (declaration.runs->count("DOCUMENT") == 0) {
             return "runs needs the document to read";
         }
-        return rest.empty() ? std::string() : "runs reads exactly one document";
+        if (!rest.empty()) {
+            return "runs reads exactly one document";
+        }
+        if (const std::string problem = AnalysisOptionWithoutAdd(*declaration.runs, request);
+            !problem.empty()) {
+            return problem;
+        }
+        for (std::size_t i = 0; i < request.runs.values.size(); ++i) {
+            for (std::size_t j = 0; j < i; ++j) {
+                if (request.runs.values[i].run == request.runs.values[j].run) {
+                    return "--set-value gives run " + std::to_string(request.runs.values[i].run) +
+                           " two values";
+                }
+            }
+        }
+        if (!request.runs.add.empty() && request.runs.add == request.document) {
+            return "--add must name a recording, not the document itself";
+        }
+        return request.runs.add.empty() ? std::string() : CheckResultOptions(request.options);
     }
     if (request.command == CliCommand::Calibrate) {
         return CalibrationProblem(*declaration.calibrate, request.calibration);
@@ -669,6 +807,16 @@ std::optional<int> ParseCliCommandLine(const std::vector<std::string>& arguments
         }
     } else if (declaration.runs->parsed()) {
         request.command = CliCommand::Runs;
+        for (const CLI::Option* option : declaration.runs->get_options()) {
+            if (option->count() > 0) {
+                request.givenOptions.insert(option->get_name());
+            }
+        }
+        // A run added for the results over runs is analysed for its experiment's results.
+        if (!request.runs.add.empty()) {
+            request.options.results = ResultTable::Experiment;
+            ApplyExperimentDefaults(request.options, request.givenOptions);
+        }
     } else if (declaration.calibrate->parsed()) {
         request.command = CliCommand::Calibrate;
     } else {

@@ -9,6 +9,7 @@
 #include "CalibrationOptions.h"
 #include "MeasurementOptions.h"
 #include "PictureOptions.h"
+#include "RunsOptions.h"
 
 namespace sonotime {
 
@@ -26,6 +27,7 @@ struct CliRequest {
     std::set<std::string> givenOptions;
     double seconds = 0.0;  // record: how much sound to measure
     std::string document;  // runs: the document to list
+    RunsOptions runs;
     CalibrationOptions calibration;
 };
 
@@ -33,7 +35,8 @@ struct CliRequest {
 //   sonotime-cli analyze [options] FILE
 //   sonotime-cli analyze [options] DOCUMENT --run N
 //   sonotime-cli record [options] SECONDS
-//   sonotime-cli runs [--format F] DOCUMENT
+//   sonotime-cli runs [--format F] [--table runs|results] [--fit LAW] [--set-value RUN=V[:U]]...
+//                     [--quantity "NAME [UNIT]"] [--add FILE [analysis options]] DOCUMENT
 //   sonotime-cli calibrate [--seconds N] [--reference pps|tone:HZ [FILE]]
 //   sonotime-cli --help | --version
 // Returns the exit code when nothing more is to be done: 0 after the help or the version

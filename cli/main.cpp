@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
         case CliCommand::Record:
             return RunRecording(request, stdout, stderr);
         case CliCommand::Runs:
-            return RunRunsCommand(request.document, request.options.format, stdout, stderr);
+            return RunRunsCommand(request, stdout, stderr);
         case CliCommand::Calibrate:
             return RunCalibration(request.calibration, stdout, stderr);
     }
