@@ -376,7 +376,9 @@ int AnalyseDocumentRun(const CliRequest& request, std::FILE* out, std::FILE* err
                      run->settings.twoGates ? "two gates" : "one gate");
         return 2;
     }
-    return AnalyseRecording(run->sound.file.string(), name, options, request.picture, out, err,
+    PictureOptions picture = request.picture;
+    picture.documentRun = *run;
+    return AnalyseRecording(run->sound.file.string(), name, options, picture, out, err,
                             run->sound.gaps);
 }
 

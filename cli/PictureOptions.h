@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "Run.h"
 #include "ViewState.h"
 
 namespace sonotime {
@@ -26,6 +27,9 @@ struct PictureOptions {
     // table. `source` names what was measured on the report (a recording, a document's run).
     bool report = false;
     std::string source;
+    // A document's run analysed again (analyze DOCUMENT --run N): the report gives its number,
+    // start and what the document keeps of its sound, not those of a measurement of its own.
+    std::optional<Run> documentRun;
     // The experiment's results plot in place of a display (--display results).
     bool results = false;
 

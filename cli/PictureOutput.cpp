@@ -52,12 +52,21 @@ class GuiForDrawing {
     std::unique_ptr<QGuiApplication> application;
 };
 
-// The finished measurement as a run: its settings, its length and its tables.
+// The finished measurement as a run: its settings, its length and its tables; a document's
+// run analysed again keeps its number, start and sound as the document holds them.
 Run MeasuredRun(const MeasurementEngine& engine, const AcquisitionSettings& settings,
-                const MeasurementEngine* engineB, const GatePassages* passages) {
+                const MeasurementEngine* engineB, const GatePassages* passages,
+                const std::optional<Run>& documentRun) {
     const bool twoGates = engineB != nullptr && passages != nullptr && passages->InUse();
     Run run;
     run.number = 1;
+    if (documentRun) {
+        run.number = documentRun->number;
+        run.startTime = documentRun->startTime;
+        run.sound = documentRun->sound;
+        run.soundComplete = documentRun->soundComplete;
+        run.soundDamage = documentRun->soundDamage;
+    }
     run.settings = RunSettings::From(settings, engine, twoGates ? engineB : nullptr);
     run.settings.twoGates = twoGates;
     run.tables = CrossingTables::ReadFrom(engine);
@@ -110,7 +119,8 @@ int WritePicture(const MeasurementEngine& engine, const AcquisitionSettings& set
     switch (picture.format) {
         case PictureFormat::Pdf:
             if (picture.report) {
-                Run measured = MeasuredRun(engine, settings, engineB, passages);
+                Run measured =
+                    MeasuredRun(engine, settings, engineB, passages, picture.documentRun);
                 if (results != nullptr) {
                     // The header names the experiment the results are of.
                     measured.experiment.experiment = results->experiment;

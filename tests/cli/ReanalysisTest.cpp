@@ -9,6 +9,7 @@
 #include <numbers>
 #include <random>
 
+#include "../CommandOutput.h"
 #include "AnalyzeCommand.h"
 #include "CliCommandLine.h"
 #include "CliRunner.h"
@@ -277,6 +278,19 @@ TEST_F(AnalyzeRunTest, AnalysesARunWithItsSettingsAndOptionsInTheirPlace) {
         EXPECT_EQ(fromDocument.out, fromSound.out);
         EXPECT_FALSE(fromDocument.out.empty());
     }
+}
+
+// The printed report of a document's run names that run and says what the document keeps of
+// its sound, as `runs` lists it.
+TEST_F(AnalyzeRunTest, TheReportOfARunIsThatRunsOwn) {
+    const std::string pdf = (folder / "run3.pdf").string();
+    const testing::CliOutcome report =
+        Analyze({"--run", "3", "--picture", pdf, "--report", document});
+    ASSERT_EQ(report.exitCode, 0) << report.err;
+    const std::string text = testing::CommandOutput("pdftotext -layout '" + pdf + "' -");
+    EXPECT_NE(text.find("(run 3) \xe2\x80\x93 Run 3"), std::string::npos) << text;
+    EXPECT_NE(text.find("run: 3"), std::string::npos) << text;
+    EXPECT_NE(text.find("sound: complete"), std::string::npos) << text;
 }
 
 TEST_F(AnalyzeRunTest, SaysWhyARunCannotBeAnalysed) {
