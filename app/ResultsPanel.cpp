@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "CrossingTables.h"
@@ -153,7 +154,19 @@ ResultsPanel::ResultsPanel(SonotimeSession& session, RunList& runs, QWidget* par
     connect(leftOutText, &QLineEdit::editingFinished, this, &ResultsPanel::ReadLeftOutText);
 
     SonotimeSession* measured = &session;
-    connect(measured, &SonotimeSession::valuesArrived, this, &ResultsPanel::Refresh);
+    // While measuring, the results follow the passages a few times a second at most: a picket
+    // fence's dozens of passages a second would otherwise rebuild the table at every one.
+    liveRefresh = new QTimer(this);
+    liveRefresh->setSingleShot(true);
+    liveRefresh->setInterval(LiveRefreshMilliseconds);
+    connect(liveRefresh, &QTimer::timeout, this, &ResultsPanel::Refresh);
+    connect(measured, &SonotimeSession::valuesArrived, this, [this] {
+        if (!this->session.Running()) {
+            Refresh();
+        } else if (!liveRefresh->isActive()) {
+            liveRefresh->start();
+        }
+    });
     connect(measured, &SonotimeSession::shownDataChanged, this, [this] {
         computedPassages.reset();
         crossingsRead = false;
@@ -410,6 +423,7 @@ void ResultsPanel::ReadCrossings() {
 }
 
 void ResultsPanel::FillTable() {
+    bool changed = table->rowCount() != static_cast<int>(results.results.size());
     table->setRowCount(static_cast<int>(results.results.size()));
     for (int r = 0; r < table->rowCount(); ++r) {
         const ExperimentResults::Result& result = results.results[static_cast<std::size_t>(r)];
@@ -424,15 +438,26 @@ void ResultsPanel::FillTable() {
         const QString cells[] = {QString::fromStdString(result.quantity), value, uncertainty,
                                  QString::fromStdString(result.unit),
                                  QString::number(result.count)};
+        // A cell is written only when its text changes: a new passage moves a few digits.
         for (int c = 0; c < 5; ++c) {
-            auto* item = new QTableWidgetItem(cells[c]);
-            if (c == 1 || c == 2 || c == 4) {
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            QTableWidgetItem* item = table->item(r, c);
+            if (item == nullptr) {
+                item = new QTableWidgetItem();
+                if (c == 1 || c == 2 || c == 4) {
+                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                }
+                table->setItem(r, c, item);
             }
-            table->setItem(r, c, item);
+            if (item->text() != cells[c]) {
+                item->setText(cells[c]);
+                changed = true;
+            }
         }
     }
     budget->setEnabled(!results.results.empty());
+    if (!changed) {
+        return;
+    }
     // Every column stays in sight, N the last: the panel is at least as wide as the table.
     table->resizeColumnsToContents();
     int width = 2 * table->frameWidth();

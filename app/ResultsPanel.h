@@ -14,6 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+class QTimer;
 
 namespace sonotime {
 
@@ -86,6 +87,9 @@ class ResultsPanel : public QDockWidget {
     // What the results were last computed from, so that a paint without a new passage costs
     // nothing.
     std::optional<std::size_t> computedPassages;
+    // How often the results follow a run being measured, at most.
+    static constexpr int LiveRefreshMilliseconds = 250;
+    QTimer* liveRefresh = nullptr;
     // How sure each crossing of the finished run shown is, read once from its kept sound (gate
     // A's, and gate B's with two gates); empty while measuring or without its sound.
     void ReadCrossings();
