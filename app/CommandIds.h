@@ -52,6 +52,8 @@ inline constexpr int ShareLiveView = 32840;     // "Share live view...": the pag
 inline constexpr int ViewPresentation = 32841;  // one readout filling the screen, F11
 inline constexpr int CalibrateClock = 32842;    // the sound card's true rate, kept per device
 inline constexpr int LeaveOut = 32843;          // the chosen passage out of the results, or back in
+inline constexpr int ChartWholeRun = 32844;     // the chart spans the shown run's whole sound
+inline constexpr int ChartFollowLive = 32845;   // the chart shows the live or last window
 inline constexpr int ViewRunsTable = 32850;     // "Results over runs": the runs table, graph, fit
 
 }  // namespace sonotime::command

@@ -84,6 +84,12 @@ bool ObjectSpeedShown(const CommandState& s) {
 bool FollowsNewest(const CommandState& s) {
     return s.view.tableFirstRow == TableRows::FollowNewest;
 }
+bool ChartWholeRunShown(const CommandState& s) {
+    return s.view.chartSpan == ChartSpan::WholeRun;
+}
+bool ChartFollowsLive(const CommandState& s) {
+    return s.view.chartSpan == ChartSpan::FollowLive;
+}
 bool ToolbarShown(const CommandState& s) {
     return s.toolbarVisible;
 }
@@ -220,6 +226,21 @@ const CommandRow Rows[] = {
      [](CommandTarget&
             w) { w.ChangeView([](ViewState& v) { v.tableFirstRow = TableRows::FollowNewest; }); },
      nullptr, FollowsNewest},
+    {ChartWholeRun, "&Whole run\tCtrl+0",
+     "The chart shows the whole of the shown run; zoom with the wheel or + and -, move with the "
+     "arrows or by dragging",
+     "Whole run", "", "Ctrl+0", "",
+     [](CommandTarget& w) {
+         w.ChangeView([](ViewState& v) { v.chartSpan = ChartSpan::WholeRun; });
+     },
+     HasData, ChartWholeRunShown},
+    {ChartFollowLive, "Follow &live\tCtrl+L",
+     "The chart shows the newest values as they come, or the last of the shown run", "Follow live",
+     "", "Ctrl+L", "",
+     [](CommandTarget& w) {
+         w.ChangeView([](ViewState& v) { v.chartSpan = ChartSpan::FollowLive; });
+     },
+     nullptr, ChartFollowsLive},
     {ViewPresentation, "&Presentation\tF11",
      "Fill the screen with one readout for the class to read; Esc returns", "Presentation", "",
      "F11", "", [](CommandTarget& w) { w.OnPresentation(); }},
@@ -270,9 +291,10 @@ constexpr std::array EditItems{EditUndo,  EditRedo,  Separator,
                                EditCopy,  ClearData, command::AutoThreshold,
                                Separator, LeaveOut,  DeleteRun};
 constexpr std::array ViewItems{
-    ViewChart,       ViewMeter,   ViewLevelCrossing,     Separator,    TimeInstants,
-    TimeDifferences, ObjectSpeed, command::FollowNewest, Separator,    ViewPresentation,
-    ViewRunsTable,   Separator,   ViewToolbar,           ViewStatusBar};
+    ViewChart,       ViewMeter,    ViewLevelCrossing,     Separator,     TimeInstants,
+    TimeDifferences, ObjectSpeed,  command::FollowNewest, Separator,     ChartWholeRun,
+    ChartFollowLive, Separator,    ViewPresentation,      ViewRunsTable, Separator,
+    ViewToolbar,     ViewStatusBar};
 constexpr std::array HelpItems{HelpGuide, Separator, AppAbout};
 
 const std::array<MenuLayout, 5> Menus = {{

@@ -157,6 +157,8 @@ MainWindow::MainWindow(MeasurementEngine& engine, AcquisitionSettings& settings,
     session->SetRuns(&document.Runs());
     view = new SonotimeView(*session, this);
     setCentralWidget(view);
+    connect(view, &SonotimeView::runValuesWanted, session.get(),
+            &SonotimeSession::HoldShownRunValues);
     runPanel = new RunListPanel(this);
     addDockWidget(Qt::RightDockWidgetArea, runPanel);
     connect(runPanel, &RunListPanel::runChosen, this, [this](int number) {

@@ -76,6 +76,10 @@ const ReducedValues* ShownRunAnalysis::ValuesOfShownRun(const std::string& sound
     return &from.Values();
 }
 
+const ReducedValues* ShownRunAnalysis::ValuesShown(GatePassages::Gate gate) const {
+    return ValuesOfShownRun(shown.file, SettingsFor(shown), gate);
+}
+
 bool ShownRunAnalysis::HoldsValuesFor(const ShownSound& sound) const {
     return reanalysis.HoldsValuesFor(SettingsFor(sound)) &&
            (!sound.twoGates || reanalysisB.HoldsValuesFor(SettingsFor(sound, GatePassages::B)));

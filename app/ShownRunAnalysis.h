@@ -105,6 +105,8 @@ class ShownRunAnalysis : public QObject {
     // Gate B's, with two gates.
     const CrossingTables& AnalysedTablesB() const { return analysedTablesB; }
     bool Busy() const { return worker.joinable(); }
+    // ValuesOfShownRun for the window's settings, which the shown run's tables follow.
+    const ReducedValues* ValuesShown(GatePassages::Gate gate) const;
 
     // A setting that decides the tables changed: the shown run is analysed again.
     void SettingsChanged();

@@ -642,6 +642,7 @@ bool SonotimeSession::ShowRun(int number) {
             gatePassages.Take(engine, gateBEngine);
         }
     }
+    valuesAskedFor = 0;
     const ShownSound sound = SoundOf(kept->run);
     if (sound.file.empty()) {
         reanalyser->Forget();
@@ -737,6 +738,23 @@ void SonotimeSession::CopyGatesInto(KeptRun& run, bool twoGates) {
         auto lockB = gateBEngine.Lock();
         run.engineB = std::make_shared<MeasurementEngine>(gateBEngine);
         run.passages = std::make_shared<GatePassages>(gatePassages);
+    }
+}
+
+void SonotimeSession::HoldShownRunValues() {
+    // Asked once a run: a reading cancelled is not forced on the user at the next zoom.
+    if (settings.running.load() || runs == nullptr || shownRun == 0 || reanalyser->Busy() ||
+        reanalyser->ValuesShown(GatePassages::A) != nullptr || valuesAskedFor == shownRun) {
+        return;
+    }
+    valuesAskedFor = shownRun;
+    const KeptRun* kept = runs->Find(shownRun);
+    if (kept == nullptr || kept->running) {
+        return;
+    }
+    const ShownSound sound = SoundOf(kept->run);
+    if (!sound.file.empty()) {
+        reanalyser->Show(sound, MeasuredTables{kept->run.tables, kept->run.tablesB});
     }
 }
 

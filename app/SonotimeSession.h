@@ -60,6 +60,11 @@ class SonotimeSession : public QObject {
     bool HasData() const;
     // What keeps the shown run's tables true to the settings.
     ShownRunAnalysis& Analysis() { return *reanalyser; }
+    const ShownRunAnalysis& Analysis() const { return *reanalyser; }
+    // Reads the shown finished run's sound into its kept values when they are not held yet (a
+    // run just measured keeps only its newest values in the engine), so that the chart can show
+    // any span of it; its tables stay as measured. Nothing while measuring.
+    void HoldShownRunValues();
 
     // Sets the engines' triggered mode and starts a run on a fresh device of the source. A
     // source that cannot be opened or started is reported in a message box; nothing runs then.
@@ -226,6 +231,7 @@ class SonotimeSession : public QObject {
     int shownRun = 0;
     int chosenPassage = 0;
     int chosenIn = 0;  // the run shown when the passage was chosen
+    int valuesAskedFor = 0;  // the run whose kept values the chart last asked for
 };
 
 }  // namespace sonotime

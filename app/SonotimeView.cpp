@@ -6,7 +6,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 
+#include "ChartZoom.h"
 #include "DisplayOutput.h"
 #include "PrintedReport.h"
 #include "SonotimeSession.h"
@@ -29,8 +32,15 @@ SonotimeView::SonotimeView(SonotimeSession& session, QWidget* parent)
     connect(&session, &SonotimeSession::valuesArrived, this, &SonotimeView::OnValuesArrived);
     connect(&session, &SonotimeSession::shownDataChanged, this, &SonotimeView::RepaintErasing);
     // A new run's table follows its passages from the first on.
-    connect(&session, &SonotimeSession::runStarted, this,
-            [this] { ScrollTableTo(TableRows::FollowNewest); });
+    connect(&session, &SonotimeSession::runStarted, this, [this] {
+        ScrollTableTo(TableRows::FollowNewest);
+        // ... and its chart its values as they come.
+        if (viewState.chartSpan != ChartSpan::FollowLive) {
+            ViewState following = viewState;
+            following.chartSpan = ChartSpan::FollowLive;
+            SetState(following);
+        }
+    });
     connect(&session, &SonotimeSession::passageChosen, this, &SonotimeView::OnPassageChosen);
     setFocusPolicy(Qt::StrongFocus);
     tableScroll = new TableScroll(this);
@@ -49,7 +59,56 @@ void SonotimeView::ScrollTableTo(int first) {
     RepaintErasing();
 }
 
+void SonotimeView::ZoomChart(double factor, std::optional<int> x) {
+    const RunChart::Shown& shown = painter.ChartShown();
+    if (!shown.drawn || viewState.displayMode == DisplayMode::Meter) {
+        return;
+    }
+    double at = (shown.span.start + shown.span.end) / 2;
+    if (x && shown.area.Width() > 0) {
+        const double share = static_cast<double>(*x - shown.area.left) / shown.area.Width();
+        at = shown.span.start + std::clamp(share, 0.0, 1.0) * shown.span.Length();
+    }
+    ShowChartSpan(ChartZoom::Zoomed(shown.span, shown.whole, factor, at, shown.period));
+}
+
+void SonotimeView::PanChart(double fraction) {
+    const RunChart::Shown& shown = painter.ChartShown();
+    if (!shown.drawn || viewState.displayMode == DisplayMode::Meter) {
+        return;
+    }
+    ShowChartSpan(ChartZoom::Panned(shown.span, shown.whole, fraction * shown.span.Length()));
+}
+
+void SonotimeView::ShowChartSpan(TimeSpan span) {
+    ViewState zoomed = viewState;
+    zoomed.chartSpan = ChartSpan::Range;
+    zoomed.chartStart = span.start;
+    zoomed.chartEnd = span.end;
+    if (zoomed != viewState) {
+        SetState(zoomed);
+    }
+}
+
+bool SonotimeView::OnChart(QPoint point) const {
+    const RunChart::Shown& shown = painter.ChartShown();
+    return shown.drawn && viewState.displayMode != DisplayMode::Meter &&
+           point.x() >= shown.outer.left && point.x() < shown.outer.right &&
+           point.y() >= shown.outer.top && point.y() < shown.outer.bottom;
+}
+
 void SonotimeView::wheelEvent(QWheelEvent* event) {
+    const QPoint at = event->position().toPoint();
+    const int notches = event->angleDelta().y() / 120;
+    // In the level-crossing display the wheel scrolls the table; Ctrl+wheel zooms the chart.
+    const bool zoom = event->modifiers().testFlag(Qt::ControlModifier) ||
+                      (viewState.displayMode == DisplayMode::Chart && OnChart(at));
+    if (notches != 0 && zoom) {
+        // Away from the user zooms in, as in a map.
+        ZoomChart(std::pow(ChartZoom::StepFactor, -notches), at.x());
+        event->accept();
+        return;
+    }
     const bool table = viewState.displayMode == DisplayMode::LevelCrossing;
     if (!ScrollTableFor(event, table ? std::optional(TableScroll::FirstRowForWheel(
                                            event->angleDelta().y(), painter.TableRowsShown()))
@@ -62,6 +121,27 @@ void SonotimeView::keyPressEvent(QKeyEvent* event) {
     if (viewState.displayMode == DisplayMode::LevelCrossing && MoveChoiceFor(event->key())) {
         event->accept();
         return;
+    }
+    switch (event->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            ZoomChart(1 / ChartZoom::StepFactor);
+            event->accept();
+            return;
+        case Qt::Key_Minus:
+            ZoomChart(ChartZoom::StepFactor);
+            event->accept();
+            return;
+        case Qt::Key_Left:
+            PanChart(-ChartZoom::PanFraction);
+            event->accept();
+            return;
+        case Qt::Key_Right:
+            PanChart(ChartZoom::PanFraction);
+            event->accept();
+            return;
+        default:
+            break;
     }
     QWidget::keyPressEvent(event);
 }
@@ -97,14 +177,21 @@ int SonotimeView::TableRowAt(const QPoint& position) const {
 }
 
 void SonotimeView::mousePressEvent(QMouseEvent* event) {
-    const int row = TableRowAt(event->position().toPoint());
-    if (event->button() != Qt::LeftButton || row < 0) {
-        QWidget::mousePressEvent(event);
+    const QPoint at = event->position().toPoint();
+    const int row = TableRowAt(at);
+    if (event->button() == Qt::LeftButton && row >= 0) {
+        // A click on the chosen row leaves the choice.
+        session.ChoosePassage(row == viewState.chosenRow ? 0 : row + 1);
+        event->accept();
         return;
     }
-    // A click on the chosen row leaves the choice.
-    session.ChoosePassage(row == viewState.chosenRow ? 0 : row + 1);
-    event->accept();
+    if (event->button() == Qt::LeftButton && OnChart(at)) {
+        dragFrom = at;
+        setCursor(Qt::ClosedHandCursor);
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void SonotimeView::contextMenuEvent(QContextMenuEvent* event) {
@@ -120,6 +207,10 @@ void SonotimeView::contextMenuEvent(QContextMenuEvent* event) {
 
 void SonotimeView::OnPassageChosen(int passage) {
     viewState.chosenRow = passage - 1;
+    // The chart shows the chosen passage from the run's kept values.
+    if (passage > 0) {
+        Q_EMIT runValuesWanted();
+    }
     RepaintErasing();
 }
 
@@ -140,6 +231,33 @@ bool SonotimeView::ScrollTableFor(QEvent* event, std::optional<int> first) {
     return true;
 }
 
+
+void SonotimeView::mouseMoveEvent(QMouseEvent* event) {
+    const RunChart::Shown& shown = painter.ChartShown();
+    if (!dragFrom || !shown.drawn || shown.area.Width() <= 0) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    const int moved = at.x() - dragFrom->x();
+    if (moved != 0) {
+        // The signal follows the pointer: dragging to the right shows earlier values.
+        PanChart(-static_cast<double>(moved) / shown.area.Width());
+        dragFrom = at;
+    }
+    event->accept();
+}
+
+void SonotimeView::mouseReleaseEvent(QMouseEvent* event) {
+    if (dragFrom && event->button() == Qt::LeftButton) {
+        dragFrom.reset();
+        unsetCursor();
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
 void SonotimeView::SetState(const ViewState& state) {
     // The marks follow the session's choice and the results' passages, not the caller.
     const int chosenRow = viewState.chosenRow;
@@ -147,6 +265,9 @@ void SonotimeView::SetState(const ViewState& state) {
     viewState = state;
     viewState.chosenRow = chosenRow;
     viewState.leftOutRows = std::move(leftOutRows);
+    if (state.chartSpan != ChartSpan::FollowLive || viewState.chosenRow >= 0) {
+        Q_EMIT runValuesWanted();
+    }
     RepaintErasing();
 }
 
@@ -170,6 +291,8 @@ void SonotimeView::paintEvent(QPaintEvent* event) {
         background.fillRect(event->rect(), QColor::fromRgb(BackgroundColour));
         eraseBeforePaint = false;
     }
+    painter.SetRunValues(session.Analysis().ValuesShown(GatePassages::A),
+                         session.Analysis().ValuesShown(GatePassages::B));
     PaintDisplayOnWidget(*this, event->rect(), painter, viewState,
                          tableScroll->DisplayPartOf(rect()));
     if (tableScroll->Sync(painter.TableRowsShown(),

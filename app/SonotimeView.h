@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -24,6 +25,8 @@ class TableScroll;
 // A click on a row of the table (the gates table with two gates) chooses its passage, a click on
 // the chosen row or Escape leaves the choice; the arrow keys, Page Up/Down and Home/End move the
 // choice and the table follows it. The choice is the session's; the view highlights it.
+// The chart zooms (Ctrl+wheel, the wheel over the chart display, + and -) and moves (dragging
+// it, Left and Right) over the whole shown run; a new run's chart follows its values live.
 class SonotimeView : public QWidget {
     Q_OBJECT
 
@@ -44,6 +47,12 @@ class SonotimeView : public QWidget {
     // The rows the table showed on the last paint.
     const TableRows& TableRowsShown() const { return painter.TableRowsShown(); }
     QScrollBar& TableScrollBar();
+    // The chart zoomed by `factor` (below 1 in) about the instant at `x` in the view (its
+    // middle without), or moved by `fraction` of its span (negative: earlier).
+    void ZoomChart(double factor, std::optional<int> x = std::nullopt);
+    void PanChart(double fraction);
+    // What the chart showed on the last paint.
+    const RunChart::Shown& ChartShown() const { return painter.ChartShown(); }
     // The display on the first printed page, then the report's pages (none when `report`
     // holds nothing).
     void Print(QPrinter& printer, const ReportContent& report = {});
@@ -53,6 +62,9 @@ class SonotimeView : public QWidget {
     void firstPainted();
     // A right click on a row of the table chose its passage: its menu is wanted at `global`.
     void passageMenuWanted(const QPoint& global);
+    // The chart is to show more of the shown run than the engine's window: its kept values
+    // are wanted.
+    void runValuesWanted();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -61,6 +73,8 @@ class SonotimeView : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     void OnValuesArrived();
@@ -69,6 +83,10 @@ class SonotimeView : public QWidget {
     bool MoveChoiceFor(int key);
     // The row under `position` in the table shown, or -1.
     int TableRowAt(const QPoint& position) const;
+    // Shows the chart over `span` of the run.
+    void ShowChartSpan(TimeSpan span);
+    // Whether `point` lies on the chart with its axes.
+    bool OnChart(QPoint point) const;
     // Scrolls the table to `first` and takes `event`; false without a row to go to.
     bool ScrollTableFor(QEvent* event, std::optional<int> first);
 
@@ -78,6 +96,8 @@ class SonotimeView : public QWidget {
     DisplayPainter painter;
     bool eraseBeforePaint = true;
     bool paintedOnce = false;
+    // A drag of the chart: where it was last, or nothing.
+    std::optional<QPoint> dragFrom;
 };
 
 }  // namespace sonotime

@@ -4,18 +4,22 @@
 // buffer between two crossings asks for. The gate of the first benchmarks passes every 100
 // values, hundreds of crossings in the chart; the simulated pendulum of `--source demo`, measured
 // past 300 crossings, gives the paints of a live demo run, a crossing or two in the chart.
+// PaintChartOfHour: a finished run of an hour shown from its kept values (raw, 44100 a second)
+// as the whole run, zoomed to a minute and to 20 ms (the values themselves).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QPaintEvent>
 #include <QWidget>
 #include <cmath>
+#include <vector>
 
 #include "DetectorSettings.h"
 #include "DisplayOutput.h"
 #include "DisplayPainter.h"
 #include "FastGate.h"
 #include "MeasurementSession.h"
+#include "ReducedValues.h"
 #include "SimulatedGateFrames.h"
 
 namespace {
@@ -183,6 +187,55 @@ BENCHMARK(PaintChartBetweenCrossings)
 BENCHMARK(PaintDisplay)
     ->ArgName("view")
     ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+
+// An hour of a gate's raw values at 44100 a second, blocked for 0.1 s of every second, with a
+// little noise: made once, 318 MB of samples.
+const ReducedValues& HourOfValues() {
+    static const ReducedValues kept = [] {
+        constexpr std::int64_t Rate = 44100;
+        constexpr std::int64_t Seconds = 3600;
+        ReducedValues values;
+        values.Start(true, 1.0 / Rate, Rate * Seconds);
+        std::vector<double> second(Rate);
+        std::uint32_t noise = 1;
+        for (std::int64_t s = 0; s < Seconds; ++s) {
+            for (std::int64_t k = 0; k < Rate; ++k) {
+                noise = noise * 1664525u + 1013904223u;
+                const double level = k >= Rate / 2 && k < Rate / 2 + Rate / 10 ? 0.45 : 0.02;
+                second[static_cast<std::size_t>(k)] =
+                    level + 0.01 * ((noise >> 16) / 65536.0 - 0.5);
+            }
+            values.Append(second);
+        }
+        values.Finish();
+        return values;
+    }();
+    return kept;
+}
+
+// The whole run (0), a minute in its middle (1) and 20 ms there (2), in the level-crossing
+// display with the time column, the run's band and its marks.
+void PaintChartOfHour(benchmark::State& state) {
+    FullMeasurement measurement;
+    measurement.settings.running = false;
+    measurement.painter.SetRunValues(&HourOfValues(), nullptr);
+    ViewState view = ViewOf(1);
+    const std::int64_t variant = state.range(0);
+    view.chartSpan = variant == 0 ? ChartSpan::WholeRun : ChartSpan::Range;
+    view.chartStart = 1800.0;
+    view.chartEnd = variant == 1 ? 1860.0 : 1800.02;
+    PaintWhole(state, measurement.painter, view);
+    const TimeSpan shown = measurement.painter.ChartShown().span;
+    if (variant == 0 ? shown.end < 3599.0 : shown.start != view.chartStart) {
+        state.SkipWithError("the chart did not show the span asked for");
+    }
+}
+BENCHMARK(PaintChartOfHour)
+    ->ArgName("span")
+    ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly();

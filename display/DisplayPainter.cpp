@@ -47,7 +47,12 @@ bool DisplayPainter::DrawDisplay(DrawingSurface& surface, const ViewState& view,
     if (view.displayMode == DisplayMode::Meter) {
         DrawMeter(surface, rect, style.edge, snapshot.recentMean);
     } else {
-        chartArea = DrawChart(surface, rect, style, view, snapshot, plotPoints);
+        RunChart& chart = style.printing ? printedChart : runChart;
+        if (style.printing) {
+            printedChart.gateA = runChart.gateA;
+            printedChart.gateB = runChart.gateB;
+        }
+        chartArea = DrawChart(surface, rect, style, view, snapshot, plotPoints, chart);
     }
     if (!style.printing) {
         NoteScreenPaint(view, style.running, clientRect, drawnArea, chartArea);

@@ -7,6 +7,7 @@
 #include "DrawingSurface.h"
 #include "Geometry.h"
 #include "MeasurementEngine.h"
+#include "RunChart.h"
 #include "TableRows.h"
 #include "ViewState.h"
 
@@ -27,6 +28,15 @@ class DisplayPainter {
         gateB = engineB;
         gatePassages = passages;
     }
+
+    // The shown run's kept values, gate A's and gate B's (null: not held), from which the
+    // chart draws any span of the run.
+    void SetRunValues(const ReducedValues* gateA, const ReducedValues* gateB) {
+        runChart.gateA = gateA;
+        runChart.gateB = gateB;
+    }
+    // What the chart showed on the screen's last paint: its data area and span of time.
+    const RunChart::Shown& ChartShown() const { return runChart.shown; }
 
     // Draws the display: the area the surface can reach is first cleared to its background
     // colour. With an empty history nothing at all is drawn: returns false. On a printer
@@ -67,6 +77,8 @@ class DisplayPainter {
     const GatePassages* gatePassages = nullptr;
     DisplaySnapshot snapshot;
     CrossingPlotPoints plotPoints;
+    RunChart runChart;
+    RunChart printedChart;  // a page's chart leaves what the screen showed as it was
 
     // The screen outside the level-crossing display's chart, as the last paint of the whole
     // client area left it.

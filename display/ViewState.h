@@ -13,6 +13,13 @@ enum class DisplayMode : std::int32_t {
     LevelCrossing = 2,
 };
 
+// What the chart's span of time follows.
+enum class ChartSpan : std::int32_t {
+    FollowLive = 0,
+    WholeRun = 1,
+    Range = 2,
+};
+
 // What the view shows. The commands change it; the displays and the clipboard export read it.
 // The window keeps the display and its columns from one start of the program to the next.
 struct ViewState {
@@ -28,6 +35,12 @@ struct ViewState {
     // The rows of the passages the results leave out, ascending: the table strikes them through
     // and the crossing plots draw their points apart, out of their means.
     std::vector<int> leftOutRows;
+    // The chart's span of time: the live window (or the last one) as values come, the whole of
+    // the shown run's kept sound, or [chartStart, chartEnd] s of it, as the user zoomed and
+    // panned.
+    ChartSpan chartSpan = ChartSpan::FollowLive;
+    double chartStart = 0.0;
+    double chartEnd = 0.0;
 
     bool AnyColumn() const { return showTimeInstants || showTimeDifferences || showObjectSpeed; }
     bool LeftOut(int row) const {

@@ -72,6 +72,53 @@ void BlockExtremes::Reserve(std::int64_t values, bool ofSamples) {
     }
 }
 
+namespace {
+
+// The smallest of `lows` and the largest of `highs`, [first, last) of each, in four running
+// pairs that the processor works on side by side.
+template <class T>
+void RangeOfBlocks(const std::vector<T>& lows, const std::vector<T>& highs, std::int64_t first,
+                   std::int64_t last, T& low, T& high) {
+    T runningLows[4] = {low, low, low, low};
+    T runningHighs[4] = {high, high, high, high};
+    auto block = static_cast<std::size_t>(first);
+    const auto end = static_cast<std::size_t>(last);
+    for (; block + 4 <= end; block += 4) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            runningLows[k] = std::min(runningLows[k], lows[block + k]);
+            runningHighs[k] = std::max(runningHighs[k], highs[block + k]);
+        }
+    }
+    for (; block < end; ++block) {
+        runningLows[0] = std::min(runningLows[0], lows[block]);
+        runningHighs[0] = std::max(runningHighs[0], highs[block]);
+    }
+    low = std::min(std::min(runningLows[0], runningLows[1]),
+                   std::min(runningLows[2], runningLows[3]));
+    high = std::max(std::max(runningHighs[0], runningHighs[1]),
+                    std::max(runningHighs[2], runningHighs[3]));
+}
+
+}  // namespace
+
+void BlockExtremes::RangeOf(std::int64_t first, std::int64_t last, double& low,
+                            double& high) const {
+    low = std::numeric_limits<double>::infinity();
+    high = -std::numeric_limits<double>::infinity();
+    if (first >= last) {
+        return;
+    }
+    if (!samples) {
+        RangeOfBlocks(mins, maxes, first, last, low, high);
+        return;
+    }
+    std::int16_t lowSample = std::numeric_limits<std::int16_t>::max();
+    std::int16_t highSample = std::numeric_limits<std::int16_t>::min();
+    RangeOfBlocks(sampleMins, sampleMaxes, first, last, lowSample, highSample);
+    low = BlockProcessor::RawValue(lowSample, 1.0);
+    high = BlockProcessor::RawValue(highSample, 1.0);
+}
+
 void BlockExtremes::Clear() {
     samples = false;
     noted = 0;

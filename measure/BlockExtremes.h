@@ -47,6 +47,10 @@ class BlockExtremes {
         return samples ? BlockProcessor::RawValue(sampleMaxes[at], 1.0) : maxes[at];
     }
 
+    // The smallest and the largest value of blocks [first, last) together (+infinity and
+    // -infinity for none): a whole run's chart takes millions of blocks a paint.
+    void RangeOf(std::int64_t first, std::int64_t last, double& low, double& high) const;
+
   private:
     bool samples = false;  // the blocks are of 16-bit samples
     std::int64_t noted = 0;

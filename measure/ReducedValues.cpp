@@ -1,6 +1,7 @@
 #include "ReducedValues.h"
 
 #include <algorithm>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -185,6 +186,21 @@ double ReducedValues::ClockAt(std::int64_t ticks) const {
         clock = Step(clock, i, jump);
     }
     return clock;
+}
+
+void ReducedValues::WidenToBlocks(std::int64_t first, std::int64_t last, double& low,
+                                  double& high) const {
+    double smallest = 0.0;
+    double largest = 0.0;
+    extremes.RangeOf(first, last, smallest, largest);
+    // A raw block read with the sign -1 has the negated, swapped range.
+    if (raw && rawSign < 0) {
+        std::swap(smallest, largest);
+        smallest = -smallest;
+        largest = -largest;
+    }
+    low = std::min(low, smallest);
+    high = std::max(high, largest);
 }
 
 double ReducedValues::BlockMin(std::int64_t block) const {

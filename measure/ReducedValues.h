@@ -120,6 +120,11 @@ class ReducedValues {
     std::int64_t LastBelow(std::int64_t from, std::int64_t to, double level) const;
     std::int64_t LastAtOrAbove(std::int64_t from, std::int64_t to, double level) const;
 
+    // Widens [low, high] to the values of blocks [first, last) (values first * BlockSize on) as
+    // Value() reads them, from the blocks' noted ranges: a chart of a long run reads a few
+    // numbers a block, not its values.
+    void WidenToBlocks(std::int64_t first, std::int64_t last, double& low, double& high) const;
+
   private:
     // Values written to the scratch file at a time, and read by ForEachValue between two
     // releases of their pages.

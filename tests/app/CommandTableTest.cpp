@@ -70,7 +70,7 @@ class CommandTableTest : public QObject {
                             expected = !running;
                         } else if (row.id == Stop) {
                             expected = running;
-                        } else if (row.id == EditCopy) {
+                        } else if (row.id == EditCopy || row.id == ChartWholeRun) {
                             expected = hasData;
                         } else if (row.id == LeaveOut) {
                             expected = false;  // no passage chosen

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDataStream>
@@ -12,6 +13,7 @@
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -26,11 +28,13 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
+#include <QWheelEvent>
 #include <algorithm>
 #include <memory>
 
 #include "AboutDialog.h"
 #include "AppTestSuites.h"
+#include "ChartZoom.h"
 #include "CommandIds.h"
 #include "GateRecording.h"
 #include "HelpWindow.h"
@@ -926,6 +930,76 @@ class MainWindowTest : public QObject {
     }
 
     // Keys reach a command only while it is enabled; the keys without a command do nothing.
+    // The chart of an opened recording zooms and moves over the whole of it: "Whole run" spans
+    // its sound, + zooms about the middle, Right moves it later and a drag earlier, "Follow live"
+    // returns to the engine's window, and a new run follows its values live.
+    void TheChartZoomsAndPansOverTheWholeRun() {
+        QTemporaryDir folder;
+        const QString recording = folder.filePath("ten-seconds.wav");
+        QCOMPARE(QString::fromStdString(WriteGateRecording(recording.toStdString(), 441000)),
+                 QString());
+        RunningProgram program;
+        MainWindow& window = program.Window();
+        fileToOpen = recording;
+        program.Trigger(FileOpen);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Session().Analysis().Busy(), 10000);
+        SonotimeView& view = window.View();
+        const auto shown = [&view] {
+            view.repaint();
+            return view.ChartShown().span;
+        };
+        const TimeSpan following = shown();
+        QVERIFY(following.Length() > 0.5 && following.end > 9.9);
+
+        program.Trigger(ChartWholeRun);
+        const TimeSpan whole = shown();
+        QVERIFY(whole.start < 0.001 && whole.end > 9.99);
+        window.UpdateCommandStates();
+        QVERIFY(program.Action(ChartWholeRun).isChecked());
+        QVERIFY(!program.Action(ChartFollowLive).isChecked());
+
+        QTest::keyClick(&view, Qt::Key_Plus);
+        const TimeSpan zoomed = shown();
+        QCOMPARE(zoomed.Length(), whole.Length() / ChartZoom::StepFactor);
+        QCOMPARE((zoomed.start + zoomed.end) / 2, (whole.start + whole.end) / 2);
+        QTest::keyClick(&view, Qt::Key_Right);
+        const TimeSpan panned = shown();
+        QCOMPARE(panned.start, zoomed.start + zoomed.Length() * ChartZoom::PanFraction);
+        // Dragging the signal 100 pixels to the right shows what lay 100 pixels to the left.
+        const Rect area = view.ChartShown().area;
+        const QPoint middle((area.left + area.right) / 2, (area.top + area.bottom) / 2);
+        const auto mouse = [&view](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, QPointF(at), view.mapToGlobal(QPointF(at)),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(&view, &event);
+        };
+        mouse(QEvent::MouseButtonPress, middle, Qt::LeftButton);
+        mouse(QEvent::MouseMove, middle + QPoint(100, 0), Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, middle + QPoint(100, 0), Qt::NoButton);
+        const TimeSpan dragged = shown();
+        QVERIFY(qAbs(panned.start - dragged.start - panned.Length() * 100 / area.Width()) < 1e-9);
+        // Ctrl+wheel zooms in about the pointer, which keeps its instant.
+        const double atMiddle =
+            dragged.start + dragged.Length() * (middle.x() - area.left) / area.Width();
+        QWheelEvent wheel(QPointF(middle), view.mapToGlobal(QPointF(middle)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(&view, &wheel);
+        const TimeSpan wheeled = shown();
+        QVERIFY(qAbs(wheeled.Length() - dragged.Length() / ChartZoom::StepFactor) < 1e-9);
+        QVERIFY(qAbs(wheeled.start + wheeled.Length() * (middle.x() - area.left) / area.Width() -
+                     atMiddle) < 1e-9);
+
+        program.Trigger(ChartFollowLive);
+        QCOMPARE(shown(), following);
+
+        program.Trigger(ChartWholeRun);
+        window.Session().StartMeasurement(false);
+        QCOMPARE(view.State().chartSpan, ChartSpan::FollowLive);
+        window.Session().StopMeasurement();
+    }
+
     void KeysFollowTheRules() {
         RunningProgram program;
         MainWindow& window = program.Window();

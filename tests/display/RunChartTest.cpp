@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "ChartZoom.h"
+#include "DisplayFixture.h"
+#include "SignalColumns.h"
+
+namespace sonotime {
+namespace {
+
+constexpr double Period = 0.001;
+constexpr double Discarded = MeasurementEngine::DiscardedValues;
+
+// A run of `seconds` whose beam is blocked (0.5) from k + 0.5 s to k + 0.6 s of every second k
+// and free (0) otherwise, with one value of 0.9 at `spikeAt` s: the values' time is the
+// engine's clock, from 0 at the first stored value.
+ReducedValues KeptRun(double seconds, double spikeAt, bool raw = false, double sign = 1.0) {
+    ReducedValues kept;
+    const auto count =
+        static_cast<std::int64_t>(seconds / Period) + MeasurementEngine::DiscardedValues;
+    kept.Start(raw, Period, count);
+    std::vector<double> values;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const double t = (static_cast<double>(i) - Discarded) * Period;
+        const double inSecond = t - std::floor(t);
+        double value = inSecond >= 0.5 && inSecond < 0.6 ? 0.5 : 0.0;
+        if (std::fabs(t - spikeAt) < Period / 2) {
+            value = 0.9;
+        }
+        // Raw values are samples: the store reads them back with its sign.
+        values.push_back(raw ? std::round(value * sign * 32767) / 32768 : value);
+    }
+    kept.Append(values);
+    kept.Finish();
+    kept.SetRawSign(sign);
+    return kept;
+}
+
+// The smallest and largest value with a time in [from, to), one by one; `times` holds every
+// stored value's time.
+void ScanRange(const ReducedValues& kept, const std::vector<double>& times, double from, double to,
+               double& low, double& high) {
+    low = std::numeric_limits<double>::infinity();
+    high = -low;
+    const auto first = std::lower_bound(times.begin(), times.end(), from);
+    for (auto time = first; time != times.end() && *time < to; ++time) {
+        const double value =
+            kept.Value(MeasurementEngine::DiscardedValues + (time - times.begin()));
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+}
+
+// Wide spans give every column the range of its values, read from the blocks' ranges, for
+// either amplitude sign of raw samples; a single value of a spike is never lost between
+// columns. Narrow spans give the values themselves and one beyond each end.
+TEST(SignalColumnsTest, ColumnsHoldTheRangeOfTheirValuesAndDeepZoomTheValues) {
+    struct Case {
+        bool raw;
+        double sign;
+        TimeSpan span;
+        int columns;
+    };
+    const Case cases[] = {
+        {false, 1.0, {0.0, 20.0}, 300},  // the whole run: 67 values a column
+        {true, 1.0, {0.0, 20.0}, 300},
+        {true, -1.0, {0.0, 20.0}, 300},   // a block's range negated and swapped
+        {false, 1.0, {9.7, 10.6}, 37},    // a span that begins and ends inside blocks
+        {true, -1.0, {10.0, 10.3}, 100},  // 300 values for 100 columns
+    };
+    for (const Case& c : cases) {
+        const ReducedValues kept = KeptRun(20.0, 10.2345, c.raw, c.sign);
+        std::vector<double> times;
+        kept.ForEachClock(0, kept.Count() - MeasurementEngine::DiscardedValues,
+                          [&](std::int64_t, double clock) { times.push_back(clock); });
+        SignalColumns columns;
+        columns.Fill(kept, c.span, c.columns);
+        ASSERT_FALSE(columns.ValuesThemselves());
+        ASSERT_EQ(columns.Count() % 2, 0);
+        const double width = c.span.Length() / c.columns;
+        int spikes = 0;
+        for (int k = 0; k < columns.Count(); k += 2) {
+            const double time = columns.Times()[k];
+            ASSERT_EQ(columns.Times()[k + 1], time);
+            const double column = std::floor((time - c.span.start) / width);
+            double low = 0;
+            double high = 0;
+            ScanRange(kept, times, c.span.start + width * column,
+                      c.span.start + width * (column + 1), low, high);
+            const auto [first, second] = std::minmax(columns.Levels()[k], columns.Levels()[k + 1]);
+            EXPECT_EQ(first, low) << time;
+            EXPECT_EQ(second, high) << time;
+            spikes += std::fabs(high) > 0.8 || std::fabs(low) > 0.8;
+        }
+        EXPECT_EQ(spikes, 1) << c.span.start;
+    }
+
+    // 0.05 s is 51 values: themselves, from the one before 10.5 s to the one after 10.55 s.
+    const ReducedValues kept = KeptRun(20.0, 10.2345);
+    SignalColumns deep;
+    deep.Fill(kept, {10.5, 10.55}, 400);
+    ASSERT_TRUE(deep.ValuesThemselves());
+    ASSERT_GE(deep.Count(), 52);  // 10.55 s may fall a rounding either side of a value
+    ASSERT_LE(deep.Count(), 53);
+    EXPECT_LT(deep.Times()[0], 10.5);
+    EXPECT_GT(deep.Times()[deep.Count() - 1], 10.55);
+    for (int k = 0; k < deep.Count(); ++k) {
+        EXPECT_EQ(deep.Levels()[k], deep.Times()[k] >= 10.5 - 1e-9 ? 0.5 : 0.0) << k;
+    }
+}
+
+TEST(ChartZoomTest, ZoomKeepsTheInstantUnderThePointerAndStaysInsideTheRun) {
+    const TimeSpan whole{0.0, 100.0};
+    // Zooming in by 2 about 30 s of [20, 60]: 30 s stays a quarter of the way across.
+    EXPECT_EQ(ChartZoom::Zoomed({20, 60}, whole, 0.5, 30, Period), (TimeSpan{25, 45}));
+    // Out past the run's ends: the whole run, never more.
+    EXPECT_EQ(ChartZoom::Zoomed({20, 60}, whole, 4.0, 30, Period), whole);
+    // Out near the start: moved inside, its length kept.
+    EXPECT_EQ(ChartZoom::Zoomed({0, 10}, whole, 2.0, 5, Period), (TimeSpan{0, 20}));
+    // In no further than a few values.
+    EXPECT_NEAR(ChartZoom::Zoomed({50, 50.001}, whole, 0.1, 50, Period).Length(),
+                ChartZoom::FewestPeriods * Period, 1e-12);
+    // Panning stops at either end.
+    EXPECT_EQ(ChartZoom::Panned({80, 90}, whole, 25), (TimeSpan{90, 100}));
+    EXPECT_EQ(ChartZoom::Panned({5, 15}, whole, -25), (TimeSpan{0, 10}));
+}
+
+class RunChartTest : public DisplayFixture {
+  protected:
+    RunChartTest() : kept(KeptRun(100.0, 50.0)) {
+        AddValues(1000);         // the engine's window: the first second
+        SetCrossings(100, 100);  // entries at k + 0.5 s, exits at k + 0.6 s, as the values
+        engine.threshold = 0.25;
+        engine.hysteresis = 0.05;
+        painter.SetRunValues(&kept, nullptr);
+    }
+
+    static ViewState Zoomed(double start, double end) {
+        ViewState view = LevelCrossing(false, false, false);
+        view.chartSpan = ChartSpan::Range;
+        view.chartStart = start;
+        view.chartEnd = end;
+        return view;
+    }
+
+    // The numbers written along the time axis: the texts below the plot's data area.
+    std::vector<double> TimeAxisNumbers() const {
+        std::vector<double> numbers;
+        const Rect area = painter.ChartShown().area;
+        for (const std::string& call : Calls("TextOut(")) {
+            int x = 0;
+            int y = 0;
+            char text[64] = {};
+            double number = 0;
+            if (std::sscanf(call.c_str(), "TextOut(%d,%d,\"%63[^\"]", &x, &y, text) == 3 &&
+                y >= area.bottom && std::sscanf(text, "%lf", &number) == 1) {
+                numbers.push_back(number);
+            }
+        }
+        return numbers;
+    }
+
+    // The y of the lines across the whole data area drawn with the current pen `pen`.
+    std::vector<int> AcrossLines(const std::string& pen) const {
+        std::vector<int> rows;
+        const Rect area = painter.ChartShown().box;
+        const auto& calls = surface.Calls();
+        bool selected = false;
+        for (std::size_t k = 0; k + 1 < calls.size(); ++k) {
+            if (calls[k].rfind("SelectPen(", 0) == 0) {
+                selected = calls[k] == pen;
+            }
+            int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            if (selected && std::sscanf(calls[k].c_str(), "MoveTo(%d,%d)", &x1, &y1) == 2 &&
+                std::sscanf(calls[k + 1].c_str(), "LineTo(%d,%d)", &x2, &y2) == 2 && y1 == y2 &&
+                x1 == area.left && x2 == area.right) {
+                rows.push_back(y1);
+            }
+        }
+        return rows;
+    }
+
+    // The x of the upright lines across the data area drawn with pen `pen`.
+    std::vector<int> UprightLines(const std::string& pen) const {
+        std::vector<int> columns;
+        const Rect area = painter.ChartShown().box;
+        const auto& calls = surface.Calls();
+        bool selected = false;
+        for (std::size_t k = 0; k + 1 < calls.size(); ++k) {
+            if (calls[k].rfind("SelectPen(", 0) == 0) {
+                selected = calls[k] == pen;
+            }
+            int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            if (selected && std::sscanf(calls[k].c_str(), "MoveTo(%d,%d)", &x1, &y1) == 2 &&
+                std::sscanf(calls[k + 1].c_str(), "LineTo(%d,%d)", &x2, &y2) == 2 && x1 == x2 &&
+                y1 == area.bottom && y2 == area.top) {
+                columns.push_back(x1);
+            }
+        }
+        return columns;
+    }
+
+    int DeviceX(double time) const {
+        const RunChart::Shown& shown = painter.ChartShown();
+        return shown.area.left + static_cast<int>((time - shown.span.start) / shown.span.Length() *
+                                                  shown.area.Width());
+    }
+
+    ReducedValues kept;
+};
+
+// The time axis is numbered across the span asked for, and the band is drawn at its levels
+// even where the signal in the span lies far below it.
+TEST_F(RunChartTest, ZoomedChartNumbersItsSpanAndKeepsTheBand) {
+    for (const TimeSpan span : {TimeSpan{40.0, 60.0}, TimeSpan{70.0, 70.3}, TimeSpan{0.0, 99.0}}) {
+        ASSERT_TRUE(Paint(Zoomed(span.start, span.end), Rect{0, 0, 1000, 600}));
+        EXPECT_EQ(painter.ChartShown().span, span);
+        const std::vector<double> numbers = TimeAxisNumbers();
+        ASSERT_GE(numbers.size(), 3u) << span.start;
+        for (const double number : numbers) {
+            EXPECT_GE(number, span.start) << span.start;
+            EXPECT_LE(number, span.end) << span.start;
+        }
+        // 70 to 70.3 s: the beam is free throughout; the band's two lines are still there,
+        // the upper one higher on the screen.
+        const std::vector<int> band = AcrossLines("SelectPen(0,1,0x0000FF)");
+        ASSERT_EQ(band.size(), 2u) << span.start;
+        EXPECT_LT(band[0], band[1]);
+    }
+}
+
+// Whole run spans every kept value; following live is the engine's window, as before any zoom.
+TEST_F(RunChartTest, WholeRunAndFollowLiveSpanTheRunAndTheWindow) {
+    ViewState view = LevelCrossing(false, false, false);
+    view.chartSpan = ChartSpan::WholeRun;
+    ASSERT_TRUE(Paint(view, Rect{0, 0, 1000, 600}));
+    EXPECT_EQ(painter.ChartShown().span, SpanOf(kept));
+    EXPECT_NEAR(painter.ChartShown().span.end, 100.0, 2 * Period);
+
+    view.chartSpan = ChartSpan::FollowLive;
+    ASSERT_TRUE(Paint(view, Rect{0, 0, 1000, 600}));
+    EngineWindow window;
+    engine.GetHistoryWindow(engine.fillCount, window);
+    EXPECT_NEAR(painter.ChartShown().span.start, SpanOf(window).start, 1e-9);
+    EXPECT_NEAR(painter.ChartShown().span.end, SpanOf(window).end, 1e-9);
+}
+
+// A chosen passage far beyond the engine's window is drawn from the run's values: lines at its
+// entry and exit, its dark time beside them. Leaving the choice returns to the window.
+TEST_F(RunChartTest, ChosenPassageShowsItsEntryExitAndDarkTime) {
+    ViewState view = Zoomed(10.0, 20.0);
+    view.chosenRow = 79;  // passage 80, entered at 79.5 s, left at 79.6 s
+    ASSERT_TRUE(Paint(view, Rect{0, 0, 1000, 600}));
+    const TimeSpan span = painter.ChartShown().span;
+    EXPECT_LT(span.start, 79.5);
+    EXPECT_GT(span.end, 79.6);
+    EXPECT_LT(span.Length(), 1.0);
+    const std::vector<int> lines = UprightLines("SelectPen(0,1,0x000000)");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NEAR(lines[0], DeviceX(79.5), 1);
+    EXPECT_NEAR(lines[1], DeviceX(79.6), 1);
+    bool written = false;
+    for (const std::string& call : Calls("DrawText(")) {
+        written = written || call.find("\"passage 80: dark time 0.100000 s\"") != std::string::npos;
+    }
+    EXPECT_TRUE(written);
+
+    view.chosenRow = -1;
+    ASSERT_TRUE(Paint(view, Rect{0, 0, 1000, 600}));
+    EXPECT_EQ(painter.ChartShown().span, (TimeSpan{10.0, 20.0}));
+    EXPECT_TRUE(UprightLines("SelectPen(0,1,0x000000)").empty());
+}
+
+}  // namespace
+}  // namespace sonotime
