@@ -79,15 +79,35 @@ struct ChosenPassage {
     double exit = NAN;  // NaN: still in the beam, or not known
 };
 
-std::optional<ChosenPassage> ChosenOf(const ViewState& view, const CrossingSnapshot& tables) {
-    if (view.displayMode != DisplayMode::LevelCrossing || view.chosenRow < 0 ||
-        view.chosenRow >= tables.rows) {
+// The chosen passage's row of gate A's tables. With two gates the choice is a row of the gates
+// table: the passage at gate A of that pair (none for an entry at B alone).
+std::optional<ChosenPassage> ChosenOf(const ViewState& view, const DisplaySnapshot& snapshot) {
+    const CrossingSnapshot& tables = snapshot.crossings;
+    if (view.displayMode != DisplayMode::LevelCrossing || view.chosenRow < 0) {
         return std::nullopt;
     }
-    const auto row = static_cast<std::size_t>(view.chosenRow);
-    ChosenPassage chosen{view.chosenRow + 1, tables.entryTimes[row], NAN};
-    if (view.chosenRow < tables.endedRows) {
-        chosen.exit = tables.exitTimes[row];
+    int row = view.chosenRow;
+    if (snapshot.gateB.shown) {
+        const auto& pairs = snapshot.gateB.pairing.rows;
+        if (static_cast<std::size_t>(row) >= pairs.size() ||
+            !pairs[static_cast<std::size_t>(row)].timeA) {
+            return std::nullopt;
+        }
+        const double entry = *pairs[static_cast<std::size_t>(row)].timeA;
+        const auto entries = tables.EntryTimes();
+        const auto at = std::lower_bound(entries.begin(), entries.end(), entry);
+        if (at == entries.end() || *at != entry) {
+            return std::nullopt;
+        }
+        row = static_cast<int>(at - entries.begin());
+    }
+    if (row >= tables.rows) {
+        return std::nullopt;
+    }
+    const auto index = static_cast<std::size_t>(row);
+    ChosenPassage chosen{view.chosenRow + 1, tables.entryTimes[index], NAN};
+    if (row < tables.endedRows) {
+        chosen.exit = tables.exitTimes[index];
     }
     if (!std::isfinite(chosen.entry)) {
         return std::nullopt;
@@ -233,7 +253,7 @@ Rect DrawChartOf(DrawingSurface& surface, const Rect& frame, const DisplayStyle&
     const TimeSpan whole = keptA != nullptr ? SpanOf(*keptA) : SpanOf(snapshot.chart);
     const double period = keptA != nullptr ? keptA->SamplePeriod() : snapshot.chart.period;
     const std::optional<ChosenPassage> chosen =
-        run != nullptr ? ChosenOf(view, snapshot.crossings) : std::nullopt;
+        run != nullptr ? ChosenOf(view, snapshot) : std::nullopt;
     std::optional<TimeSpan> span;
     if (run == nullptr) {
         // The window, as the view without a run chart shows it.
