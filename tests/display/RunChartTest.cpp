@@ -166,10 +166,11 @@ class RunChartTest : public DisplayFixture {
         return numbers;
     }
 
-    // The y of the lines across the whole data area drawn with the current pen `pen`.
-    std::vector<int> AcrossLines(const std::string& pen) const {
-        std::vector<int> rows;
-        const Rect area = painter.ChartShown().box;
+    // Where the lines drawn with pen `pen` cross the axes' frame from side to side: the y of
+    // those across it (`across`), or the x of those from its bottom to its top.
+    std::vector<int> FrameLines(const std::string& pen, bool across) const {
+        std::vector<int> places;
+        const Rect box = painter.ChartShown().box;
         const auto& calls = surface.Calls();
         bool selected = false;
         for (std::size_t k = 0; k + 1 < calls.size(); ++k) {
@@ -177,33 +178,17 @@ class RunChartTest : public DisplayFixture {
                 selected = calls[k] == pen;
             }
             int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-            if (selected && std::sscanf(calls[k].c_str(), "MoveTo(%d,%d)", &x1, &y1) == 2 &&
-                std::sscanf(calls[k + 1].c_str(), "LineTo(%d,%d)", &x2, &y2) == 2 && y1 == y2 &&
-                x1 == area.left && x2 == area.right) {
-                rows.push_back(y1);
+            if (!selected || std::sscanf(calls[k].c_str(), "MoveTo(%d,%d)", &x1, &y1) != 2 ||
+                std::sscanf(calls[k + 1].c_str(), "LineTo(%d,%d)", &x2, &y2) != 2) {
+                continue;
+            }
+            if (across && y1 == y2 && x1 == box.left && x2 == box.right) {
+                places.push_back(y1);
+            } else if (!across && x1 == x2 && y1 == box.bottom && y2 == box.top) {
+                places.push_back(x1);
             }
         }
-        return rows;
-    }
-
-    // The x of the upright lines across the data area drawn with pen `pen`.
-    std::vector<int> UprightLines(const std::string& pen) const {
-        std::vector<int> columns;
-        const Rect area = painter.ChartShown().box;
-        const auto& calls = surface.Calls();
-        bool selected = false;
-        for (std::size_t k = 0; k + 1 < calls.size(); ++k) {
-            if (calls[k].rfind("SelectPen(", 0) == 0) {
-                selected = calls[k] == pen;
-            }
-            int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-            if (selected && std::sscanf(calls[k].c_str(), "MoveTo(%d,%d)", &x1, &y1) == 2 &&
-                std::sscanf(calls[k + 1].c_str(), "LineTo(%d,%d)", &x2, &y2) == 2 && x1 == x2 &&
-                y1 == area.bottom && y2 == area.top) {
-                columns.push_back(x1);
-            }
-        }
-        return columns;
+        return places;
     }
 
     int DeviceX(double time) const {
@@ -229,7 +214,7 @@ TEST_F(RunChartTest, ZoomedChartNumbersItsSpanAndKeepsTheBand) {
         }
         // 70 to 70.3 s: the beam is free throughout; the band's two lines are still there,
         // the upper one higher on the screen.
-        const std::vector<int> band = AcrossLines("SelectPen(0,1,0x0000FF)");
+        const std::vector<int> band = FrameLines("SelectPen(0,1,0x0000FF)", true);
         ASSERT_EQ(band.size(), 2u) << span.start;
         EXPECT_LT(band[0], band[1]);
     }
@@ -261,7 +246,7 @@ TEST_F(RunChartTest, ChosenPassageShowsItsEntryExitAndDarkTime) {
     EXPECT_LT(span.start, 79.5);
     EXPECT_GT(span.end, 79.6);
     EXPECT_LT(span.Length(), 1.0);
-    const std::vector<int> lines = UprightLines("SelectPen(0,1,0x000000)");
+    const std::vector<int> lines = FrameLines("SelectPen(0,1,0x000000)", false);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NEAR(lines[0], DeviceX(79.5), 1);
     EXPECT_NEAR(lines[1], DeviceX(79.6), 1);
@@ -274,7 +259,7 @@ TEST_F(RunChartTest, ChosenPassageShowsItsEntryExitAndDarkTime) {
     view.chosenRow = -1;
     ASSERT_TRUE(Paint(view, Rect{0, 0, 1000, 600}));
     EXPECT_EQ(painter.ChartShown().span, (TimeSpan{10.0, 20.0}));
-    EXPECT_TRUE(UprightLines("SelectPen(0,1,0x000000)").empty());
+    EXPECT_TRUE(FrameLines("SelectPen(0,1,0x000000)", false).empty());
 }
 
 }  // namespace
