@@ -275,6 +275,44 @@ TEST_F(DocumentFileTest, AVariedQuantityOutOfRangeIsRefusedByName) {
     EXPECT_FALSE(fs::exists(document));
 }
 
+// A program in the middle of writing a document holds SQLite's write lock on it; a document
+// only read, or left alone, is free to be replaced.
+TEST_F(DocumentFileTest, ADocumentAnotherProgramWritesIsSaidToBeWritten) {
+    const auto document = folder / "lesson.sonotime";
+    ASSERT_EQ(DocumentFile::Save(document, std::vector<sonotime::Run>{MakeRun(1, 0.5, 2)}), "");
+    EXPECT_EQ(DocumentFile::WriterElsewhere(document), "");
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        ::close(ready[0]);
+        ::close(done[1]);
+        // A writer as sqlite3 is one between BEGIN IMMEDIATE and COMMIT.
+        sqlite3* db = nullptr;
+        const bool locked =
+            sqlite3_open(document.c_str(), &db) == SQLITE_OK &&
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        const char signal = locked ? '1' : '0';
+        [[maybe_unused]] const auto written = ::write(ready[1], &signal, 1);
+        char ignored;
+        [[maybe_unused]] const auto read = ::read(done[0], &ignored, 1);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    char signal = '0';
+    ASSERT_EQ(::read(ready[0], &signal, 1), 1);
+    EXPECT_EQ(signal, '1');
+    EXPECT_NE(DocumentFile::WriterElsewhere(document).find("write lock"), std::string::npos);
+    ::close(done[1]);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    ::close(ready[0]);
+    EXPECT_EQ(DocumentFile::WriterElsewhere(document), "");
+}
+
 TEST_F(DocumentFileTest, OpenedRunsSaveAgainUnchanged) {
     const auto first = folder / "first.sonotime";
     const auto second = folder / "second.sonotime";
