@@ -60,7 +60,10 @@ int WriteInto(const std::string& document, const RunsOptions& wanted,
     }
     if (!wanted.add.empty()) {
         Run added;
-        if (const int exitCode = AnalyseIntoRun(wanted.add, analysis, added, err)) {
+        // A run kept in a document keeps every passage, as a run the window keeps does.
+        MeasurementOptions everyPassage = analysis;
+        everyPassage.allPassages = true;
+        if (const int exitCode = AnalyseIntoRun(wanted.add, everyPassage, added, err)) {
             return exitCode;
         }
         int last = 0;

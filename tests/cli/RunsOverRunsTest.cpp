@@ -165,6 +165,36 @@ TEST_F(RunsOverRunsTest, FivePendulumsGatheredIntoADocumentGiveG) {
     EXPECT_NE(csv.out.find("\n3,L [m],0.5,,"), std::string::npos) << csv.out;
 }
 
+// The passages a document keeps of a run.
+int PassageCount(const fs::path& document, int run) {
+    sqlite3* db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(document.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* select = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM passage WHERE run = ?1", -1, &select, nullptr);
+        sqlite3_bind_int(select, 1, run);
+        if (sqlite3_step(select) == SQLITE_ROW) {
+            count = sqlite3_column_int(select, 0);
+        }
+        sqlite3_finalize(select);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+// A run added to a document keeps every passage, as the window keeps a run: a short pendulum
+// passing the gate over 340 times loses none to the newest-300 rule of a printed table.
+TEST_F(RunsOverRunsTest, AnAddedRunKeepsEveryPassage) {
+    const std::string path = (folder / "short pendulum.wav").string();
+    const double length = 0.05;
+    const double period = 2 * std::numbers::pi * std::sqrt(length / G);
+    testing::WriteRecording(path, SwingingPendulum(length, 0.3, 0.005, 0.3, 0.4 + 170 * period));
+    const auto added = Runs({"--add", path, document});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    EXPECT_EQ(added.err.find("fell out"), std::string::npos) << added.err;
+    EXPECT_GE(PassageCount(document, 1), 340);
+}
+
 TEST_F(RunsOverRunsTest, ARunWithoutValueOrResultIsLeftOutAndTooFewSayNotEnoughRuns) {
     ASSERT_EQ(Runs({"--add", Pendulum(0.4), "--experiment", "pendulum", "--pendulum-length", "0.4",
                     document})
