@@ -291,6 +291,25 @@ void GateResults(const CrossingTables& tables, const ExperimentSetup& setup,
                                      Relative(setup.flagLength), -1, clock));
 }
 
+// What a result needs that the experiment lacks, or empty when `given`.
+std::string Needs(const char* parameter, bool given) {
+    return given ? std::string() : std::string("needs ") + parameter;
+}
+
+bool Given(double parameter) {
+    return std::isfinite(parameter) && parameter > 0.0;
+}
+
+// A result computed from a parameter that is not there is no result: it says what it needs.
+Result Needing(Result result, const std::string& missing) {
+    if (!missing.empty()) {
+        result.value.reset();
+        result.uncertainty.reset();
+        result.missing = missing;
+    }
+    return result;
+}
+
 void PendulumResults(const CrossingTables& tables, const ExperimentSetup& setup,
                      const LeftOutPassages& leftOut, const CrossingUncertainty* crossings,
                      double clock, ExperimentResults& out) {
@@ -326,7 +345,9 @@ void PendulumResults(const CrossingTables& tables, const ExperimentSetup& setup,
     g.quantity = "g";
     g.unit = "m/s^2";
     g.count = period.count;
-    if (period.value) {
+    // g is 4 pi^2 L / T^2: without a length in range it would read 0, not a result.
+    g.missing = Needs("the pendulum's length L", Given(setup.pendulumLength.value));
+    if (period.value && g.missing.empty()) {
         // g = 4 pi^2 L F^2 / T^2, F = T / T0 for the swing's amplitude.
         const double amplitude = setup.amplitude ? setup.amplitude->value : 0.0;
         const double f = PendulumGravity::AmplitudeFactor(amplitude);
@@ -361,8 +382,10 @@ void PicketResults(const CrossingTables& tables, const ExperimentSetup& setup,
     const RateFit fit =
         FitRates(tables, setup.stripeSpacing.value, leftOut, crossings, clock, out.plot);
     const double relative = Relative(setup.stripeSpacing);
-    out.results.push_back(Named(Scaled(fit.slope, 1.0, relative), "a", "m/s^2"));
-    out.results.push_back(Named(Scaled(fit.intercept, 1.0, relative), "v0", "m/s"));
+    const std::string missing = Needs("the stripe spacing", Given(setup.stripeSpacing.value));
+    out.results.push_back(Needing(Named(Scaled(fit.slope, 1.0, relative), "a", "m/s^2"), missing));
+    out.results.push_back(
+        Needing(Named(Scaled(fit.intercept, 1.0, relative), "v0", "m/s"), missing));
 }
 
 void PulleyResults(const CrossingTables& tables, const ExperimentSetup& setup,
@@ -373,12 +396,19 @@ void PulleyResults(const CrossingTables& tables, const ExperimentSetup& setup,
     const RateFit fit = FitRates(tables, angle, leftOut, crossings, clock, out.plot);
     const double radius = setup.pulleyRadius.value;
     const double relative = Relative(setup.pulleyRadius);
-    out.results.push_back(Named(fit.slope, "alpha", "rad/s^2"));
-    out.results.push_back(Named(Scaled(fit.slope, radius, relative), "a", "m/s^2"));
-    out.results.push_back(Named(fit.intercept, "omega0", "rad/s"));
+    const std::string noSpokes = Needs("the number of spokes", setup.spokes > 0);
+    const std::string noRadius = Needs("the radius r", Given(radius));
+    out.results.push_back(Needing(Named(fit.slope, "alpha", "rad/s^2"), noSpokes));
+    out.results.push_back(Needing(Named(Scaled(fit.slope, radius, relative), "a", "m/s^2"),
+                                  noSpokes.empty() ? noRadius : noSpokes));
+    out.results.push_back(Needing(Named(fit.intercept, "omega0", "rad/s"), noSpokes));
 }
 
 }  // namespace
+
+std::string ExperimentResults::Result::WhyNoValue() const {
+    return missing.empty() ? NotEnoughPassages : missing;
+}
 
 double ExperimentResults::Budget::Combined() const {
     return std::sqrt(Square(statistical) + Square(parameters) + Square(clock) +

@@ -42,6 +42,11 @@ struct ExperimentResults {
         // The values a mean is taken of (their deviation, minimum and maximum); empty for a
         // result of a fit.
         std::optional<SampleStatistics> spread;
+        // Without a value: what the result needs that the experiment lacks ("needs the
+        // pendulum's length L"); empty when only passages are missing.
+        std::string missing;
+        // What stands in place of a missing value: `missing`, or "not enough passages".
+        std::string WhyNoValue() const;
     };
 
     // A point of the results plot; `passage` is the table row it comes from (the first of a

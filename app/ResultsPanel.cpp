@@ -133,15 +133,8 @@ ResultsPanel::ResultsPanel(SonotimeSession& session, RunList& runs, QWidget* par
         ShowParameterRows();
         // The run holds the choice before pendulum mode analyses it again.
         ReadControls();
-        // A pendulum is timed over whole periods; a picket fence or a pulley needs every
-        // passage, or each interval would span two stripes or spokes.
-        const bool wantsPendulumMode = setup.experiment == Experiment::Pendulum;
-        const bool needsEveryPassage =
-            setup.experiment == Experiment::PicketFence || setup.experiment == Experiment::Pulley;
-        const bool pendulumMode = this->session.Settings().pendulum;
-        if (!loading && !this->session.Running() &&
-            ((wantsPendulumMode && !pendulumMode) || (needsEveryPassage && pendulumMode))) {
-            this->session.TogglePendulumMode();
+        if (!loading) {
+            MatchPendulumMode();
         }
     });
     for (QDoubleSpinBox* box :
@@ -173,12 +166,20 @@ ResultsPanel::ResultsPanel(SonotimeSession& session, RunList& runs, QWidget* par
         LoadShownRun();
         Refresh();
     });
-    connect(measured, &SonotimeSession::runReanalysed, this, [this] {
+    connect(measured, &SonotimeSession::runReanalysed, this, [this](int number) {
+        // A recording opened becomes a new run: it measures the experiment chosen, as a run
+        // started does, rather than the plain gate it was made with.
+        if (number != 0 && number != loadedRun && number == this->session.ShownRun()) {
+            OnRunStarted(number);
+        }
         computedPassages.reset();
         crossingsRead = false;
         Refresh();
     });
     connect(measured, &SonotimeSession::runStarted, this, &ResultsPanel::OnRunStarted);
+    // An experiment chosen while measuring takes its pendulum mode once the run is over: the
+    // finished run is analysed again from its sound, as the command line analyses it.
+    connect(measured, &SonotimeSession::runEnded, this, &ResultsPanel::MatchPendulumMode);
     ShowParameterRows();
     Refresh();
 }
@@ -192,6 +193,22 @@ bool ResultsPanel::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDockWidget::eventFilter(watched, event);
+}
+
+void ResultsPanel::MatchPendulumMode() {
+    // A pendulum is timed over whole periods; a picket fence or a pulley needs every passage,
+    // or each interval would span two stripes or spokes. The detectors keep their mode while
+    // measuring: a run's intervals are all of one kind.
+    if (session.Running()) {
+        return;
+    }
+    const bool wantsPendulumMode = setup.experiment == Experiment::Pendulum;
+    const bool needsEveryPassage =
+        setup.experiment == Experiment::PicketFence || setup.experiment == Experiment::Pulley;
+    const bool pendulumMode = session.Settings().pendulum;
+    if ((wantsPendulumMode && !pendulumMode) || (needsEveryPassage && pendulumMode)) {
+        session.TogglePendulumMode();
+    }
 }
 
 void ResultsPanel::ShowParameterRows() {
@@ -225,6 +242,9 @@ void ResultsPanel::Choose(const ExperimentSetup& chosen) {
     ShowSetup(chosen);
     // What the fields can hold is what is chosen: a value beyond a field's range is not kept.
     ReadControls();
+    // Kept settings of a pendulum without pendulum mode (or a picket fence with it) are made
+    // to agree with the experiment.
+    MatchPendulumMode();
 }
 
 void ResultsPanel::ShowSetup(const ExperimentSetup& shown) {
@@ -427,7 +447,7 @@ void ResultsPanel::FillTable() {
     table->setRowCount(static_cast<int>(results.results.size()));
     for (int r = 0; r < table->rowCount(); ++r) {
         const ExperimentResults::Result& result = results.results[static_cast<std::size_t>(r)];
-        QString value = QString::fromUtf8(ExperimentResults::NotEnoughPassages);
+        QString value = QString::fromStdString(result.WhyNoValue());
         QString uncertainty;
         if (result.value) {
             const ValueText text =

@@ -75,6 +75,9 @@ class ResultsPanel : public QDockWidget {
     void ReadControls();
     void ReadLeftOutText();
     void ShowParameterRows();
+    // Turns the detectors' pendulum mode on for a pendulum and off for a picket fence or a
+    // pulley, unless a run is being measured.
+    void MatchPendulumMode();
     void FillTable();
 
     SonotimeSession& session;

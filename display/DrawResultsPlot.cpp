@@ -33,7 +33,7 @@ std::string AxisTitle(const std::string& name, const std::string& unit) {
 
 std::string ResultLabel(const ExperimentResults::Result& result) {
     if (!result.value) {
-        return result.quantity + ": " + ExperimentResults::NotEnoughPassages;
+        return result.quantity + ": " + result.WhyNoValue();
     }
     const ValueText text =
         FormatWithUncertainty(*result.value, result.uncertainty.value_or(0.0), 6);

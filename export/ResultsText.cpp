@@ -119,7 +119,7 @@ std::string BuildExperimentResultsTable(const ExperimentResults& results, TableF
     for (const ExperimentResults::Result& result : results.results) {
         table.Text(result.quantity).Text(result.unit);
         if (!result.value) {
-            table.Text(ExperimentResults::NotEnoughPassages).Empty().Integer(result.count);
+            table.Text(result.WhyNoValue()).Empty().Integer(result.count);
             table.Empty().Empty().Empty().Empty().Empty().Empty().Empty().EndRow();
             continue;
         }

@@ -2,15 +2,19 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "AppTestSuites.h"
 #include "CommandIds.h"
 #include "GateTake.h"
+#include "KeptSettings.h"
 #include "MainWindow.h"
 #include "ResultsPanel.h"
 #include "SonotimeApp.h"
@@ -21,7 +25,8 @@ namespace {
 
 using namespace command;
 
-// The window as it starts, with a gate's take of `passages` passages opened and analysed.
+// The window as it starts, with a gate's take of `passages` passages opened and analysed (none
+// with 0).
 struct OpenedTake {
     MeasurementEngine engine{1000};
     AcquisitionSettings settings;
@@ -29,12 +34,19 @@ struct OpenedTake {
     QTemporaryDir folder;
     bool opened = false;
 
-    explicit OpenedTake(int passages) {
+    // `fresh`: from a profile without kept settings.
+    explicit OpenedTake(int passages, bool fresh = true) {
         CommandLine commandLine;
         commandLine.source = "demo";
         QString error;
+        if (fresh) {
+            KeptSettings::Forget();
+        }
         if (!app.InitInstance(commandLine, error)) {
             qFatal("start-up failed: %s", qPrintable(error));
+        }
+        if (passages == 0) {
+            return;
         }
         const QString path = folder.filePath(QStringLiteral("take.wav"));
         opened = WriteGateTake(path, passages, passages + 1.0).isEmpty() &&
@@ -46,6 +58,14 @@ struct OpenedTake {
     ResultsPanel& Panel() { return Window().Results(); }
     QTableWidget& Table() {
         return *Panel().findChild<QTableWidget*>(QStringLiteral("resultsTable"));
+    }
+    QComboBox& ExperimentBox() {
+        return *Panel().findChild<QComboBox*>(QStringLiteral("experiment"));
+    }
+    void ChooseExperiment(Experiment kind) {
+        const auto& all = ExperimentSetup::All();
+        ExperimentBox().setCurrentIndex(
+            static_cast<int>(std::find(all.begin(), all.end(), kind) - all.begin()));
     }
     bool Settle() {
         return QTest::qWaitFor([this] { return !Window().Session().Analysis().Busy(); }, 10000);
@@ -115,6 +135,106 @@ class ResultsPanelTest : public QObject {
             const QString quantity = line.section('\t', 0, 0);
             QVERIFY2(copied.contains('\n' + quantity + '\t'), qPrintable(copied));
         }
+    }
+
+    // A result that needs a parameter left at 0 says so in place of a value (never 0, inf or
+    // nan); given the parameter, it is a number again.
+    void AResultWithoutItsParameterSaysWhatItNeeds() {
+        OpenedTake program(12);
+        QVERIFY(program.opened);
+        const struct {
+            Experiment experiment;
+            QString row;
+        } cases[] = {
+            {Experiment::Pendulum, QStringLiteral("g\tneeds the pendulum's length L\t")},
+            {Experiment::PicketFence, QStringLiteral("a\tneeds the stripe spacing\t")},
+            {Experiment::Pulley, QStringLiteral("alpha\tneeds the number of spokes\t")},
+        };
+        for (const auto& each : cases) {
+            program.ChooseExperiment(each.experiment);
+            QVERIFY(program.Settle());
+            const QString shown = program.Shown();
+            QVERIFY2(shown.contains(each.row), qPrintable(shown));
+        }
+        program.ChooseExperiment(Experiment::Pendulum);
+        QVERIFY(program.Settle());
+        program.Panel()
+            .findChild<QDoubleSpinBox*>(QStringLiteral("pendulumLength"))
+            ->setValue(0.64);
+        const ExperimentResults::Result* g = program.Panel().Results().Find("g");
+        QVERIFY(g != nullptr && g->value && *g->value > 0.0);
+        QVERIFY2(!program.Shown().contains(QStringLiteral("needs")), qPrintable(program.Shown()));
+    }
+
+    // Pendulum mode toggled over a recording opened under a chosen pendulum keeps the
+    // experiment and its length: the opened run measures what was chosen.
+    void PendulumModeKeepsTheChosenPendulumOfAnOpenedRecording() {
+        OpenedTake program(0);
+        program.ChooseExperiment(Experiment::Pendulum);
+        program.Panel()
+            .findChild<QDoubleSpinBox*>(QStringLiteral("pendulumLength"))
+            ->setValue(0.64);
+        const QString path = program.folder.filePath(QStringLiteral("take.wav"));
+        QVERIFY(WriteGateTake(path, 12, 13.0).isEmpty());
+        QVERIFY(program.Window().TryOpenDocument(path).isEmpty());
+        QVERIFY(program.Settle());
+        for (int toggle = 0; toggle < 2; ++toggle) {
+            program.Window().Action(PendulumMode)->trigger();
+            QVERIFY(program.Settle());
+            QCOMPARE(program.Panel().Setup().experiment, Experiment::Pendulum);
+            QCOMPARE(program.Panel().Setup().pendulumLength.value, 0.64);
+            const KeptRun* run =
+                program.Window().Document().Runs().Find(program.Window().Session().ShownRun());
+            QVERIFY(run != nullptr);
+            QCOMPARE(run->run.experiment.experiment, Experiment::Pendulum);
+            QVERIFY2(program.Panel().Results().Find("g") != nullptr, qPrintable(program.Shown()));
+        }
+        QVERIFY(program.Window().Session().Settings().pendulum);
+    }
+
+    // Kept settings of a pendulum without pendulum mode, as an older start could leave them,
+    // start in pendulum mode.
+    void AKeptPendulumStartsInPendulumMode() {
+        KeptSettings::Forget();
+        {
+            KeptSettings kept;
+            kept.Keep(RunSettings::Defaults());
+            ExperimentSetup pendulum;
+            pendulum.experiment = Experiment::Pendulum;
+            pendulum.pendulumLength = {0.64, 0.0};
+            kept.Keep(pendulum);
+        }
+        OpenedTake program(0, false);
+        QCOMPARE(program.Panel().Setup().experiment, Experiment::Pendulum);
+        QVERIFY(program.Window().Session().Settings().pendulum);
+    }
+
+    // Pendulum chosen while the simulated gate runs: the run keeps one kind of interval while
+    // measuring, and at the stop it is analysed again over whole periods, as the command line
+    // analyses its sound; its periods are the run's own intervals, not doubled half periods.
+    void APendulumChosenWhileMeasuringIsTimedOverWholePeriods() {
+        OpenedTake program(0);
+        SonotimeSession& session = program.Window().Session();
+        QVERIFY(session.StartMeasurement(false));
+        QTRY_VERIFY_WITH_TIMEOUT(session.GateA().risingCount >= 6, 15000);
+        program.ChooseExperiment(Experiment::Pendulum);
+        QVERIFY(!session.Settings().pendulum);
+        session.StopMeasurement();
+        QTRY_VERIFY_WITH_TIMEOUT(session.Settings().pendulum, 5000);
+        QVERIFY(program.Settle());
+        const KeptRun* run = program.Window().Document().Runs().Find(session.ShownRun());
+        QVERIFY(run != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(run->run.tables.pendulumMode, 10000);
+        QVERIFY(run->run.settings.pendulum);
+        QCOMPARE(run->run.experiment.experiment, Experiment::Pendulum);
+        const ExperimentResults::Result* period = program.Panel().Results().Find("period");
+        QVERIFY(period != nullptr && period->value);
+        const auto periods = std::count_if(
+            run->run.tables.intervals.begin(), run->run.tables.intervals.end(),
+            [](double interval) { return std::isfinite(interval) && interval > 0.0; });
+        QCOMPARE(period->count, static_cast<int>(periods));
+        QVERIFY2(std::abs(*period->value - 1.6) < 0.01,
+                 qPrintable(QString::number(*period->value)));
     }
 };
 
