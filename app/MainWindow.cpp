@@ -42,6 +42,8 @@
 #include "ResultsPanel.h"
 #include "RunListPanel.h"
 #include "RunReport.h"
+#include "RunWorkbook.h"
+#include "RunsReport.h"
 #include "RunsTablePanel.h"
 #include "SaveProgress.h"
 #include "SonotimeSession.h"
@@ -719,7 +721,13 @@ void MainWindow::OnFileExport() {
     } else {
         runs.push_back(shown->run);
     }
-    const std::string error = ExportRuns(request.path.toStdString(), runs, request.choice.format);
+    // All runs of a document that varies a quantity take their results over runs along.
+    std::optional<ResultsOverRuns> overRuns;
+    if (runs.size() > 1 && !document.Quantity().Empty()) {
+        overRuns = ResultsOverRuns{document.Quantity(), runsTable->Law()};
+    }
+    const std::string error = ExportRuns(request.path.toStdString(), runs, request.choice.format,
+                                         overRuns ? &*overRuns : nullptr);
     if (!error.empty()) {
         UserPrompts::Current().showMessage(this, QString::fromStdString(error));
     }
@@ -730,7 +738,13 @@ ReportContent MainWindow::ShownRunReport() const {
     if (shown == nullptr || shown->running) {
         return {};
     }
-    return RunReportContent(document.Title().toStdString(), shown->run);
+    ReportContent content = RunReportContent(document.Title().toStdString(), shown->run);
+    // A document whose runs vary a quantity prints their results, fit and graph after the run's.
+    if (!document.Quantity().Empty()) {
+        AddRunsToReport(content, document.Runs().FinishedRuns(), document.Quantity(),
+                        runsTable->Law());
+    }
+    return content;
 }
 
 void MainWindow::OnDeleteRun() {

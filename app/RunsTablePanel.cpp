@@ -15,6 +15,7 @@
 #include "RunList.h"
 #include "RunResults.h"
 #include "RunsGraphView.h"
+#include "RunsReport.h"
 #include "SonotimeDocument.h"
 #include "UserPrompts.h"
 
@@ -79,14 +80,14 @@ RunsTablePanel::RunsTablePanel(SonotimeDocument& document, UndoPush pushUndo, QW
     quantity->setPlaceholderText(QStringLiteral("name [unit], such as L [m]"));
     quantity->setToolTip(
         QStringLiteral("The quantity varied from run to run, with its unit: L [m], angle [deg]"));
-    form->addRow(QStringLiteral("&Varied quantity:"), quantity);
+    form->addRow(QStringLiteral("Varied &quantity:"), quantity);
     law = new QComboBox(body);
     law->setObjectName(QStringLiteral("runsLaw"));
     for (const RunsLaw each : RunsFit::All()) {
         law->addItem(Text(RunsFit::TitleOf(each)));
     }
     law->setToolTip(QStringLiteral("The law fitted to the results against the varied quantity"));
-    form->addRow(QStringLiteral("&Fit:"), law);
+    form->addRow(QStringLiteral("Fi&t:"), law);
     layout->addLayout(form);
 
     auto* split = new QSplitter(Qt::Horizontal, body);
@@ -162,20 +163,13 @@ void RunsTablePanel::FillTable() {
     table->setHorizontalHeaderLabels(headers);
     table->setRowCount(static_cast<int>(runs.size()));
 
-    graph = RunsGraph{};
-    graph.fit = RunsFitOf(runs, Law(), varied);
-    graph.xName = varied.name;
-    graph.xUnit = varied.unit;
+    graph = RunsGraphOf(runs, varied, Law());
     for (int row = 0; row < static_cast<int>(runs.size()); ++row) {
         const Run& run = runs[static_cast<std::size_t>(row)];
+        const RunPoint& point = graph.runs[static_cast<std::size_t>(row)];
+        // What the result is, for its unit and its name.
         const ExperimentResults results = ExperimentResultsOf(run);
-        const RunPoint point = RunPointOf(run.number, run.variedValue, run.leftOutOfGraph, results);
-        graph.runs.push_back(point);
         const ExperimentResults::Result* main = MainResultOf(results);
-        if (main != nullptr && graph.yName.empty() && !run.leftOutOfGraph) {
-            graph.yName = main->quantity;
-            graph.yUnit = main->unit;
-        }
 
         const QDateTime start =
             QDateTime::fromMSecsSinceEpoch(run.startTime.time_since_epoch().count()).toLocalTime();

@@ -273,8 +273,9 @@ void AddTwoGateOptions(CLI::App& command, MeasurementOptions& options) {
         ->group(TwoGatesGroup);
 }
 
-// What is drawn.
-void AddPictureOptions(CLI::App& command, PictureOptions& picture) {
+// The picture file, and its size as a PNG or SVG.
+CLI::Option* AddPictureFileOption(CLI::App& command, PictureOptions& picture,
+                                  const std::string& description) {
     CLI::Option* pictureOption =
         command
             .add_option_function<std::string>(
@@ -283,8 +284,7 @@ void AddPictureOptions(CLI::App& command, PictureOptions& picture) {
                     picture.path = path;
                     picture.format = *PictureFormatOf(path);
                 },
-                "draw the finished measurement's display into FILE\n(PDF: one printed page, or "
-                "the report)")
+                description)
             ->type_name("FILE.png|.svg|.pdf")
             ->check(CLI::Validator(
                 [](std::string& path) {
@@ -295,6 +295,34 @@ void AddPictureOptions(CLI::App& command, PictureOptions& picture) {
                 },
                 ""))
             ->group(PictureGroup);
+    command
+        .add_option_function<std::string>(
+            "--size", [&picture](const std::string& text) { ReadPictureSize(text, picture); },
+            "PNG/SVG size, each side " + std::to_string(PictureOptions::MinSide) + " to " +
+                std::to_string(PictureOptions::MaxSide) + " (default " +
+                std::to_string(PictureOptions::DefaultWidth) + "x" +
+                std::to_string(PictureOptions::DefaultHeight) + ")")
+        ->type_name("WxH")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                PictureOptions sized;
+                return ReadPictureSize(text, sized)
+                           ? std::string()
+                           : "must be WIDTHxHEIGHT with each side from " +
+                                 std::to_string(PictureOptions::MinSide) + " to " +
+                                 std::to_string(PictureOptions::MaxSide) + ", not '" + text + "'";
+            },
+            ""))
+        ->group(PictureGroup);
+    return pictureOption;
+}
+
+// What is drawn.
+void AddPictureOptions(CLI::App& command, PictureOptions& picture) {
+    CLI::Option* pictureOption = AddPictureFileOption(
+        command, picture,
+        "draw the finished measurement's display into FILE\n(PDF: one printed page, or "
+        "the report)");
     command
         .add_flag_function(
             "--report", [&picture](std::int64_t) { picture.report = true; },
@@ -333,25 +361,6 @@ void AddPictureOptions(CLI::App& command, PictureOptions& picture) {
             },
             ""))
         ->needs(pictureOption)
-        ->group(PictureGroup);
-    command
-        .add_option_function<std::string>(
-            "--size", [&picture](const std::string& text) { ReadPictureSize(text, picture); },
-            "PNG/SVG size, each side " + std::to_string(PictureOptions::MinSide) + " to " +
-                std::to_string(PictureOptions::MaxSide) + " (default " +
-                std::to_string(PictureOptions::DefaultWidth) + "x" +
-                std::to_string(PictureOptions::DefaultHeight) + ")")
-        ->type_name("WxH")
-        ->check(CLI::Validator(
-            [](std::string& text) {
-                PictureOptions sized;
-                return ReadPictureSize(text, sized)
-                           ? std::string()
-                           : "must be WIDTHxHEIGHT with each side from " +
-                                 std::to_string(PictureOptions::MinSide) + " to " +
-                                 std::to_string(PictureOptions::MaxSide) + ", not '" + text + "'";
-            },
-            ""))
         ->group(PictureGroup);
 }
 
@@ -523,6 +532,18 @@ void AddRunsOptions(CLI::App& runs, CliRequest& request) {
         ->type_name("FILE")
         ->check(NotEmpty("the path of a recording"))
         ->group(RunsGroup);
+    // The graph of results over runs; the only picture a document's runs have.
+    CLI::Option* picture = AddPictureFileOption(
+        runs, request.picture,
+        "draw the graph of the results against the varied\nquantity with the law of --fit "
+        "(default line)\ninto FILE");
+    runs.add_option_function<std::string>(
+            "--display", [](const std::string&) {},
+            "the picture to draw: runs, the graph of results\nover runs (the default)")
+        ->type_name("runs")
+        ->check(OneOf({"runs"}))
+        ->needs(picture)
+        ->group(PictureGroup);
     // The analysis of --add: analyze's options but its tables and pictures.
     AddDetectorOptions(runs, request.options);
     AddParameterOptions(runs, request.options);
@@ -539,9 +560,9 @@ std::string AnalysisOptionWithoutAdd(const CLI::App& runs, const CliRequest& req
     }
     for (const CLI::Option* option : runs.get_options()) {
         const std::string group = option->get_group();
-        if (option->count() > 0 && group != RunsGroup && !option->get_name().empty() &&
-            option->get_name() != "--format" && option->get_name() != "DOCUMENT" &&
-            option->get_name() != "--help") {
+        if (option->count() > 0 && group != RunsGroup && group != PictureGroup &&
+            !option->get_name().empty() && option->get_name() != "--format" &&
+            option->get_name() != "DOCUMENT" && option->get_name() != "--help") {
             return option->get_name() + " is for the analysis of --add FILE";
         }
     }

@@ -36,7 +36,8 @@ struct CliRequest {
 //   sonotime-cli analyze [options] DOCUMENT --run N
 //   sonotime-cli record [options] SECONDS
 //   sonotime-cli runs [--format F] [--table runs|results] [--fit LAW] [--set-value RUN=V[:U]]...
-//                     [--quantity "NAME [UNIT]"] [--add FILE [analysis options]] DOCUMENT
+//                     [--quantity "NAME [UNIT]"] [--add FILE [analysis options]]
+//                     [--picture FILE [--display runs] [--size WxH]] DOCUMENT
 //   sonotime-cli calibrate [--seconds N] [--reference pps|tone:HZ [FILE]]
 //   sonotime-cli --help | --version
 // Returns the exit code when nothing more is to be done: 0 after the help or the version

@@ -78,6 +78,22 @@ Run MeasuredRun(const MeasurementEngine& engine, const AcquisitionSettings& sett
     return run;
 }
 
+// The picture file of `draw`: a PNG or SVG of the picture's size, or a PDF page. Empty when
+// written, otherwise what failed.
+QString WriteDrawing(const PictureOptions& picture, const DrawingFunction& draw) {
+    const QString path = QString::fromStdString(picture.path);
+    const QSize size(picture.width, picture.height);
+    switch (picture.format) {
+        case PictureFormat::Pdf:
+            return WritePdf(path, draw);
+        case PictureFormat::Svg:
+            return WriteSvg(path, size, 0xFFFFFF, draw);
+        case PictureFormat::Png:
+            break;
+    }
+    return WritePng(path, size, 0xFFFFFF, draw);
+}
+
 }  // namespace
 
 int RefuseUnwritablePicture(const PictureOptions& picture, std::FILE* err) {
@@ -113,36 +129,23 @@ int WritePicture(const MeasurementEngine& engine, const AcquisitionSettings& set
         Rect printRect = area;
         drawn = painter->DrawDisplay(surface, picture.view, area, printRect);
     };
-    const QString path = QString::fromStdString(picture.path);
-    const QSize size(picture.width, picture.height);
     QString failure;
-    switch (picture.format) {
-        case PictureFormat::Pdf:
-            if (picture.report) {
-                Run measured =
-                    MeasuredRun(engine, settings, engineB, passages, picture.documentRun);
-                if (results != nullptr) {
-                    // The header names the experiment the results are of.
-                    measured.experiment.experiment = results->experiment;
-                }
-                PrintedReport report(*painter, picture.view,
-                                     RunReportContent(picture.source, measured, {}, results));
-                failure =
-                    WritePdfPages(path, [&](DrawingSurface& surface, const Rect& area, int page) {
-                        const bool more = report.DrawPage(surface, area, page);
-                        drawn = report.DisplayDrawn();
-                        return more;
-                    });
-            } else {
-                failure = WritePdf(path, draw);
-            }
-            break;
-        case PictureFormat::Svg:
-            failure = WriteSvg(path, size, 0xFFFFFF, draw);
-            break;
-        case PictureFormat::Png:
-            failure = WritePng(path, size, 0xFFFFFF, draw);
-            break;
+    if (picture.format == PictureFormat::Pdf && picture.report) {
+        Run measured = MeasuredRun(engine, settings, engineB, passages, picture.documentRun);
+        if (results != nullptr) {
+            // The header names the experiment the results are of.
+            measured.experiment.experiment = results->experiment;
+        }
+        PrintedReport report(*painter, picture.view,
+                             RunReportContent(picture.source, measured, {}, results));
+        failure = WritePdfPages(QString::fromStdString(picture.path),
+                                [&](DrawingSurface& surface, const Rect& area, int page) {
+                                    const bool more = report.DrawPage(surface, area, page);
+                                    drawn = report.DisplayDrawn();
+                                    return more;
+                                });
+    } else {
+        failure = WriteDrawing(picture, draw);
     }
     if (!failure.isEmpty()) {
         return ReportFailure(err, failure.toStdString());
@@ -154,6 +157,30 @@ int WritePicture(const MeasurementEngine& engine, const AcquisitionSettings& set
                      CliName, picture.path.c_str());
     } else if (!drawn) {
         std::fprintf(err, "%s: warning: the measurement holds no values; %s shows no display\n",
+                     CliName, picture.path.c_str());
+    }
+    return 0;
+}
+
+int WriteRunsPicture(const RunsGraph& graph, const PictureOptions& picture, std::FILE* err) {
+    if (picture.path.empty()) {
+        return 0;
+    }
+    const GuiForDrawing gui;
+    bool drawn = false;
+    const DrawingFunction draw = [&](DrawingSurface& surface, const Rect& area) {
+        DisplayStyle style;
+        style.printing = picture.format == PictureFormat::Pdf;
+        style.edge = style.printing ? EdgeForm::Flat : EdgeForm::Sunken;
+        drawn = DrawRunsPlot(surface, area, style, graph);
+    };
+    if (const QString failure = WriteDrawing(picture, draw); !failure.isEmpty()) {
+        return ReportFailure(err, failure.toStdString());
+    }
+    if (!drawn) {
+        std::fprintf(err,
+                     "%s: warning: no run has both a value of the varied quantity and a result; "
+                     "%s shows nothing\n",
                      CliName, picture.path.c_str());
     }
     return 0;

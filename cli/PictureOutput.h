@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "AcquisitionSettings.h"
+#include "DrawRunsPlot.h"
 #include "ExperimentResults.h"
 #include "GatePassages.h"
 #include "MeasurementEngine.h"
@@ -26,5 +27,11 @@ int WritePicture(const MeasurementEngine& engine, const AcquisitionSettings& set
                  const PictureOptions& picture, std::FILE* err,
                  const MeasurementEngine* engineB = nullptr, const GatePassages* passages = nullptr,
                  const ExperimentResults* results = nullptr);
+
+// Draws the graph of results over runs into the picture file (PNG and SVG as the window draws
+// it, PDF as a printed page). Nothing to do without a picture path. Returns the exit code: 0
+// (with a warning on `err` when no run has both a value and a result to draw), or 1 with one
+// line on `err` naming the file and why it could not be written.
+int WriteRunsPicture(const RunsGraph& graph, const PictureOptions& picture, std::FILE* err);
 
 }  // namespace sonotime

@@ -8,9 +8,11 @@
 #include "CliUsage.h"
 #include "DelimitedTable.h"
 #include "DocumentFile.h"
+#include "PictureOutput.h"
 #include "ResultOutput.h"
 #include "Run.h"
 #include "RunResults.h"
+#include "RunsReport.h"
 #include "RunsResultsTable.h"
 #include "RunsTable.h"
 #include "TemporaryFolder.h"
@@ -145,8 +147,12 @@ int RunRunsCommand(const CliRequest& request, std::FILE* out, std::FILE* err) {
     const std::string& document = request.document;
     const RunsOptions& wanted = request.runs;
     const bool results = wanted.table == RunsOptions::Table::Results || wanted.fit;
-    if (!wanted.Writes() && !results) {
+    const bool picture = !request.picture.path.empty();
+    if (!wanted.Writes() && !results && !picture) {
         return RunRunsCommand(document, request.options.format, out, err);
+    }
+    if (const int refused = RefuseUnwritablePicture(request.picture, err)) {
+        return refused;
     }
     // A save writes every run's sound again: it waits in a folder of its own meanwhile.
     const TemporaryFolder folder;
@@ -171,8 +177,15 @@ int RunRunsCommand(const CliRequest& request, std::FILE* out, std::FILE* err) {
             return exitCode;
         }
     }
-    if (results) {
-        return PrintResultsOverRuns(document, held, wanted, request.options.format, out, err);
+    if (results || picture) {
+        // The graph shows why a fit could not be made as well: it is drawn all the same.
+        const int printed =
+            results ? PrintResultsOverRuns(document, held, wanted, request.options.format, out, err)
+                    : 0;
+        const int drawn = WriteRunsPicture(
+            RunsGraphOf(held.runs, held.quantity, wanted.fit.value_or(RunsLaw::Line)),
+            request.picture, err);
+        return printed != 0 ? printed : drawn;
     }
     if (request.givenOptions.contains("--table")) {
         return PrintTable(BuildRunsTable(held.runs, request.options.format), out, err);

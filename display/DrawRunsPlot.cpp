@@ -236,7 +236,8 @@ bool DrawRunsPlot(DrawingSurface& surface, const Rect& rect, const DisplayStyle&
         }
     }
 
-    // The fit's lines above the plot, lettered as the axes' titles are.
+    // The fit's lines above the plot, lettered as the axes' labels are, smaller where the
+    // longest would not fit across.
     const std::vector<std::string> text = RunsFitText(graph);
     Plot plot(&surface, rect);
     ApplyDisplayPlotSettings(plot, style);
@@ -244,6 +245,16 @@ bool DrawRunsPlot(DrawingSurface& surface, const Rect& rect, const DisplayStyle&
     font.height =
         std::max<std::int32_t>(1, static_cast<std::int32_t>(13 * plot.LetteringScale() + 0.5));
     const Font previousFont = surface.SelectFont(font);
+    std::int32_t widest = 0;
+    for (const std::string& line : text) {
+        widest = std::max(widest, surface.GetTextExtent(line).cx);
+    }
+    const std::int32_t room = rect.right - rect.left - 2 * font.height;
+    if (widest > room && room > 0) {
+        font.height = std::max<std::int32_t>(
+            1, static_cast<std::int32_t>(static_cast<double>(font.height) * room / widest));
+        surface.SelectFont(font);
+    }
     const std::int32_t lineHeight = std::max<std::int32_t>(1, surface.GetTextExtent("Ag").cy);
     Rect textRect = rect;
     textRect.left += lineHeight;
@@ -258,7 +269,9 @@ bool DrawRunsPlot(DrawingSurface& surface, const Rect& rect, const DisplayStyle&
     surface.SelectFont(previousFont);
     Rect plotRect = rect;
     plotRect.top = std::min(rect.bottom, textRect.top + lineHeight / 2);
+    // A plot attached anew starts from its defaults.
     plot.Attach(&surface, plotRect);
+    ApplyDisplayPlotSettings(plot, style);
 
     constexpr Color Points = 0;
     constexpr Color LeftOut = Rgb(200, 0, 0);

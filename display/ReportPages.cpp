@@ -74,7 +74,7 @@ Font ReportPages::FontOf(Kind kind, int table) const {
 }
 
 ReportPages::ReportPages(DrawingSurface& surface, const Rect& page, const ReportContent& content)
-    : page(page) {
+    : page(page), runsGraph(content.runsGraph) {
     lineHeight = std::max(page.Height() / LinesPerPage, 1);
     fontHeight = std::max(lineHeight * 3 / 4, 1);
 
@@ -186,12 +186,29 @@ void ReportPages::Draw(DrawingSurface& surface, int index) const {
     }
     surface.SetTextColor(0);
     surface.SetBkMode(BackgroundMode::Transparent);
+    if (index == static_cast<int>(pages.size())) {
+        // The graph's page: its title, then the graph on the rest of the page.
+        DrawLine(surface, {Kind::Title, -1, {"Results over runs"}}, page.top);
+        DisplayStyle style;
+        style.printing = true;
+        style.edge = EdgeForm::Flat;
+        Rect area = page;
+        area.top += lineHeight * 2;
+        if (!DrawRunsPlot(surface, area, style, *runsGraph)) {
+            DrawLine(surface,
+                     {Kind::Header,
+                      -1,
+                      {"No run has both a value of the varied quantity and a result."}},
+                     area.top);
+        }
+        return;
+    }
     std::int32_t top = page.top;
     for (const Line& line : pages[static_cast<std::size_t>(index)]) {
         DrawLine(surface, line, top);
         top += line.kind == Kind::Heading ? lineHeight * 3 / 2 : lineHeight;
     }
-    if (resultsPlot && index == Count() - 1) {
+    if (resultsPlot && index == static_cast<int>(pages.size()) - 1) {
         DrawResultsPlotBelow(surface, top + lineHeight / 2);
     }
 }

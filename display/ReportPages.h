@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawRunsPlot.h"
 #include "DrawingSurface.h"
 #include "ExperimentResults.h"
 
@@ -22,7 +23,8 @@ std::vector<std::vector<std::string>> TabSeparatedCells(const std::string& text)
 
 // What the report prints after the display's page: a heading, the lines of its header ("name:
 // value", the run, its start, its length, the experiment and every setting), then every row of
-// each table, and last the results plot of the run's experiment on a page of its own.
+// each table, the results plot of the run's experiment on a page of its own, and last the graph
+// of results over runs on a page of its own.
 struct ReportContent {
     std::string heading;
     std::vector<std::string> headerLines;
@@ -31,6 +33,9 @@ struct ReportContent {
     // experiment without points to plot.
     std::optional<ExperimentResults> resultsPlot;
     std::string resultsPlotTitle;
+    // The document's results over runs, whose graph follows on a page of its own; none for a
+    // document that varies no quantity.
+    std::optional<RunsGraph> runsGraph;
 };
 
 // The report's pages after the display: laid out once for a page's drawing rectangle in the
@@ -42,7 +47,7 @@ class ReportPages {
   public:
     ReportPages(DrawingSurface& surface, const Rect& page, const ReportContent& content);
 
-    int Count() const { return static_cast<int>(pages.size()); }
+    int Count() const { return static_cast<int>(pages.size()) + (runsGraph ? 1 : 0); }
     // Draws page `index` (0 is the first page after the display).
     void Draw(DrawingSurface& surface, int index) const;
 
@@ -70,6 +75,7 @@ class ReportPages {
     std::vector<std::int32_t> tableFontHeights;
     std::vector<std::vector<Line>> pages;
     std::optional<ExperimentResults> resultsPlot;  // drawn on the last page
+    std::optional<RunsGraph> runsGraph;
 };
 
 }  // namespace sonotime

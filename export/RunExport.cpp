@@ -97,10 +97,11 @@ std::string BuildRunsText(std::span<const Run> runs, TableFormat format) {
     return table.Take();
 }
 
-std::string ExportRuns(const fs::path& file, std::span<const Run> runs, ExportFormat format) {
+std::string ExportRuns(const fs::path& file, std::span<const Run> runs, ExportFormat format,
+                       const ResultsOverRuns* overRuns) {
     const std::string error = ReplaceFile(file, 0666, [&](const fs::path& temp) {
         return format == ExportFormat::Xlsx
-                   ? WriteRunWorkbook(temp, runs)
+                   ? WriteRunWorkbook(temp, runs, overRuns)
                    : WriteText(temp, BuildRunsText(runs, TextFormatOf(format)));
     });
     return error.empty() ? error : "Cannot export to \"" + file.string() + "\": " + error;

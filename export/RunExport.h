@@ -11,6 +11,7 @@
 namespace sonotime {
 
 struct Run;
+struct ResultsOverRuns;
 
 // The files runs are exported to: the CLI's three text tables, or a workbook.
 enum class ExportFormat { Tsv, Csv, CsvSemicolon, Xlsx };
@@ -26,10 +27,11 @@ void WriteRunTable(const Run& run, TableCells& table);
 // headed by a row that names the run and followed by an empty row.
 std::string BuildRunsText(std::span<const Run> runs, TableFormat format);
 
-// Writes `runs` to `file`: as text, or as a workbook with a sheet of the runs and a sheet per run.
+// Writes `runs` to `file`: as text, or as a workbook with a sheet of the runs and a sheet per run
+// (and, with `overRuns`, the sheet of results over runs).
 // The file is written beside `file` and takes its place only when complete, so a failure leaves
 // whatever was there before. Returns an empty string, or "Cannot export to "file": reason".
 std::string ExportRuns(const std::filesystem::path& file, std::span<const Run> runs,
-                       ExportFormat format);
+                       ExportFormat format, const ResultsOverRuns* overRuns = nullptr);
 
 }  // namespace sonotime

@@ -11,6 +11,8 @@
 
 #include "Run.h"
 #include "RunExport.h"
+#include "RunResults.h"
+#include "RunsResultsTable.h"
 #include "RunsTable.h"
 #include "TableCells.h"
 
@@ -43,13 +45,22 @@ std::string Lowered(std::string text) {
 // A sheet's cells written row by row; the formats are the workbook's, made once.
 class WorkbookSheet : public TableCells {
   public:
+    // `firstRow`: where the sheet's table begins; its first row names the columns.
     WorkbookSheet(lxw_worksheet* sheet, lxw_format* title, std::map<int, lxw_format*>& fixedFormats,
-                  lxw_workbook* workbook)
-        : sheet(sheet), title(title), fixedFormats(fixedFormats), workbook(workbook) {}
+                  lxw_workbook* workbook, lxw_row_t firstRow = 0)
+        : sheet(sheet),
+          title(title),
+          fixedFormats(fixedFormats),
+          workbook(workbook),
+          firstRow(firstRow),
+          row(firstRow) {}
+
+    lxw_row_t Row() const { return row; }
 
     WorkbookSheet& Text(std::string_view text) override {
         const std::string cell(text);
-        worksheet_write_string(sheet, row, column++, cell.c_str(), row == 0 ? title : nullptr);
+        worksheet_write_string(sheet, row, column++, cell.c_str(),
+                               row == firstRow ? title : nullptr);
         return *this;
     }
     WorkbookSheet& Fixed(double value, int decimals) override {
@@ -95,7 +106,8 @@ class WorkbookSheet : public TableCells {
     lxw_format* title;
     std::map<int, lxw_format*>& fixedFormats;
     lxw_workbook* workbook;
-    lxw_row_t row = 0;
+    lxw_row_t firstRow;
+    lxw_row_t row;
     lxw_col_t column = 0;
 };
 
@@ -135,7 +147,8 @@ std::string SheetName(std::string_view wanted, const std::set<std::string>& take
     }
 }
 
-std::string WriteRunWorkbook(const std::filesystem::path& file, std::span<const Run> runs) {
+std::string WriteRunWorkbook(const std::filesystem::path& file, std::span<const Run> runs,
+                             const ResultsOverRuns* overRuns) {
     lxw_workbook* workbook = workbook_new(file.c_str());
     if (workbook == nullptr) {
         return "the workbook cannot be made";
@@ -163,6 +176,21 @@ std::string WriteRunWorkbook(const std::filesystem::path& file, std::span<const 
     WorkbookSheet runsCells(runsSheet, title, fixedFormats, workbook);
     WriteRunsTable(runs, runsCells);
     worksheet_set_column(runsSheet, 1, 1, 20, nullptr);
+    if (overRuns != nullptr) {
+        lxw_worksheet* sheet = addSheet("Results over runs");
+        if (sheet == nullptr) {
+            workbook_close(workbook);
+            return "the workbook cannot be made";
+        }
+        // The fit's table below the runs', after an empty row, its column names in bold too.
+        const RunsFit fit = RunsFitOf(runs, overRuns->law, overRuns->quantity);
+        WorkbookSheet cells(sheet, title, fixedFormats, workbook);
+        WriteRunsResultsTable(runs, overRuns->quantity, fit, cells);
+        cells.EndRow();
+        WorkbookSheet fitCells(sheet, title, fixedFormats, workbook, cells.Row());
+        WriteRunsFitTable(fit, fitCells);
+        worksheet_set_column(sheet, 0, 8, 14, nullptr);
+    }
     for (const Run& run : runs) {
         lxw_worksheet* sheet = addSheet("Run " + std::to_string(run.number));
         if (sheet == nullptr) {

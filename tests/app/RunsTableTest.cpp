@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProcess>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <numbers>
 
+#include "../PendulumRuns.h"
 #include "AppTestSuites.h"
 #include "CommandIds.h"
 #include "DocumentFile.h"
@@ -25,43 +27,6 @@ namespace {
 
 using namespace command;
 using Column = RunsTablePanel::Column;
-
-constexpr double TrueG = 9.81;
-
-// Pendulums of five lengths: twenty periods each of the length's true period, off by a small
-// known scatter, and each run's length entered with its uncertainty.
-std::vector<Run> Pendulums() {
-    const double lengths[] = {0.2, 0.4, 0.6, 0.8, 1.0};
-    const double scatter[] = {0.0011, -0.0007, 0.0004, -0.0012, 0.0008};
-    std::vector<Run> runs;
-    for (int i = 0; i < 5; ++i) {
-        Run run;
-        run.number = i + 1;
-        run.settings.sampleRate = 44100;
-        run.settings.pendulum = true;
-        run.experiment.experiment = Experiment::Pendulum;
-        run.experiment.pendulumLength = {lengths[i], 0.001};
-        run.startTime = Run::StartTime(std::chrono::milliseconds(1'798'000'000'000LL + i * 60'000));
-        run.tables.pendulumMode = true;
-        const double period = 2.0 * std::numbers::pi * std::sqrt(lengths[i] / TrueG);
-        double t = 0.3;
-        for (int k = 0; k <= 20; ++k) {
-            run.tables.entryTimes.push_back(t);
-            run.tables.exitTimes.push_back(t + 0.02);
-            run.tables.speeds.push_back(1.0);
-            // The periods scatter around the run's own (the pendulum's with its offset).
-            const double next = period + scatter[i] + ((k % 2) != 0 ? 0.0004 : -0.0004);
-            if (k < 20) {
-                run.tables.intervals.push_back(next);
-            }
-            t += next;
-        }
-        run.lengthFrames = static_cast<std::int64_t>((t + 1.0) * 44100);
-        run.variedValue = Measured{lengths[i], 0.002};
-        runs.push_back(std::move(run));
-    }
-    return runs;
-}
 
 struct Program {
     MeasurementEngine engine{1000};
@@ -104,6 +69,28 @@ struct Program {
     void Trigger(int id) { Window().Action(id)->trigger(); }
 };
 
+// What `sonotime-cli ARGUMENTS` prints, as rows of tab-separated cells.
+std::vector<std::vector<std::string>> CliTable(const QStringList& arguments) {
+    QProcess cli;
+    cli.start(QStringLiteral(SONOTIME_CLI), arguments);
+    if (!cli.waitForFinished(30000) || cli.exitCode() != 0) {
+        qWarning("%s", cli.readAllStandardError().constData());
+        return {};
+    }
+    return TabSeparatedCells(cli.readAllStandardOutput().toStdString());
+}
+
+double Number(const QString& text) {
+    bool ok = false;
+    const double value = text.section(' ', 0, 0).toDouble(&ok);
+    return ok ? value : std::nan("");
+}
+
+// Two numbers as far apart as the coarser of their printed forms allows.
+bool SameNumber(double a, double b, double relative = 1e-5) {
+    return std::abs(a - b) <= relative * std::max(std::abs(a), std::abs(b));
+}
+
 class RunsTableTest : public QObject {
     Q_OBJECT
 
@@ -124,12 +111,13 @@ class RunsTableTest : public QObject {
         document = folder.filePath("pendulums.sonotime");
         const VariedQuantity length{"L", "m"};
         QCOMPARE(QString::fromStdString(
-                     DocumentFile::Save(document.toStdString(), Pendulums(), nullptr, length)),
+                     DocumentFile::Save(document.toStdString(), PendulumRuns(), nullptr, length)),
                  QString());
     }
 
-    // Pendulums of five lengths give g within its uncertainty.
-    void PendulumsOfFiveLengthsGiveG() {
+    // The table and the fit of the window are the command line's for the same document, and the
+    // pendulums of five lengths give g within its uncertainty.
+    void TheWindowShowsWhatTheCommandLinePrints() {
         Program program(document);
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
         QCOMPARE(program.Panel().QuantityField().text(), QStringLiteral("L [m]"));
@@ -138,18 +126,42 @@ class RunsTableTest : public QObject {
         QCOMPARE(program.Table().horizontalHeaderItem(Column::ValueColumn)->text(),
                  QStringLiteral("L [m]"));
 
+        const auto rows = CliTable({"runs", document, "--table", "results", "--fit", "square"});
+        QVERIFY(rows.size() >= 6);
+        const auto& names = rows[0];
+        const auto column = [&](const char* name) {
+            return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) -
+                                            names.begin());
+        };
         for (int r = 0; r < 5; ++r) {
-            QCOMPARE(program.Cell(r, Column::RunColumn), QString::number(r + 1));
+            const auto& cli = rows[static_cast<std::size_t>(r) + 1];
+            QCOMPARE(program.Cell(r, Column::RunColumn),
+                     QString::fromStdString(cli[column("run")]));
+            QVERIFY(SameNumber(Number(program.Cell(r, Column::ValueColumn)),
+                               std::stod(cli[column("value")])));
+            QVERIFY(SameNumber(Number(program.Cell(r, Column::ValueUncertaintyColumn)),
+                               std::stod(cli[column("uncertainty")])));
+            QVERIFY2(SameNumber(Number(program.Cell(r, Column::ResultColumn)),
+                                std::stod(cli[column("result")])),
+                     qPrintable(program.Cell(r, Column::ResultColumn)));
+            QVERIFY2(SameNumber(Number(program.Cell(r, Column::ResultUncertaintyColumn)),
+                                std::stod(cli[column("result uncertainty")]), 0.05),
+                     qPrintable(program.Cell(r, Column::ResultUncertaintyColumn)));
             QCOMPARE(program.Table().item(r, Column::InGraphColumn)->checkState(), Qt::Checked);
         }
-        QCOMPARE(program.Cell(4, Column::ValueColumn), QStringLiteral("1"));
-        QCOMPARE(program.Cell(4, Column::ValueUncertaintyColumn), QStringLiteral("0.002"));
-        QVERIFY2(program.Cell(4, Column::ResultColumn).endsWith(" s"),
-                 qPrintable(program.Cell(4, Column::ResultColumn)));
+
         const RunsFit& fit = program.Panel().Graph().fit;
         QVERIFY2(fit.problem.empty(), fit.problem.c_str());
         QVERIFY(fit.derived && fit.derived->uncertainty);
-        QVERIFY(std::abs(fit.derived->value - TrueG) < 2 * *fit.derived->uncertainty);
+        QVERIFY(std::abs(fit.derived->value - PendulumG) < 2 * *fit.derived->uncertainty);
+        std::optional<double> cliG;
+        for (const auto& row : rows) {
+            if (row.size() > 3 && row[1] == "g") {
+                cliG = std::stod(row[2]);
+            }
+        }
+        QVERIFY(cliG);
+        QVERIFY(SameNumber(*cliG, fit.derived->value));
     }
 
     // A value typed with the locale's decimal comma, an uncertainty, a run ticked out of the

@@ -4,8 +4,11 @@
 
 #include <string>
 
+#include "../PendulumRuns.h"
 #include "RecordingSurface.h"
 #include "Run.h"
+#include "RunsReport.h"
+#include "VariedQuantity.h"
 
 namespace sonotime {
 namespace {
@@ -85,6 +88,36 @@ TEST(RunReportTest, TheResultsTableFitsItsPageAndThePlotTakesTheLastPage) {
     EXPECT_TRUE(std::any_of(fonts.begin(), fonts.end(), [](const std::string& font) {
         return font.starts_with("SelectFont(") && std::stoi(font.substr(11)) < 11;
     }));
+}
+
+// A document whose runs vary a quantity prints the table of the runs' results, the fit, and the
+// graph on a page of its own after every other page.
+TEST(RunReportTest, ResultsOverRunsPrintTheirTableTheFitAndTheGraphLast) {
+    const std::vector<sonotime::Run> runs = testing::PendulumRuns();
+    ReportContent content = RunReportContent("lab.sonotime", runs[0]);
+    const std::size_t before = content.tables.size();
+    AddRunsToReport(content, runs, VariedQuantity{"L", "m"}, RunsLaw::Square);
+    ASSERT_EQ(content.tables.size(), before + 2);
+    EXPECT_EQ(content.tables[before].title, "Results over runs");
+    EXPECT_EQ(TabSeparatedCells(content.tables[before].tabSeparated).size(), 6u);
+    EXPECT_EQ(content.tables[before + 1].title, "Fit: y^2 against x");
+    EXPECT_NE(content.tables[before + 1].tabSeparated.find("square\tg\t9.8"), std::string::npos)
+        << content.tables[before + 1].tabSeparated;
+
+    RecordingSurface surface({0, 0, 3000, 2000});
+    const ReportPages pages(surface, {0, 0, 3000, 2000}, content);
+    ASSERT_GE(pages.Count(), 2);
+    surface.ClearCalls();
+    pages.Draw(surface, pages.Count() - 1);
+    const auto texts = surface.CallsStartingWith("DrawText(\"");
+    const auto drawn = [&](const std::string& text) {
+        return std::any_of(texts.begin(), texts.end(), [&](const std::string& call) {
+            return call.find(text) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(drawn("Results over runs"));
+    EXPECT_TRUE(drawn("g = 9.8"));
+    EXPECT_FALSE(surface.CallsStartingWith("Rectangle(").empty());  // the runs' points
 }
 
 }  // namespace

@@ -105,9 +105,13 @@ TEST(RunsPlotTest, SquaredPeriodsLieOnTheFittedLineWithBarsThatGrowWithThePeriod
     // longer as the period is.
     std::vector<int> barLengths;
     const std::vector<std::string>& calls = surface.Calls();
+    bool black = false;  // the bars' pen, not the grid's
     for (std::size_t i = 0; i + 1 < calls.size(); ++i) {
+        if (calls[i].starts_with("SelectPen(")) {
+            black = calls[i].ends_with(",0x000000)");
+        }
         int ax = 0, ay = 0, bx = 0, by = 0;
-        if (std::sscanf(calls[i].c_str(), "MoveTo(%d,%d)", &ax, &ay) == 2 &&
+        if (black && std::sscanf(calls[i].c_str(), "MoveTo(%d,%d)", &ax, &ay) == 2 &&
             std::sscanf(calls[i + 1].c_str(), "LineTo(%d,%d)", &bx, &by) == 2 && ax == bx &&
             by > ay) {
             for (const Box& box : boxes) {
@@ -119,6 +123,20 @@ TEST(RunsPlotTest, SquaredPeriodsLieOnTheFittedLineWithBarsThatGrowWithThePeriod
     }
     ASSERT_EQ(barLengths.size(), 5u);
     EXPECT_NEAR(static_cast<double>(barLengths.back()) / barLengths.front(), std::sqrt(5.0), 0.15);
+
+    // On paper the axes are lettered as large as the other plots' are there.
+    RecordingSurface paper({0, 0, 3000, 2000});
+    paper.printing = true;
+    DisplayStyle printing;
+    printing.printing = true;
+    ASSERT_TRUE(DrawRunsPlot(paper, {0, 0, 3000, 2000}, printing, graph));
+    int yTitle = 0;  // the font that reads upwards
+    for (const std::string& call : paper.CallsStartingWith("SelectFont(")) {
+        int height = 0, escapement = 0;
+        std::sscanf(call.c_str(), "SelectFont(%d,%d", &height, &escapement);
+        yTitle = escapement == 900 ? height : yTitle;
+    }
+    EXPECT_GT(yTitle, 60);
 }
 
 TEST(RunsPlotTest, NothingIsDrawnWithoutARunThatHasAValueAndAResult) {

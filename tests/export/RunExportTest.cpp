@@ -159,6 +159,38 @@ TEST_F(RunExportTest, TheWorkbookHoldsTheRunsAndEachRunsTableAsNumbers) {
     EXPECT_EQ(gates.at("I2"), "'A to B");
 }
 
+// With a varied quantity, the sheet after "Runs" holds each run's value and result as numbers,
+// then the law fitted: speeds that grow as the value does give the line's slope.
+TEST_F(RunExportTest, TheWorkbookHoldsTheResultsOverRunsAndTheFit) {
+    std::vector<sonotime::Run> runs;
+    for (int i = 0; i < 3; ++i) {
+        sonotime::Run run = one;
+        run.number = i + 1;
+        run.settings.flagLength = 0.02 * (i + 1);  // the speeds are 1, 2, 3 times the first's
+        run.variedValue = Measured{1.0 + i, 0.0};
+        runs.push_back(run);
+    }
+    runs[2].leftOutOfGraph = true;
+    const fs::path file = folder / "over runs.xlsx";
+    const ResultsOverRuns overRuns{VariedQuantity{"h", "m"}, RunsLaw::Line};
+    ASSERT_EQ(ExportRuns(file, runs, ExportFormat::Xlsx, &overRuns), "");
+
+    const std::string workbook = ZipPart(file, "xl/workbook.xml");
+    EXPECT_NE(workbook.find(R"(<sheet name="Results over runs" sheetId="2")"), std::string::npos)
+        << workbook;
+    const auto cells = SheetCells(file, 2);
+    EXPECT_EQ(cells.at("A1"), "'run");
+    EXPECT_EQ(cells.at("B2"), "'h [m]");
+    EXPECT_EQ(cells.at("C3"), "2");  // run 2's value, a number
+    const double first = std::stod(cells.at("E2"));
+    EXPECT_NEAR(std::stod(cells.at("E3")), 2 * first, 1e-9 * first);
+    EXPECT_EQ(cells.at("I4"), "'left out");
+    // After an empty row, the fit: its slope is the first run's speed a metre.
+    EXPECT_EQ(cells.at("A6"), "'law");
+    EXPECT_EQ(cells.at("B7"), "'slope");
+    EXPECT_NEAR(std::stod(cells.at("C7")), first, 1e-6 * first);
+}
+
 TEST(SheetNameTest, AnyNameBecomesOneASpreadsheetTakes) {
     struct Case {
         std::string wanted;
