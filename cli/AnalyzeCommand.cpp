@@ -34,11 +34,9 @@ int ReportFileError(std::FILE* err, const std::string& path, const std::string& 
 // recording's `channel`, says which on stderr (for `gate`, when there are two)
 // and sets them; `name` is how messages call the recording. Returns 0, or the
 // exit code of a failure.
-int ApplyAutoThreshold(const std::string& path, const std::string& name,
-                       const AcquisitionSettings& settings, InputChannel channel,
-                       MeasurementEngine& engine, std::FILE* err, const std::string& gate = "") {
-    std::string failure;
-    const auto derived = DeriveThreshold(path, settings, channel, failure);
+int TakeDerivedThreshold(const std::optional<DerivedThreshold>& derived, const std::string& failure,
+                         const std::string& name, MeasurementEngine& engine, std::FILE* err,
+                         const std::string& gate = "") {
     if (!derived) {
         return ReportFileError(err, name, gate.empty() ? failure : gate + ": " + failure);
     }
@@ -49,6 +47,14 @@ int ApplyAutoThreshold(const std::string& path, const std::string& name,
     engine.threshold = derived->threshold;
     engine.hysteresis = derived->hysteresis;
     return 0;
+}
+
+int ApplyAutoThreshold(const std::string& path, const std::string& name,
+                       const AcquisitionSettings& settings, InputChannel channel,
+                       MeasurementEngine& engine, std::FILE* err) {
+    std::string failure;
+    const auto derived = DeriveThreshold(path, settings, channel, failure);
+    return TakeDerivedThreshold(derived, failure, name, engine, err);
 }
 
 // Two gates: both channels of the recording, each reduced and detected by its own engine in the
@@ -63,12 +69,14 @@ int MeasureTwoGates(SoundFileReader& reader, const std::string& path,
     }
     gates.Configure(options, reader.SampleRate());
     if (options.autoThreshold) {
-        if (const int failed = ApplyAutoThreshold(path, path, gates.settings, InputChannel::Left,
-                                                  gates.engineA, err, "gate A")) {
+        // Each pass of the rule reads the recording once for both gates.
+        const BothGatesThresholds derived = DeriveThresholds(path, gates.settings);
+        if (const int failed = TakeDerivedThreshold(derived.a, derived.failureA, path,
+                                                    gates.engineA, err, "gate A")) {
             return failed;
         }
-        if (const int failed = ApplyAutoThreshold(path, path, gates.settings, InputChannel::Right,
-                                                  gates.engineB, err, "gate B")) {
+        if (const int failed = TakeDerivedThreshold(derived.b, derived.failureB, path,
+                                                    gates.engineB, err, "gate B")) {
             return failed;
         }
     }
@@ -97,16 +105,13 @@ int RunTwoGateAnalysis(SoundFileReader& reader, const std::string& path,
     }
     std::optional<ExperimentResults> results;
     if (options.results == ResultTable::Experiment || picture.results) {
-        const auto crossingsA = CrossingUncertaintyFromSound(
-            path, gates.settings, InputChannel::Left, gaps, gates.engineA.threshold,
-            gates.engineA.hysteresis, gates.passages.Entries(GatePassages::A),
-            gates.passages.Exits(GatePassages::A), err);
-        const auto crossingsB = CrossingUncertaintyFromSound(
-            path, gates.settings, InputChannel::Right, gaps, gates.engineB.threshold,
-            gates.engineB.hysteresis, gates.passages.Entries(GatePassages::B),
-            gates.passages.Exits(GatePassages::B), err);
-        results = TwoGateExperimentResultsOf(gates, options, crossingsA ? &*crossingsA : nullptr,
-                                             crossingsB ? &*crossingsB : nullptr);
+        // Both gates' from one reading of the sound, its values in a scratch file rather than
+        // in memory (an hour of two gates is 600 MB).
+        const auto crossings =
+            CrossingUncertaintyFromSound(path, gates.settings, gaps, gates, err,
+                                         std::filesystem::temp_directory_path().string());
+        results = TwoGateExperimentResultsOf(gates, options, crossings ? &crossings->a : nullptr,
+                                             crossings ? &crossings->b : nullptr);
     }
     if (options.results == ResultTable::Experiment) {
         if (const int exitCode = PrintExperimentResults(*results, options, out, err);

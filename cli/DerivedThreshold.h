@@ -28,4 +28,16 @@ std::optional<DerivedThreshold> DeriveThreshold(const std::string& path,
                                                 const AcquisitionSettings& settings,
                                                 InputChannel channel, std::string& failure);
 
+// Both gates' of a recording with two gates (gate A on the left channel, gate B on the right),
+// by the same rule, each of its two passes reading the recording once for both. A gate without
+// two levels has no threshold and its failure says why; a recording that cannot be read gives
+// neither, and says why in failureA.
+struct BothGatesThresholds {
+    std::optional<DerivedThreshold> a;
+    std::optional<DerivedThreshold> b;
+    std::string failureA;
+    std::string failureB;
+};
+BothGatesThresholds DeriveThresholds(const std::string& path, const AcquisitionSettings& settings);
+
 }  // namespace sonotime

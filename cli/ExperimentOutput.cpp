@@ -58,6 +58,23 @@ std::optional<CrossingUncertainty> CrossingUncertaintyFromSound(const std::strin
         path, failure, err);
 }
 
+std::optional<BothGatesUncertainty> CrossingUncertaintyFromSound(
+    const std::string& path, const AcquisitionSettings& settings, std::span<const SoundGap> gaps,
+    const TwoGateMeasurement& gates, std::FILE* err, const std::string& scratchFolder) {
+    const auto gate = [&gates](const MeasurementEngine& engine, GatePassages::Gate which) {
+        return GateCrossings{engine.threshold, engine.hysteresis, gates.passages.Entries(which),
+                             gates.passages.Exits(which)};
+    };
+    std::string failure;
+    auto both = sonotime::CrossingUncertaintyFromSound(
+        path, ReductionOf(settings), gaps, gate(gates.engineA, GatePassages::A),
+        gate(gates.engineB, GatePassages::B), failure, scratchFolder);
+    if (!both) {
+        Warned(std::nullopt, path, failure, err);
+    }
+    return both;
+}
+
 ExperimentResults ExperimentResultsOf(const MeasurementEngine& engine,
                                       const MeasurementOptions& options,
                                       const CrossingUncertainty* crossings) {

@@ -8,6 +8,7 @@
 #include "AcquisitionSettings.h"
 #include "CrossingUncertainty.h"
 #include "ExperimentResults.h"
+#include "SoundCrossingUncertainty.h"
 #include "SoundGap.h"
 
 namespace sonotime {
@@ -28,6 +29,12 @@ std::optional<CrossingUncertainty> CrossingUncertaintyFromSound(const std::strin
                                                                 std::span<const SoundGap> gaps,
                                                                 const MeasurementEngine& engine,
                                                                 std::FILE* err);
+
+// Both gates' of a two-gate measurement, the sound read once for both (its values in a scratch
+// file of `scratchFolder` where one is given); the same warning when it cannot be read.
+std::optional<BothGatesUncertainty> CrossingUncertaintyFromSound(
+    const std::string& path, const AcquisitionSettings& settings, std::span<const SoundGap> gaps,
+    const TwoGateMeasurement& gates, std::FILE* err, const std::string& scratchFolder = {});
 
 // The experiment's results of one gate (`crossings` may be null).
 ExperimentResults ExperimentResultsOf(const MeasurementEngine& engine,

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -49,18 +52,31 @@ struct AutoThresholdChoice {
 AutoThresholdChoice ChooseAutoThreshold(const std::optional<SignalLevels>& levels,
                                         std::int64_t valueCount);
 
+// The rule over each of `Sets` sets of values that `forEachValue` visits together (the gates of
+// one recording, read once a pass): it is called twice, each time with a function take(k, value)
+// to hand every value of set k to, in the same order both times.
+template <std::size_t Sets, class ForEachValue>
+std::array<AutoThresholdChoice, Sets> AutoThresholdOverEach(ForEachValue forEachValue) {
+    std::array<SignalLevelFinder, Sets> finders;
+    std::array<std::int64_t, Sets> counts{};
+    forEachValue([&](std::size_t set, double value) {
+        finders[set].AddToRange(value);
+        ++counts[set];
+    });
+    forEachValue([&](std::size_t set, double value) { finders[set].AddToHistogram(value); });
+    std::array<AutoThresholdChoice, Sets> choices;
+    for (std::size_t set = 0; set < Sets; ++set) {
+        choices[set] = ChooseAutoThreshold(finders[set].Levels(), counts[set]);
+    }
+    return choices;
+}
+
 // The rule over the values that `forEachValue` visits: it is called twice, each time with a
 // function to hand every value to, in the same order both times.
 template <class ForEachValue>
 AutoThresholdChoice AutoThresholdOver(ForEachValue forEachValue) {
-    SignalLevelFinder finder;
-    std::int64_t count = 0;
-    forEachValue([&](double value) {
-        finder.AddToRange(value);
-        ++count;
-    });
-    forEachValue([&](double value) { finder.AddToHistogram(value); });
-    return ChooseAutoThreshold(finder.Levels(), count);
+    return AutoThresholdOverEach<1>(
+        [&](auto take) { forEachValue([&](double value) { take(0, value); }); })[0];
 }
 
 // Why no band was chosen, as the end of a sentence about the values: "they are all alike".

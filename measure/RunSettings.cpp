@@ -65,4 +65,13 @@ void RunSettings::ApplyTo(AcquisitionSettings& settings, MeasurementEngine& engi
     }
 }
 
+RunSettings RunSettings::OneGate(InputChannel oneChannel) const {
+    RunSettings gate;
+    static_cast<CaptureSettings&>(gate) = static_cast<const CaptureSettings&>(*this);
+    gate.twoGates = false;
+    gate.channel = oneChannel;
+    gate.invert = invert;
+    return gate;
+}
+
 }  // namespace sonotime

@@ -37,6 +37,9 @@ struct RunSettings : CaptureSettings {
     // Takes `detector` as the detector of `gate` (gate B takes only its band).
     void TakeDetector(const DetectorSettings& detector, Gate gate = Gate::A);
     double AmplitudeSign() const { return invert ? -1.0 : 1.0; }
+    // The reduction of one gate of these settings on `channel`: the same capture and sign, one
+    // gate.
+    RunSettings OneGate(InputChannel channel) const;
 
     // Reads the settings as a run starts with them, gate B's detector from `gateB` when
     // given; takes the engines' locks.

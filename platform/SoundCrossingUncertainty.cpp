@@ -7,6 +7,13 @@
 #include "SoundFileReader.h"
 
 namespace sonotime {
+namespace {
+
+std::string ReadFailure(const SoundFileReader& reader) {
+    return reader.Error().empty() ? std::string("it cannot be read") : reader.Error();
+}
+
+}  // namespace
 
 std::optional<CrossingUncertainty> CrossingUncertaintyFromSound(
     const std::string& path, const RunSettings& settings, InputChannel channel,
@@ -19,24 +26,45 @@ std::optional<CrossingUncertainty> CrossingUncertaintyFromSound(
         kept->ReleasePages();  // read around each crossing, not needed again soon
         return uncertainty;
     }
-    // One gate's reduction: the run's, on the gate's channel.
-    RunSettings gate;
-    static_cast<CaptureSettings&>(gate) = static_cast<const CaptureSettings&>(settings);
-    gate.twoGates = false;
-    gate.channel = channel;
-    gate.invert = settings.invert;
     SoundFileReader reader;
     ReducedSound reanalysis;
-    const bool reduced = reader.Open(path) &&
-                         reanalysis.Reduce(gate, ReducedSound::FramesOf(reader), {},
-                                           reader.Frames(), gaps) == ReducedSound::Outcome::Done;
+    const bool reduced =
+        reader.Open(path) &&
+        reanalysis.Reduce(settings.OneGate(channel), ReducedSound::FramesOf(reader), {},
+                          reader.Frames(), gaps) == ReducedSound::Outcome::Done;
     if (!reduced) {
-        failure = reader.Error().empty() ? std::string("it cannot be read") : reader.Error();
+        failure = ReadFailure(reader);
         return std::nullopt;
     }
     reanalysis.Values().SetRawSign(settings.AmplitudeSign());
     return CrossingUncertainty::Of(reanalysis.Values(), threshold, hysteresis, entryTimes,
                                    exitTimes);
+}
+
+std::optional<BothGatesUncertainty> CrossingUncertaintyFromSound(
+    const std::string& path, const RunSettings& settings, std::span<const SoundGap> gaps,
+    const GateCrossings& gateA, const GateCrossings& gateB, std::string& failure,
+    const std::string& scratchFolder) {
+    SoundFileReader reader;
+    ReducedSound a;
+    ReducedSound b;
+    a.KeepValuesIn(scratchFolder);
+    b.KeepValuesIn(scratchFolder);
+    const bool reduced =
+        reader.Open(path) &&
+        a.Reduce(settings.OneGate(InputChannel::Left), b, settings.OneGate(InputChannel::Right),
+                 ReducedSound::FramesOf(reader), {}, reader.Frames(),
+                 gaps) == ReducedSound::Outcome::Done;
+    if (!reduced) {
+        failure = ReadFailure(reader);
+        return std::nullopt;
+    }
+    const auto of = [&settings](ReducedSound& gate, const GateCrossings& crossings) {
+        gate.Values().SetRawSign(settings.AmplitudeSign());
+        return CrossingUncertainty::Of(gate.Values(), crossings.threshold, crossings.hysteresis,
+                                       crossings.entryTimes, crossings.exitTimes);
+    };
+    return BothGatesUncertainty{of(a, gateA), of(b, gateB)};
 }
 
 std::optional<CrossingUncertainty> CrossingUncertaintyFromSound(

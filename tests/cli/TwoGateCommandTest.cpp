@@ -136,6 +136,36 @@ TEST_F(TwoGateCommandTest, AGateOnTheRightChannelGivesTheTableOfItsLeftCopy) {
     }
 }
 
+// Each gate's automatic threshold comes from its own channel: a gate whose channel is flat is
+// named in the refusal, and the other's threshold stands.
+TEST_F(TwoGateCommandTest, AGateWithoutTwoLevelsIsNamedByTheAutomaticThreshold) {
+    const auto gate = GateChannel(60000, {5000, 21011, 40333}, 2203, 0.05, 0.6, 1);
+    const std::vector<std::int16_t> flat(gate.size(), 1000);
+    struct Case {
+        bool flatLeft;
+        const char* refused;
+        const char* kept;  // the gate whose threshold is said, or nothing
+    };
+    for (const Case c : {Case{false, "gate B: --auto-threshold finds no two levels", "gate A: "},
+                         Case{true, "gate A: --auto-threshold finds no two levels", nullptr}}) {
+        SCOPED_TRACE(c.refused);
+        const std::string path = PathOf("one-flat.wav");
+        WriteSound(path, c.flatLeft ? Interleave(flat, gate) : Interleave(gate, flat), 2);
+        const CliOutcome outcome =
+            Analyze({"--gates", "2", "--gate-distance", "0.5", "--auto-threshold", path});
+        EXPECT_NE(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_NE(outcome.err.find(c.refused), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find("automatic threshold") != std::string::npos, c.kept != nullptr)
+            << outcome.err;
+        if (c.kept != nullptr) {
+            EXPECT_NE(outcome.err.find(std::string(c.kept) + "automatic threshold"),
+                      std::string::npos)
+                << outcome.err;
+        }
+    }
+}
+
 TEST_F(TwoGateCommandTest, ACartThroughTwoGatesIsPairedBothWaysInEveryFormat) {
     CartThroughTwoGates track;
     const std::vector<CartThroughTwoGates::Run> runs = {
@@ -301,10 +331,10 @@ TEST_F(TwoGateCommandTest, TheTwoGatesExperimentGivesTheCartsAcceleration) {
         {1.0, 0.6, 1.2}, {4.0, 0.9, 1.2, true}, {7.0, 0.4, 1.2}, {10.0, 0.7, 1.2}};
     const std::string path = PathOf("cart.wav");
     WriteSound(path, track.Render(runs, 13 * 44100), 2);
-    const CliOutcome outcome = Analyze({"--experiment", "two-gates", "--gate-distance", "0.5",
-                                        "--gate-distance-uncertainty", "0.001", "--flag-length",
-                                        "0.05", "--threshold", "0.45", "--threshold-b", "0.35",
-                                        "--exclude", "3", path});
+    const CliOutcome outcome =
+        Analyze({"--experiment", "two-gates", "--gate-distance", "0.5",
+                 "--gate-distance-uncertainty", "0.001", "--flag-length", "0.05", "--threshold",
+                 "0.45", "--threshold-b", "0.35", "--exclude", "3", path});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
     ExpectOnlyNumbers(outcome.out);
