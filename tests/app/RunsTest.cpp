@@ -15,12 +15,14 @@
 #include <QListWidget>
 #include <QLockFile>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <chrono>
 #include <cstring>
@@ -875,6 +877,46 @@ class RunsTest : public QObject {
         QVERIFY(QFileInfo::exists(runningFolder));
         QVERIFY(QFileInfo::exists(program.Runs().CacheFolder()));
         QDir(unlockedNew).removeRecursively();
+    }
+
+    // A save straight after a long recording is opened waits behind a dialog for the run's sound
+    // to be encoded: Cancel there saves nothing. Once the encoding is done a save copies it.
+    void ASaveWaitsForTheSoundBeingEncoded() {
+        QTemporaryDir folder;
+        const QString take = folder.filePath("long.wav");
+        QCOMPARE(QString::fromStdString(WriteGateRecording(take.toStdString(), 600 * 44100, 44100)),
+                 QString());
+        Program program;
+        MainWindow& window = program.Window();
+        fileToOpen = take;
+        program.Trigger(FileOpen);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Session().Analysis().Busy(), 30000);
+        QVERIFY(program.Runs().Encoding().encoding > 0);
+
+        fileToSave = folder.filePath("long.sonotime");
+        bool waited = false;
+        QTimer cancel;
+        connect(&cancel, &QTimer::timeout, this, [&] {
+            auto* progress = window.findChild<QProgressDialog*>(QStringLiteral("saveProgress"));
+            if (progress != nullptr && progress->isVisible()) {
+                waited = true;
+                progress->cancel();
+            }
+        });
+        cancel.start(5);
+        program.Trigger(FileSave);
+        cancel.stop();
+        QVERIFY(waited);
+        QVERIFY(!QFileInfo::exists(fileToSave));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Untitled* - Sonotime"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(program.Runs().Encoding().encoding, 0, 60000);
+        program.Trigger(FileSave);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+        const DocumentFile::Opened saved = DocumentFile::Open(fileToSave.toStdString());
+        QCOMPARE(QString::fromStdString(saved.error), QString());
+        QCOMPARE(saved.runs.at(0).sound.frames, std::int64_t{600} * 44100);
+        QCOMPARE(window.windowTitle(), QStringLiteral("long.sonotime - Sonotime"));
     }
 
     // A recording opened among live runs becomes a run of its own, analysed with the window's
