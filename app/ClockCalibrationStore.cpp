@@ -2,10 +2,9 @@
 
 #include <QSettings>
 #include <QUrl>
-#include <cmath>
 
-#include "CaptureSettings.h"
 #include "RecentFileList.h"
+#include "SettingRules.h"
 
 namespace sonotime {
 namespace {
@@ -47,8 +46,8 @@ std::optional<StoredClockCalibration> ClockCalibrationStore::Find(const QString&
     stored.date =
         QDateTime::fromString(settings.value(QStringLiteral("date")).toString(), Qt::ISODate);
     // The settings file is the user's to edit: a figure out of range is no calibration.
-    if (!ppmRead || !uncertaintyRead || !std::isfinite(stored.ppm) ||
-        std::abs(stored.ppm) > CaptureSettings::MaxClockPpm || !(stored.uncertaintyPpm >= 0.0)) {
+    if (!ppmRead || !uncertaintyRead || !SettingRules::ClockPpm.Holds(stored.ppm) ||
+        !SettingRules::ClockPpmUncertainty.Holds(stored.uncertaintyPpm)) {
         return std::nullopt;
     }
     return stored;

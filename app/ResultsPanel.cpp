@@ -375,19 +375,21 @@ void ResultsPanel::Refresh() {
     }
     const CrossingUncertainty* uncertaintyA = crossingsA ? &*crossingsA : nullptr;
     const CrossingUncertainty* uncertaintyB = crossingsB ? &*crossingsB : nullptr;
+    // The run's calibration, or the uncalibrated card's 100 ppm.
+    const double clockUncertainty = session.Capture().ClockUncertainty();
     if (twoGates) {
         whole.experiment = Experiment::TwoGates;
         const GatePairing::Gate a{entriesA, exitsA};
         const GatePairing::Gate b{entriesB, exitsB};
         results = ExperimentResults::OfPairs(
             GatePairing::From(a, b, whole.flagLength.value, whole.gateDistance.value), a, b,
-            leftOut, uncertaintyA, uncertaintyB, whole);
+            leftOut, uncertaintyA, uncertaintyB, whole, clockUncertainty);
     } else {
         if (whole.experiment == Experiment::TwoGates) {
             whole.experiment = Experiment::Gate;
         }
-        results =
-            ExperimentResults::Of(CrossingTables::ReadFrom(gateA), whole, leftOut, uncertaintyA);
+        results = ExperimentResults::Of(CrossingTables::ReadFrom(gateA), whole, leftOut,
+                                        uncertaintyA, clockUncertainty);
     }
     FillTable();
 }
@@ -518,7 +520,8 @@ void ResultsPanel::ShowBudget() {
     }
     QMessageBox box(QMessageBox::Information, QStringLiteral("Uncertainty budget"),
                     QStringLiteral("Each standard uncertainty adds its parts in quadrature. The "
-                                   "clock is taken to be right to 100 ppm."),
+                                   "clock is taken to be right to %1 ppm.")
+                        .arg(QString::number(session.Capture().clockPpmUncertainty, 'g', 3)),
                     QMessageBox::Ok, this);
     box.setInformativeText(BudgetText());
     box.exec();

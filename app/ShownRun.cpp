@@ -7,7 +7,8 @@ std::optional<ExperimentResults> ResultsOf(const ShownRun& shown, const Crossing
         return std::nullopt;
     }
     return ExperimentResults::Of(CrossingTables::From(tables), shown.run->Experiment(),
-                                 shown.run->leftOut, nullptr);
+                                 shown.run->leftOut, nullptr,
+                                 shown.run->settings.ClockUncertainty());
 }
 
 }  // namespace sonotime

@@ -36,6 +36,8 @@ ShownRunAnalysis::~ShownRunAnalysis() {
 RunSettings ShownRunAnalysis::SettingsFor(const ShownSound& sound, GatePassages::Gate gate) const {
     RunSettings wanted = settings;
     wanted.sampleRate = sound.sampleRate;
+    wanted.clockPpm = sound.clockPpm;
+    wanted.clockPpmUncertainty = sound.clockPpmUncertainty;
     wanted.twoGates = sound.twoGates;
     wanted.triggered = sound.triggered;
     if (sound.twoGates) {

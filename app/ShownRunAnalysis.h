@@ -30,6 +30,10 @@ namespace sonotime {
 struct ShownSound {
     std::string file;
     std::int32_t sampleRate = 0;
+    // The sound card's clock correction the sound was captured with (a recording has none):
+    // its times are counted at the true rate.
+    double clockPpm = 0.0;
+    double clockPpmUncertainty = CaptureSettings::DefaultClockPpmUncertainty;
     std::int64_t frames = 0;
     bool triggered = false;  // the run's detector stopped once its captured window was full
     // Sound a live run lost on the way in, left out of `file`: put back where the run met it,

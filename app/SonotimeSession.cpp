@@ -30,6 +30,8 @@ ShownSound SoundOf(const Run& run) {
     ShownSound sound;
     sound.file = run.sound.file.string();
     sound.sampleRate = run.settings.sampleRate;
+    sound.clockPpm = run.settings.clockPpm;
+    sound.clockPpmUncertainty = run.settings.clockPpmUncertainty;
     sound.frames = run.sound.frames;
     sound.triggered = run.settings.triggered;
     sound.gaps = run.sound.gaps;
@@ -338,11 +340,16 @@ bool SonotimeSession::StartMeasurement(bool triggered) {
     current.ApplyTo(settings, engine, &gateBEngine);
     device = AudioSource::Open(source, settings);
     // The sound card's calibration for this device and rate, when one is kept: the run counts
-    // its times at the true rate and keeps the correction among its settings.
+    // its times at the true rate and keeps the correction and its uncertainty among its
+    // settings. Any other source (a shown run's correction was put in above) has none.
+    settings.clockPpm = 0.0;
+    settings.clockPpmUncertainty = CaptureSettings::DefaultClockPpmUncertainty;
     if (auto* soundCard = dynamic_cast<PortAudioDevice*>(device.get())) {
-        const auto stored = ClockCalibrationStore::Find(
-            QString::fromStdString(soundCard->InputName()), settings.sampleRate);
-        settings.clockPpm = stored ? stored->ppm : 0.0;
+        if (const auto stored = ClockCalibrationStore::Find(
+                QString::fromStdString(soundCard->InputName()), settings.sampleRate)) {
+            settings.clockPpm = stored->ppm;
+            settings.clockPpmUncertainty = stored->uncertaintyPpm;
+        }
     }
     farOffChecked = source != AudioSource::SoundCard;
     farOffText.clear();
@@ -654,7 +661,7 @@ bool SonotimeSession::ShowRun(int number) {
     shownRun = number;
     // What the run lost on the way in, as it was said while it was measured.
     CaptureLoss loss;
-    loss.sampleRate = kept->run.settings.sampleRate;
+    loss.trueRate = kept->run.settings.TrueRate();
     loss.gaps = static_cast<std::int64_t>(kept->run.sound.gaps.size());
     loss.lostFrames = LostFramesIn(kept->run.sound.gaps);
     lossText = QString::fromStdString(CaptureLossText(loss));
@@ -681,10 +688,12 @@ void SonotimeSession::OnRunAnalysed(int number, RunAnalysis what) {
         return;
     }
     const ShownSound& sound = reanalyser->Shown();
-    // The settings that gave the tables; the rate, the number of gates and the trigger are the
-    // sound's own (a change of the number of gates waits for the next start).
+    // The settings that gave the tables; the rate and its clock, the number of gates and the
+    // trigger are the sound's own (a change of the number of gates waits for the next start).
     RunSettings analysedWith = current;
     analysedWith.sampleRate = sound.sampleRate;
+    analysedWith.clockPpm = sound.clockPpm;
+    analysedWith.clockPpmUncertainty = sound.clockPpmUncertainty;
     analysedWith.twoGates = sound.twoGates;
     analysedWith.triggered = sound.triggered;
     const auto keepAnalysis = [&](KeptRun& run) {
@@ -879,8 +888,8 @@ QString SonotimeSession::GappedSoundRefusal(const Run& run) {
     if (gaps.empty()) {
         return {};
     }
-    const double seconds = static_cast<double>(LostFramesIn(gaps)) /
-                           std::max<std::int32_t>(run.settings.sampleRate, 1);
+    const double seconds =
+        static_cast<double>(LostFramesIn(gaps)) / std::max(run.settings.TrueRate(), 1.0);
     return QStringLiteral(
                "Run %1's sound is not saved as a recording: sound was lost on the way in %2 (%3 "
                "in all), and a recording cannot hold the gaps, so every time after the first "

@@ -299,6 +299,8 @@ MeasurementOptions OptionsForRun(const CliRequest& request, const Run& run) {
     savedUnlessGiven("--triggered", options.triggered, saved.triggered);
     savedUnlessGiven("--invert", options.invert, saved.invert);
     savedUnlessGiven("--clock-ppm", options.clockPpm, saved.clockPpm);
+    savedUnlessGiven("--clock-ppm-uncertainty", options.clockPpmUncertainty,
+                     saved.clockPpmUncertainty);
     savedUnlessGiven("--gates", options.gates, saved.twoGates ? 2 : 1);
     // Two gates print their pairs unless another table is asked for.
     if (options.TwoGates() && !given("--table")) {
@@ -372,7 +374,7 @@ int AnalyseDocumentRun(const CliRequest& request, std::FILE* out, std::FILE* err
                      "%s: warning: %s: its sound is incomplete (the keeping ended before the "
                      "run did), so passages after %.3f s of its %.3f s are not analysed\n",
                      CliName, name.c_str(),
-                     static_cast<double>(run->sound.frames) / run->settings.sampleRate,
+                     static_cast<double>(run->sound.frames) / run->settings.TrueRate(),
                      run->LengthSeconds());
     }
     const MeasurementOptions options = OptionsForRun(request, *run);

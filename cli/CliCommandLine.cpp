@@ -148,6 +148,16 @@ void AddDetectorOptions(CLI::App& command, MeasurementOptions& options) {
         ->check(NumberFrom(SettingRules::ClockPpm, "a number of ppm"))
         ->group(MeasurementGroup);
     command
+        .add_option("--clock-ppm-uncertainty", options.clockPpmUncertainty,
+                    "how sure that correction is (calibrate's uncertainty),\n"
+                    "in ppm: the results' clock part, " +
+                        RangeHelp(SettingRules::ClockPpmUncertainty.min,
+                                  SettingRules::ClockPpmUncertainty.max,
+                                  AcquisitionSettings::DefaultClockPpmUncertainty))
+        ->type_name("U")
+        ->check(NumberFrom(SettingRules::ClockPpmUncertainty, "a number of ppm"))
+        ->group(MeasurementGroup);
+    command
         .add_option_function<std::string>(
             "--channel",
             [&options](const std::string& name) { options.channel = *ValueNamed(Channels, name); },

@@ -31,7 +31,7 @@ bool ReduceRecording(const std::string& path, const AcquisitionSettings& setting
     std::vector<BlockProcessor> processors;
     processors.reserve(channels.size());
     for (const InputChannel channel : channels) {
-        processors.emplace_back(tables).Start(run.processingMode, run.sampleRate, channel);
+        processors.emplace_back(tables).Start(run.processingMode, run.TrueRate(), channel);
     }
     const double sign = settings.amplitudeSign.load();
     if (!StreamInBuffers(reader, run.framesPerBuffer, [&](std::span<const std::int16_t> frames) {

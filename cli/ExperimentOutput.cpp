@@ -79,7 +79,7 @@ ExperimentResults ExperimentResultsOf(const MeasurementEngine& engine,
                                       const MeasurementOptions& options,
                                       const CrossingUncertainty* crossings) {
     return ExperimentResults::Of(CrossingTables::ReadFrom(engine), options.Setup(), options.leftOut,
-                                 crossings);
+                                 crossings, options.clockPpmUncertainty / 1e6);
 }
 
 ExperimentResults TwoGateExperimentResultsOf(const TwoGateMeasurement& gates,
@@ -91,7 +91,8 @@ ExperimentResults TwoGateExperimentResultsOf(const TwoGateMeasurement& gates,
     const GatePairing::Gate gateB{gates.passages.Entries(GatePassages::B),
                                   gates.passages.Exits(GatePassages::B)};
     return ExperimentResults::OfPairs(gates.Pairing(options), gateA, gateB, options.leftOut,
-                                      crossingsA, crossingsB, options.Setup());
+                                      crossingsA, crossingsB, options.Setup(),
+                                      options.clockPpmUncertainty / 1e6);
 }
 
 int PrintExperimentResults(const ExperimentResults& results, const MeasurementOptions& options,

@@ -20,6 +20,7 @@ void MeasurementOptions::ApplyTo(AcquisitionSettings& settings, MeasurementEngin
     run.pendulum = pendulum;
     run.triggered = triggered;
     run.clockPpm = clockPpm;
+    run.clockPpmUncertainty = clockPpmUncertainty;
     run.ApplyTo(settings, engine);
     // How many passages the tables keep is the command line's own choice, not a run's setting.
     engine.KeepEveryPassage(allPassages);

@@ -42,6 +42,8 @@ struct MeasurementOptions {
     // The sound card's clock correction in millionths (from `calibrate`): times follow the
     // true rate.
     double clockPpm = 0.0;
+    // How sure that correction is, in millionths: the results' clock part.
+    double clockPpmUncertainty = AcquisitionSettings::DefaultClockPpmUncertainty;
     ExportLayout table = ExportLayout::CrossingTable;
     // Only for a recording (`analyze`): threshold and hysteresis derived from the
     // two levels its signal sits at, in place of `threshold` and `hysteresis`.

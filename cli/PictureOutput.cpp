@@ -74,7 +74,7 @@ Run MeasuredRun(const MeasurementEngine& engine, const AcquisitionSettings& sett
         run.tablesB = CrossingTables::ReadFrom(*engineB);
     }
     const auto lock = engine.Lock();
-    run.lengthFrames = static_cast<std::int64_t>(engine.currentTime * settings.sampleRate + 0.5);
+    run.lengthFrames = static_cast<std::int64_t>(engine.currentTime * settings.TrueRate() + 0.5);
     return run;
 }
 

@@ -18,6 +18,9 @@ inline constexpr int FormatWithClockCorrection = 5;
 // The first format with the document's varied quantity (table varied_quantity) and, per run, its
 // value of it, whether the graph over runs leaves the run out, and its recording's name.
 inline constexpr int FormatWithVariedQuantity = 6;
+// The same format has the clock correction's uncertainty; older runs have the uncalibrated
+// card's.
+inline constexpr int FormatWithClockUncertainty = 6;
 
 // The CREATE statements of every table a document of `format` has.
 std::string DocumentSchema(int format);

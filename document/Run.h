@@ -123,8 +123,9 @@ struct Run {
     // Whether `encoded` is an encoding of this run's sound as a document keeps it.
     bool Fits(const EncodedSound& encoded) const { return !encoded.file.empty() && Wants(encoded); }
 
+    // Counted at the card's true rate.
     double LengthSeconds() const {
-        return settings.sampleRate > 0 ? static_cast<double>(lengthFrames) / settings.sampleRate
+        return settings.sampleRate > 0 ? static_cast<double>(lengthFrames) / settings.TrueRate()
                                        : 0.0;
     }
 };

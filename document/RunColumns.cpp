@@ -57,7 +57,7 @@ constexpr SettingRule<double> Parameter(std::string_view what, double max) {
 // The largest uncertainty a document may give a parameter: more says it was not measured.
 constexpr double MaxUncertainty = 1e6;
 
-const std::array<RunColumn, 40> Columns{{
+const std::array<RunColumn, 41> Columns{{
     {"number", "number", "INTEGER PRIMARY KEY", Kind::Integer, 1,
      [](const Run& run, const RunRowCounts&) -> RunCell { return std::int64_t{run.number}; },
      [](const RunCell& cell, Run& run, RunRowCounts&) {
@@ -396,6 +396,15 @@ const std::array<RunColumn, 40> Columns{{
          }
          run.recordingName = name;
          return std::string();
+     }},
+    {"clock_ppm_uncertainty", "clock correction's uncertainty", "REAL NOT NULL", Kind::Real,
+     FormatWithClockUncertainty,
+     [](const Run& run, const RunRowCounts&) -> RunCell {
+         return run.settings.clockPpmUncertainty;
+     },
+     [](const RunCell& cell, Run& run, RunRowCounts&) {
+         return Into(SettingRules::ClockPpmUncertainty, Real(cell),
+                     run.settings.clockPpmUncertainty);
      }},
 }};
 

@@ -8,13 +8,14 @@ namespace sonotime {
 
 ExperimentResults ExperimentResultsOf(const Run& run) {
     if (!run.settings.twoGates) {
-        return ExperimentResults::Of(run.tables, run.Experiment(), run.leftOut, nullptr);
+        return ExperimentResults::Of(run.tables, run.Experiment(), run.leftOut, nullptr,
+                                     run.settings.ClockUncertainty());
     }
     const GatePairing::Gate a{run.tables.entryTimes, run.tables.exitTimes};
     const GatePairing::Gate b{run.tablesB.entryTimes, run.tablesB.exitTimes};
     return ExperimentResults::OfPairs(
         GatePairing::From(a, b, run.settings.flagLength, run.settings.gateDistance), a, b,
-        run.leftOut, nullptr, nullptr, run.Experiment());
+        run.leftOut, nullptr, nullptr, run.Experiment(), run.settings.ClockUncertainty());
 }
 
 std::vector<RunPoint> RunPointsOf(std::span<const Run> runs) {

@@ -19,11 +19,12 @@ class BlockProcessor {
   public:
     explicit BlockProcessor(const ReferenceTables& tables) : tables(tables) {}
 
-    // Called at the start of a run, after the reference tables have been built.
-    void Start(ProcessingMode mode, std::int32_t sampleRate,
-               InputChannel channel = InputChannel::Left) {
+    // Called at the start of a run, after the reference tables have been built. `trueRate` is
+    // the card's frames a second (its nominal rate with the clock's correction): FM
+    // demodulation counts its frequencies in it.
+    void Start(ProcessingMode mode, double trueRate, InputChannel channel = InputChannel::Left) {
         processingMode = mode;
-        runSampleRate = sampleRate;
+        framesPerSecond = trueRate;
         channelOffset = channel == InputChannel::Right ? 1 : 0;
         hasPreviousSample = false;
     }
@@ -53,7 +54,7 @@ class BlockProcessor {
 
     const ReferenceTables& tables;
     ProcessingMode processingMode = ProcessingMode::Raw;
-    std::int32_t runSampleRate = 0;
+    double framesPerSecond = 0.0;
     int channelOffset = 0;  // of the chosen channel's sample within a frame
     bool hasPreviousSample = false;
     std::int32_t previousSample = 0;
@@ -155,8 +156,9 @@ void BlockProcessor::ReduceFm(const std::int16_t* frames, int frameCount, Sink& 
                 const std::int32_t rise = frames[2 * e] - before;
                 return (e - 1) - static_cast<double>(before) / rise;
             };
-            const std::int64_t periodsTimesRate =
-                static_cast<std::int64_t>(crossings - 1) * runSampleRate;
+            // Whole periods times a whole rate are exact in a double, as they were counted in
+            // integers before a rate could be corrected.
+            const double periodsTimesRate = (crossings - 1) * framesPerSecond;
             value = periodsTimesRate / (crossingTime(last) - crossingTime(first));
         }
         sink(value);

@@ -15,11 +15,12 @@ struct CaptureLoss {
     // Times the sound card reported input lost before it reached us. How much it
     // does not say, so times after it may be early.
     std::int64_t deviceOverflows = 0;
-    std::int32_t sampleRate = 0;
+    // Frames a second at the card's true rate.
+    double trueRate = 0.0;
 
     bool Any() const { return gaps > 0 || lostFrames > 0 || deviceOverflows > 0; }
     double LostSeconds() const {
-        return sampleRate > 0 ? static_cast<double>(lostFrames) / sampleRate : 0.0;
+        return trueRate > 0.0 ? static_cast<double>(lostFrames) / trueRate : 0.0;
     }
 };
 

@@ -24,6 +24,9 @@ struct CaptureSettings {
     static constexpr std::int32_t MaxAverages = 100;
     // The largest correction of the sound card's clock: a card further off is broken.
     static constexpr double MaxClockPpm = 50000.0;
+    // A card that was never calibrated is taken to be right to 100 ppm, as crystals are.
+    static constexpr double DefaultClockPpmUncertainty = 100.0;
+    static constexpr double MaxClockPpmUncertainty = 50000.0;
 
     std::int32_t sampleRate = DefaultSampleRate;  // frames per second
     std::int32_t decimation = DefaultDecimation;  // frames in one carrier period
@@ -36,6 +39,14 @@ struct CaptureSettings {
     // How far the sound card's true rate is off its nominal one, in millionths (from a
     // calibration): every time is counted at the true rate.
     double clockPpm = 0.0;
+    // How sure that correction is (a standard uncertainty, in millionths): the results'
+    // uncertainty takes it as the clock's part.
+    double clockPpmUncertainty = DefaultClockPpmUncertainty;
+
+    // Frames a second at the card's true rate; exactly `sampleRate` without a correction.
+    double TrueRate() const { return sampleRate * (1.0 + clockPpm * 1e-6); }
+    // The clock's relative standard uncertainty, as the results take it.
+    double ClockUncertainty() const { return clockPpmUncertainty / 1e6; }
 
     bool operator==(const CaptureSettings&) const = default;
 };

@@ -189,7 +189,7 @@ std::optional<ClockCalibration> LiveMeasurement::FarOffRate() const {
 
 CaptureLoss LiveMeasurement::Loss() const {
     return {buffers.Overruns(), buffers.LostFrames(), buffers.DeviceOverflows(),
-            session.Run().sampleRate};
+            session.Run().TrueRate()};
 }
 
 std::string LiveMeasurement::Failure() const {

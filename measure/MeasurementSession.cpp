@@ -8,9 +8,9 @@ void MeasurementSession::Start() {
     run = RunParameters::From(settings);
     run.twoGates = run.twoGates && gateB != nullptr && gatePassages != nullptr;
     tables.Build(run.sampleRate, run.blockLength, run.carrierFrequency);
-    processor.Start(run.processingMode, run.sampleRate,
+    processor.Start(run.processingMode, run.TrueRate(),
                     run.twoGates ? InputChannel::Left : run.channel);
-    processorB.Start(run.processingMode, run.sampleRate, InputChannel::Right);
+    processorB.Start(run.processingMode, run.TrueRate(), InputChannel::Right);
     const auto lock = engine.Lock();
     PrepareEngine(engine, run);
     if (run.twoGates) {

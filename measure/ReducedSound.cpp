@@ -48,7 +48,7 @@ ReducedSound::Outcome ReducedSound::ReduceGates(std::span<ReducedSound* const> g
         explicit Gate(const RunSettings& settings)
             : key(ReductionOf(settings)), run(RunParameters::From(settings)), processor(tables) {
             tables.Build(run.sampleRate, run.blockLength, run.carrierFrequency);
-            processor.Start(run.processingMode, run.sampleRate, run.channel);
+            processor.Start(run.processingMode, run.TrueRate(), run.channel);
         }
         Reduction key;
         RunParameters run;

@@ -35,8 +35,7 @@ RunParameters RunParameters::From(const CaptureSettings& settings) {
         std::min<std::int64_t>(fiveSeconds, std::numeric_limits<std::int32_t>::max()));
     // Times follow the card's true rate; without a correction the factor is exactly 1 and the
     // period the nominal one to the last bit.
-    run.clockPpm = settings.clockPpm;
-    const double trueRate = run.sampleRate * (1.0 + run.clockPpm * 1e-6);
+    const double trueRate = run.TrueRate();
     if (run.processingMode == ProcessingMode::Raw) {
         run.framesPerValue = 1;
         run.samplePeriod = 1.0 / trueRate;

@@ -27,7 +27,6 @@ struct RunParameters : CaptureSettings {
     // About five seconds of values; the engine clamps it to its largest capacity.
     std::int32_t historyCapacity = 0;
     double samplePeriod = 0.0;  // seconds between two values, at the card's true rate
-    double clockPpm = 0.0;      // the true rate's offset from `sampleRate`, in millionths
 
     static RunParameters From(const CaptureSettings& settings);
 };

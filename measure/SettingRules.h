@@ -56,6 +56,8 @@ inline constexpr SettingRule<std::int64_t> SampleRate{"sample rate", MinRecordin
 inline constexpr SettingRule<std::int64_t> Gates{"number of gates", 1, 2};
 inline constexpr SettingRule<double> ClockPpm{"clock correction", -AcquisitionSettings::MaxClockPpm,
                                               AcquisitionSettings::MaxClockPpm};
+inline constexpr SettingRule<double> ClockPpmUncertainty{
+    "clock correction's uncertainty", 0.0, AcquisitionSettings::MaxClockPpmUncertainty};
 
 }  // namespace SettingRules
 

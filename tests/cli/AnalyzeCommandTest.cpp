@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 
 #include "CliRunner.h"
@@ -100,6 +102,43 @@ TEST_F(AnalyzeCommandTest, TheClockCorrectionPutsEveryTimeOnTheTrueRate) {
     const CliOutcome corrected = Analyze({"--clock-ppm", "-20000", wav});
     EXPECT_EQ(corrected.exitCode, 0) << corrected.err;
     EXPECT_EQ(corrected.out, expected);
+}
+
+// FM demodulation counts a tone's frequency in the card's frames: a card 2 % slow hears a
+// 1000 Hz tone at 1020.4 Hz until its correction is given.
+TEST_F(AnalyzeCommandTest, TheFmFrequencyOfAToneIsItsTrueOneWithTheClockCorrection) {
+    const double ppm = -20000.0;
+    const double trueRate = Rate * (1 + ppm * 1e-6);
+    const double tone = 1000.0;
+    std::vector<std::int16_t> left(44100);
+    for (std::size_t k = 0; k < left.size(); ++k) {
+        left[k] = static_cast<std::int16_t>(std::lround(
+            16000 * std::sin(2 * std::numbers::pi * tone * static_cast<double>(k) / trueRate)));
+    }
+    const std::string wav = PathOf("tone.wav");
+    testing::WriteRecording(wav, left);
+    // The median of the demodulated values: the first has no frame before it.
+    const auto heard = [&](std::vector<std::string> clock) {
+        // Ten periods of the tone in a value.
+        std::vector<std::string> arguments = {"--mode", "fm",      "--decimation",
+                                              "441",    "--table", "history"};
+        arguments.insert(arguments.end(), clock.begin(), clock.end());
+        arguments.push_back(wav);
+        const CliOutcome outcome = Analyze(arguments);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        std::vector<double> values;
+        std::istringstream text(outcome.out);
+        std::string line;
+        std::getline(text, line);  // the title
+        for (; std::getline(text, line);) {
+            values.push_back(std::stod(line.substr(line.find('\t') + 1)));
+        }
+        EXPECT_GT(values.size(), 90u);
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+    };
+    EXPECT_NEAR(heard({}), tone * Rate / trueRate, 0.5);
+    EXPECT_NEAR(heard({"--clock-ppm", "-20000"}), tone, 0.5);
 }
 
 TEST_F(AnalyzeCommandTest, FileFormatAndChannelCountDoNotChangeTheTables) {
@@ -380,6 +419,11 @@ TEST_F(AnalyzeCommandTest, BadCommandLinesShowTheValidRangeAndWhereTheOptionsAre
         {{"--clock-ppm", "50001", "f.wav"},
          "--clock-ppm must be a number of ppm from -50000 to 50000, not '50001'"},
         {{"--clock-ppm", "-6e4", "f.wav"}, "--clock-ppm must be a number of ppm"},
+        {{"--clock-ppm-uncertainty", "-0.1", "f.wav"},
+         "--clock-ppm-uncertainty must be a number of ppm from 0 to 50000, not '-0.1'"},
+        {{"--clock-ppm-uncertainty", "nan", "f.wav"},
+         "--clock-ppm-uncertainty must be a number of ppm from 0 to 50000, not 'nan'"},
+        {{"--clock-ppm-uncertainty", "5e4x", "f.wav"}, "--clock-ppm-uncertainty must be"},
         {{"--pendulum=yes", "f.wav"}, "--pendulum takes no value"},
         {{"f.wav", "--threshold"}, "--threshold needs a value"},
         {{"--auto-threshold", "--threshold", "0.5", "f.wav"},

@@ -235,6 +235,45 @@ TEST_F(LabResultsTest, APendulumOfKnownLengthGivesG) {
     }
 }
 
+// A calibrated card is as sure of its clock as its calibration: the results' clock part is that
+// uncertainty, and without one it stays the uncalibrated card's 100 ppm, byte for byte.
+TEST_F(LabResultsTest, TheClockPartOfTheResultsIsTheCalibrationsUncertainty) {
+    const double length = 0.5;
+    const double period = 2 * std::numbers::pi * std::sqrt(length / G);
+    const std::string wav = PathOf("pendulum.wav");
+    testing::WriteRecording(wav, SwingingPendulum(length, 0.17, 0.01, 0.3, 0.3 + 6.2 * period));
+    const auto results = [&](std::vector<std::string> clock) {
+        std::vector<std::string> arguments = {
+            "--pendulum", "--experiment", "pendulum", "--pendulum-length",
+            "0.5",        "--table",      "results"};
+        arguments.insert(arguments.end(), clock.begin(), clock.end());
+        arguments.push_back(wav);
+        return Analyze(arguments);
+    };
+    const std::string uncalibrated = results({});
+    EXPECT_EQ(results({"--clock-ppm-uncertainty", "100"}), uncalibrated);
+    constexpr int ClockColumn = 10;
+    const struct {
+        std::vector<std::string> clock;
+        double relative;
+    } cases[] = {
+        {{}, 100e-6},
+        {{"--clock-ppm-uncertainty", "0.5"}, 0.5e-6},  // a zero correction known to 0.5 ppm
+        {{"--clock-ppm", "-12", "--clock-ppm-uncertainty", "2.5"}, 2.5e-6},
+        {{"--clock-ppm-uncertainty", "0"}, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.clock));
+        const std::string text = results(c.clock);
+        const auto t = RowNamed(text, "period");
+        const auto g = RowNamed(text, "g");
+        ASSERT_EQ(t.size(), 12u) << text;
+        // g goes with 1 / T^2: twice the relative part.
+        EXPECT_NEAR(Number(t[ClockColumn]), c.relative * Number(t[2]), 1e-3 * c.relative);
+        EXPECT_NEAR(Number(g[ClockColumn]), 2 * c.relative * Number(g[2]), 1e-2 * c.relative);
+    }
+}
+
 TEST_F(LabResultsTest, SemicolonCsvReadsBackAsTheSameNumbers) {
     const std::string wav = PathOf("picket.wav");
     testing::WriteRecording(wav, FallingPicketFence(0.01, 8, 0.05, 0.1, 0.5));

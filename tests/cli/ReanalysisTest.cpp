@@ -220,6 +220,8 @@ class AnalyzeRunTest : public ReanalysisTest {
         first.settings.hysteresis = 0.02;
         first.settings.pendulum = true;
         first.settings.flagLength = 0.05;
+        first.settings.clockPpm = 12.5;  // measured on a calibrated card
+        first.settings.clockPpmUncertainty = 0.75;
         first.experiment.experiment = Experiment::Pendulum;
         first.experiment.pendulumLength = {0.5, 0.001};
         first.leftOut.Set(2, true);
@@ -247,10 +249,16 @@ TEST_F(AnalyzeRunTest, AnalysesARunWithItsSettingsAndOptionsInTheirPlace) {
     const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> cases = {
         // analyze DOCUMENT --run N ...   equals   analyze SOUND ...
         {{"--run", "1"},
-         {"--threshold", "0.3", "--hysteresis", "0.02", "--pendulum", "--flag-length", "0.05"}},
+         {"--threshold", "0.3", "--hysteresis", "0.02", "--pendulum", "--flag-length", "0.05",
+          "--clock-ppm", "12.5", "--clock-ppm-uncertainty", "0.75"}},
         {{"--run", "1", "--threshold", "0.2", "--table", "history", "--format", "csv"},
          {"--threshold", "0.2", "--hysteresis", "0.02", "--pendulum", "--flag-length", "0.05",
-          "--table", "history", "--format", "csv"}},
+          "--clock-ppm", "12.5", "--table", "history", "--format", "csv"}},
+        // An option given takes the place of the run's own.
+        {{"--run", "1", "--table", "results", "--clock-ppm-uncertainty", "40"},
+         {"--threshold", "0.3", "--hysteresis", "0.02", "--pendulum", "--flag-length", "0.05",
+          "--clock-ppm", "12.5", "--clock-ppm-uncertainty", "40", "--experiment", "pendulum",
+          "--pendulum-length", "0.5", "--pendulum-length-uncertainty", "0.001", "--exclude", "2"}},
         {{"--run", "3", "--table", "stats"},
          {"--mode", "fourier", "--threshold", "0.15", "--hysteresis", "0", "--flag-length", "1",
           "--table", "stats"}},
@@ -259,12 +267,12 @@ TEST_F(AnalyzeRunTest, AnalysesARunWithItsSettingsAndOptionsInTheirPlace) {
         // The run's experiment, its parameters and its passages left out give its results.
         {{"--run", "1", "--table", "results"},
          {"--threshold", "0.3", "--hysteresis", "0.02", "--pendulum", "--flag-length", "0.05",
-          "--experiment", "pendulum", "--pendulum-length", "0.5", "--pendulum-length-uncertainty",
-          "0.001", "--exclude", "2"}},
+          "--clock-ppm", "12.5", "--clock-ppm-uncertainty", "0.75", "--experiment", "pendulum",
+          "--pendulum-length", "0.5", "--pendulum-length-uncertainty", "0.001", "--exclude", "2"}},
         {{"--run", "1", "--table", "results", "--exclude", "0", "--pendulum-length", "0.6"},
          {"--threshold", "0.3", "--hysteresis", "0.02", "--pendulum", "--flag-length", "0.05",
-          "--experiment", "pendulum", "--pendulum-length", "0.6", "--pendulum-length-uncertainty",
-          "0.001", "--exclude", "0"}},
+          "--clock-ppm", "12.5", "--clock-ppm-uncertainty", "0.75", "--experiment", "pendulum",
+          "--pendulum-length", "0.6", "--pendulum-length-uncertainty", "0.001", "--exclude", "0"}},
         {{"--run", "3", "--experiment", "gate"},
          {"--mode", "fourier", "--threshold", "0.15", "--hysteresis", "0", "--flag-length", "1",
           "--table", "results"}},

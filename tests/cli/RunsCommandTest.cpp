@@ -85,6 +85,8 @@ class RunsCommandTest : public ::testing::Test {
     fs::path document;
 };
 
+// A calibrated run's length is counted at its card's true rate: run 1's 5,755,500 frames at
+// 44100 Hz - 123.25 ppm are 130.516 s, not 130.500.
 TEST_F(RunsCommandTest, EveryRunIsListedWithItsSettings) {
     std::string out;
     std::string err;
@@ -96,7 +98,7 @@ TEST_F(RunsCommandTest, EveryRunIsListedWithItsSettings) {
         "run\tstart\tlength (s)\trate (Hz)\tpassages\tsound\tmode\tchannel\tdecimation\taverages\t"
         "threshold\thysteresis\tflag length (m)\tinvert\tpendulum\ttriggered\tgates\t"
         "gate distance (m)\tthreshold B\thysteresis B\texperiment\tclock (ppm)\trecording\n"
-        "1\t2026-12-16 14:22:05\t130.500\t44100\t3\tincomplete\traw\tleft\t44\t1\t0.1\t0.01\t"
+        "1\t2026-12-16 14:22:05\t130.516\t44100\t3\tincomplete\traw\tleft\t44\t1\t0.1\t0.01\t"
         "0.022\tno\tyes\tno\t1\t \t \t \tgate\t-123.25\t \n"
         "3\t2026-12-16 14:27:05\t1.000\t44100\t0\tcomplete\tfourier\tright\t40\t2\t0.25\t0.01\t"
         "0.022\tyes\tno\tyes\t2\t0.5\t0.15\t0.02\tgate\t0\tpendulum 0.4 m.wav\n");
@@ -108,7 +110,7 @@ TEST_F(RunsCommandTest, CsvWithDecimalCommas) {
 
     ASSERT_EQ(List(document, TableFormat::CsvSemicolon, out, err), 0) << err;
 
-    EXPECT_NE(out.find("\n1;2026-12-16 14:22:05;130,500;44100;3;incomplete;raw;left;44;1;0,1;0,01;"
+    EXPECT_NE(out.find("\n1;2026-12-16 14:22:05;130,516;44100;3;incomplete;raw;left;44;1;0,1;0,01;"
                        "0,022;no;yes;no;1;;;;gate;-123,25;\n"),
               std::string::npos)
         << out;
@@ -149,7 +151,7 @@ TEST_F(RunsCommandTest, ADamagedSoundMarksItsRunAndTheOthersStillAnalyse) {
     EXPECT_EQ(first.exitCode, 0) << first.err;
     EXPECT_EQ(first.err, "sonotime-cli: warning: " + document.string() +
                              " (run 1): its sound is incomplete (the keeping ended before the run "
-                             "did), so passages after 1.088 s of its 130.500 s are not analysed\n");
+                             "did), so passages after 1.089 s of its 130.516 s are not analysed\n");
 
     const auto third = testing::RunCliCommand(RunAnalyzeCommand, {document.string(), "--run", "3"});
     EXPECT_EQ(third.exitCode, 1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "../PendulumRuns.h"
@@ -118,6 +119,24 @@ TEST(RunReportTest, ResultsOverRunsPrintTheirTableTheFitAndTheGraphLast) {
     EXPECT_TRUE(drawn("Results over runs"));
     EXPECT_TRUE(drawn("g = 9.8"));
     EXPECT_FALSE(surface.CallsStartingWith("Rectangle(").empty());  // the runs' points
+}
+
+// A calibrated run's report counts its length at the card's true rate and gives its results the
+// calibration's clock part.
+TEST(RunReportTest, ACalibratedRunIsReportedAtItsTrueRate) {
+    sonotime::Run run = PendulumRun();
+    run.lengthFrames = 441000;  // 10 s at the nominal rate
+    run.settings.clockPpm = -20000.0;
+    run.settings.clockPpmUncertainty = 3.0;
+    const ReportContent content = RunReportContent("lab.sonotime", run);
+    EXPECT_NE(
+        std::find(content.headerLines.begin(), content.headerLines.end(), "length (s): 10.204"),
+        content.headerLines.end())
+        << ::testing::PrintToString(content.headerLines);
+    const auto cells = TabSeparatedCells(content.tables[1].tabSeparated);
+    ASSERT_EQ(cells[0][10], "clock");
+    ASSERT_EQ(cells[1][0], "period");
+    EXPECT_NEAR(std::stod(cells[1][10]), 3e-6 * std::stod(cells[1][2]), 1e-9);
 }
 
 }  // namespace

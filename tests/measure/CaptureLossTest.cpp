@@ -19,6 +19,9 @@ TEST(CaptureLossTest, TheStatusLineSaysHowMuchWasLostAndWhatItMeansForTheTimes) 
         {{1, 4, 0, 44100}, "Sound lost once in this run (0.1 ms in all); later times stay true"},
         {{3, 66318, 0, 44100},
          "Sound lost 3 times in this run (1.50 s in all); later times stay true"},
+        // A card 2 % slow: its frames are longer than it says.
+        {{3, 66318, 0, 44100 * 0.98},
+         "Sound lost 3 times in this run (1.53 s in all); later times stay true"},
         {{0, 0, 1, 44100}, "The sound card lost input once: times after it may be early"},
         {{1, 441, 4, 44100},
          "Sound lost once in this run (10 ms in all); later times stay true. The sound card lost "
