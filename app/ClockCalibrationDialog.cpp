@@ -24,8 +24,12 @@ QString Figures(const ClockCalibration& calibration) {
 
 }  // namespace
 
-ClockCalibrationDialog::ClockCalibrationDialog(int nominalRate, QWidget* parent)
-    : QDialog(parent), rate(nominalRate), device(std::make_unique<PortAudioDevice>()) {
+ClockCalibrationDialog::ClockCalibrationDialog(int nominalRate, QWidget* parent,
+                                               double shortestSeconds)
+    : QDialog(parent),
+      rate(nominalRate),
+      shortestSeconds(shortestSeconds),
+      device(std::make_unique<PortAudioDevice>()) {
     setWindowTitle(QStringLiteral("Calibrate clock"));
     deviceName = QString::fromStdString(device->InputName());
     auto* layout = new QVBoxLayout(this);
@@ -84,8 +88,8 @@ QString ClockCalibrationDialog::FigureText() const {
     return figure->text();
 }
 
-bool ClockCalibrationDialog::StartCalibration() {
-    seconds = minutes->value() * 60.0;
+bool ClockCalibrationDialog::StartCalibration(double capturedSeconds) {
+    seconds = capturedSeconds > 0.0 ? capturedSeconds : minutes->value() * 60.0;
     const DeviceStatus status = capture.Start(*device, rate, seconds);
     if (!status.Ok()) {
         outcome->setText(QStringLiteral("The calibration cannot start: %1.")
@@ -124,7 +128,7 @@ void ClockCalibrationDialog::Finish() {
     capturing = false;
     const ClockCalibration result = capture.Finish();
     cancelButton->setText(QStringLiteral("Close"));
-    if (!result.Ok() || result.seconds < ClockCalibrationCapture::MinSeconds - 1.0) {
+    if (!result.Ok() || result.seconds < shortestSeconds - 1.0) {
         figure->setText(QStringLiteral("not kept"));
         outcome->setText(QStringLiteral("Nothing was kept: %1.")
                              .arg(result.Ok() ? QStringLiteral("the input delivered too little")

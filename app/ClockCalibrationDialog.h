@@ -24,14 +24,18 @@ class ClockCalibrationDialog : public QDialog {
     Q_OBJECT
 
   public:
-    ClockCalibrationDialog(int rate, QWidget* parent = nullptr);
+    // A capture shorter than `shortestSeconds` (a minute) keeps nothing; tests ask for less.
+    explicit ClockCalibrationDialog(int rate, QWidget* parent = nullptr,
+                                    double shortestSeconds = ClockCalibrationCapture::MinSeconds);
     ~ClockCalibrationDialog() override;
 
     // What the figure line says now ("+12.34 ± 0.56 ppm", a note, or the reason).
     QString FigureText() const;
-    // Starts the capture, as the Start button does; false (with the reason shown) when the
-    // input cannot be opened.
-    bool StartCalibration();
+    // Starts the capture for `seconds` (0: the minutes chosen), as the Start button does; false
+    // (with the reason shown) when the input cannot be opened.
+    bool StartCalibration(double seconds = 0.0);
+    // The input's name, as the calibration is kept under it.
+    const QString& DeviceName() const { return deviceName; }
 
   private:
     void Update();
@@ -39,6 +43,7 @@ class ClockCalibrationDialog : public QDialog {
     void reject() override;
 
     int rate;
+    double shortestSeconds;
     std::unique_ptr<PortAudioDevice> device;
     ClockCalibrationCapture capture;
     double seconds = 0.0;

@@ -32,6 +32,17 @@ void ClockCalibrationStore::Save(const QString& device, const ClockCalibration& 
 }
 
 std::optional<StoredClockCalibration> ClockCalibrationStore::Find(const QString& device, int rate) {
+    if (auto stored = FindKept(device, rate)) {
+        return stored;
+    }
+    // Calibrations were once kept under the route's name, whatever card was behind it: one
+    // applies to the default input until that card is calibrated again under its own name.
+    const QString route = QString::fromLatin1(FormerDefaultDevice);
+    return device != route ? FindKept(route, rate) : std::nullopt;
+}
+
+std::optional<StoredClockCalibration> ClockCalibrationStore::FindKept(const QString& device,
+                                                                      int rate) {
     QSettings settings(QString::fromLatin1(RecentFileList::Organisation),
                        QString::fromLatin1(RecentFileList::Application));
     settings.beginGroup(GroupOf(device, rate));

@@ -25,8 +25,15 @@ class ClockCalibrationStore {
     // the one kept before.
     static void Save(const QString& device, const ClockCalibration& calibration,
                      const QDateTime& date = QDateTime::currentDateTime());
-    // The one kept for `device` at `rate`, if any whose figures are in range.
+    // The one kept for `device` (the input's name, PortAudioDevice::InputName) at `rate`, if any
+    // whose figures are in range; else the one kept under "default", as calibrations of the
+    // default input were once kept.
     static std::optional<StoredClockCalibration> Find(const QString& device, int rate);
+
+    static constexpr const char* FormerDefaultDevice = "default";
+
+  private:
+    static std::optional<StoredClockCalibration> FindKept(const QString& device, int rate);
 };
 
 }  // namespace sonotime

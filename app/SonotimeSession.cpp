@@ -351,6 +351,10 @@ bool SonotimeSession::StartMeasurement(bool triggered) {
             settings.clockPpmUncertainty = stored->uncertaintyPpm;
         }
     }
+    // The run keeps the window's settings: with the correction its times were counted with, so
+    // that it is saved, listed and analysed again at the same rate.
+    current.clockPpm = settings.clockPpm;
+    current.clockPpmUncertainty = settings.clockPpmUncertainty;
     farOffChecked = source != AudioSource::SoundCard;
     farOffText.clear();
     if (current.twoGates) {

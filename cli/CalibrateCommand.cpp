@@ -111,6 +111,11 @@ int RunCalibration(const CalibrationOptions& options, std::FILE* out, std::FILE*
         device = &soundCard.emplace();
     }
     const std::int32_t rate = options.sampleRate.value_or(AcquisitionSettings::DefaultSampleRate);
+    // The figure belongs to the card it was measured on: named as the window keeps it.
+    const std::string input = soundCard ? soundCard->InputName() : std::string();
+    std::fprintf(err, "%s: calibrating %s at %d Hz\n", CliName,
+                 input.empty() ? device->Name().c_str() : ("the input \"" + input + "\"").c_str(),
+                 rate);
     ChannelRecorder referenceChannel;
     if (!againstSystemClock) {
         referenceChannel.Allocate(RightChannel,

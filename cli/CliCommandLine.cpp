@@ -580,15 +580,23 @@ std::string AnalysisOptionWithoutAdd(const CLI::App& runs, const CliRequest& req
 }
 
 // The help as a user reads it: an option's value is named by its kind alone ("--threshold X"),
-// and the one argument of a command is shown as needed, which it is.
+// and the one argument of a command is shown as needed, which it is, unless the command takes
+// it or not (calibrate's FILE): then in brackets.
 class HelpFormatter : public CLI::Formatter {
   public:
+    explicit HelpFormatter(bool argumentOptional = false) : argumentOptional(argumentOptional) {
+        column_width(36);
+    }
     std::string make_option_opts(const CLI::Option* option) const override {
         return option->get_type_size() == 0 ? std::string() : " " + option->get_type_name();
     }
     std::string make_option_usage(const CLI::Option* option) const override {
-        return option->get_name(true);
+        const std::string name = option->get_name(true);
+        return argumentOptional ? "[" + name + "]" : name;
     }
+
+  private:
+    bool argumentOptional;
 };
 
 // The command line's declaration: both commands share the request, since only one is used.
@@ -607,9 +615,7 @@ struct Declaration {
         program.set_help_flag("-h,--help", "print this help and exit");
         program.allow_extras();
         program.require_subcommand(0, 1);
-        auto formatter = std::make_shared<HelpFormatter>();
-        formatter->column_width(36);
-        program.formatter(formatter);
+        program.formatter(std::make_shared<HelpFormatter>());
         program.footer(
             "Run 'sonotime-cli analyze --help' or 'sonotime-cli record --help' for their options.");
         analyze = program.add_subcommand("analyze", "reduce a recording and print its tables");
@@ -640,6 +646,8 @@ struct Declaration {
             "frequency on the right channel of the input or of FILE. 10 minutes give the\n"
             "rate to about a tenth of a ppm.");
         calibrate->allow_extras();
+        // Without FILE it measures the input.
+        calibrate->formatter(std::make_shared<HelpFormatter>(true));
         AddCalibrationOptions(*calibrate, request.calibration);
         AddTableFormatOption(*calibrate, request.calibration.format);
         for (CLI::App* command : {analyze, record}) {

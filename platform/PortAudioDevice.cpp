@@ -4,6 +4,7 @@
 #include <portaudio.h>
 
 #include "RealtimeScheduling.h"
+#include "SoundServerSource.h"
 #include "StandardErrorSilencer.h"
 
 #include <chrono>
@@ -257,7 +258,19 @@ std::string PortAudioDevice::InputName() {
     }
     const PaDeviceIndex device = Pa_GetDefaultInputDevice();
     const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
-    return info == nullptr || info->name == nullptr ? std::string() : std::string(info->name);
+    if (info == nullptr || info->name == nullptr) {
+        return {};
+    }
+    const std::string name = info->name;
+    // Every card a sound server has comes through these routes under the same name; the card
+    // behind it now is the server's default source. Without a server "default" stays.
+    for (const char* route : {"default", "sysdefault", "pulse", "pipewire"}) {
+        if (name == route) {
+            const std::string source = SoundServerDefaultSource();
+            return source.empty() ? name : source;
+        }
+    }
+    return name;
 }
 
 int PortAudioDevice::InputChannels() {

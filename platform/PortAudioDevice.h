@@ -23,8 +23,10 @@ class PortAudioDevice final : public AudioDevice {
     PortAudioDevice& operator=(const PortAudioDevice&) = delete;
 
     std::string Name() const override { return "the default sound input"; }
-    // The name the sound system gives the default input ("default", "pulse", a card's), which
-    // a clock calibration is kept under; empty when there is none.
+    // The name of the card the default input is: the sound server's default source when the
+    // default input is only the route to a sound server ("default", "pulse", "pipewire"),
+    // otherwise the name PortAudio gives it. A clock calibration is kept under it. Empty when
+    // there is no input.
     std::string InputName();
 
     DeviceStatus OpenCarrier(const AudioFormat& format,

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 base=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libx11-dev portaudio19-dev
-      libsndfile1-dev libcli11-dev libsqlitecpp-dev libsqlite3-dev libxlsxwriter-dev
+      libpulse-dev libsndfile1-dev libcli11-dev libsqlitecpp-dev libsqlite3-dev libxlsxwriter-dev
       libqrencode-dev zlib1g-dev fonts-liberation2 fonts-dejavu-core
       dpkg-dev)
 test_extra=(libgtest-dev libgmock-dev libbenchmark-dev pulseaudio pulseaudio-utils

@@ -12,6 +12,7 @@ namespace sonotime::testing {
 using SuiteFactory = std::function<std::unique_ptr<QObject>()>;
 
 std::unique_ptr<QObject> MakeClassroomTest();
+std::unique_ptr<QObject> MakeClockCalibrationTest();
 std::unique_ptr<QObject> MakeCommandTableTest();
 std::unique_ptr<QObject> MakeCommandLineTest();
 std::unique_ptr<QObject> MakeCrossThreadSignalTest();
@@ -30,6 +31,7 @@ int RunFileSizeChild();
 
 inline std::vector<std::pair<const char*, SuiteFactory>> AppTestSuites() {
     return {{"ClassroomTest", MakeClassroomTest},
+            {"ClockCalibrationTest", MakeClockCalibrationTest},
             {"CommandTableTest", MakeCommandTableTest},
             {"CommandLineTest", MakeCommandLineTest},
             {"CrossThreadSignalTest", MakeCrossThreadSignalTest},

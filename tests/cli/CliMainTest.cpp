@@ -52,6 +52,12 @@ TEST(CliMainTest, HelpVersionAndUnknownCommands) {
     const ProgramOutcome recordHelp = RunProgram("record --help");
     EXPECT_EQ(recordHelp.exitCode, 0);
     EXPECT_NE(recordHelp.out.find("--rate 11025|22050|44100"), std::string::npos);
+    // calibrate measures the input when no recording is given.
+    const ProgramOutcome calibrateHelp = RunProgram("calibrate --help");
+    EXPECT_EQ(calibrateHelp.exitCode, 0);
+    EXPECT_NE(calibrateHelp.out.find("Usage: sonotime-cli calibrate [OPTIONS] [FILE]\n"),
+              std::string::npos)
+        << calibrateHelp.out;
 
     const ProgramOutcome version = RunProgram("--version");
     EXPECT_EQ(version.exitCode, 0);
