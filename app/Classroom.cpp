@@ -14,9 +14,9 @@ namespace sonotime {
 Classroom::Classroom(SonotimeSession& session, const RunList& runs, QWidget* window)
     : QObject(window), session(session), runs(runs), window(window) {
     sharing = new LiveSharing(
-        session.GateA(), session.Capture(), [this] { return Shown(); }, this);
+        session.GateA(), session.GateB(), session.Capture(), [this] { return Shown(); }, this);
     presentation = new PresentationWindow(
-        session.GateA(), session.Capture(), [this] { return Shown(); }, window);
+        session.GateA(), session.GateB(), session.Capture(), [this] { return Shown(); }, window);
     presentation->hide();
     for (auto signal : {&SonotimeSession::valuesArrived, &SonotimeSession::shownDataChanged,
                         &SonotimeSession::runsChanged, &SonotimeSession::runStateChanged}) {

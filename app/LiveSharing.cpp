@@ -41,10 +41,12 @@ ViewState PictureView() {
 
 }  // namespace
 
-LiveSharing::LiveSharing(const MeasurementEngine& engine, const AcquisitionSettings& settings,
-                         std::function<ShownRun()> shownRun, QObject* parent)
+LiveSharing::LiveSharing(const MeasurementEngine& engine, const MeasurementEngine& gateB,
+                         const AcquisitionSettings& settings, std::function<ShownRun()> shownRun,
+                         QObject* parent)
     : QObject(parent),
       engine(engine),
+      gateB(gateB),
       settings(settings),
       shownRun(std::move(shownRun)),
       server(ShippedPage()) {
@@ -98,13 +100,21 @@ void LiveSharing::Refresh() {
     if (!server.Running()) {
         return;
     }
+    const ShownRun run = shownRun();
+    // The capture path holds the shown run's settings, as it does the running run's.
+    const bool withGateB = run.run != nullptr ? run.run->settings.twoGates : settings.twoGates;
     {
+        // Gate A's lock first, as everywhere.
         const auto lock = engine.Lock();
         latest.CopyFrom(engine);
+        if (withGateB) {
+            const auto lockB = gateB.Lock();
+            latestB.CopyFrom(gateB);
+        }
     }
-    const ShownRun run = shownRun();
     const bool measuring = settings.running.load();
-    const bool rowsChanged = !published || !latest.SameRows(rows);
+    const bool rowsChanged = !published || !latest.SameRows(rows) || withGateB != twoGates ||
+                             (withGateB && !latestB.SameRows(rowsB));
     const bool runChanged =
         run.number != shownNumber || run.label != shownLabel || measuring != shownMeasuring;
     // Every viewer fetches each new picture: a new one at most every PictureIntervalMs, but at
@@ -118,6 +128,8 @@ void LiveSharing::Refresh() {
     }
     if (rowsChanged) {
         std::swap(rows, latest);
+        std::swap(rowsB, latestB);
+        twoGates = withGateB;
     }
     Publish(run, measuring, rowsChanged, pictureDue);
 }
@@ -138,10 +150,14 @@ void LiveSharing::Publish(const ShownRun& run, bool measuring, bool rowsChanged,
         MakeDownloads(run, hertz);
     }
     const std::optional<ExperimentResults> results = ResultsOf(run, rows);
-    const LiveViewRun state{
-        run.label.toStdString(),       measuring,      &rows,
-        results ? &*results : nullptr, pictureVersion, QDateTime::currentMSecsSinceEpoch(),
-        !content.workbook.isEmpty()};
+    const LiveViewRun state{run.label.toStdString(),
+                            measuring,
+                            &rows,
+                            results ? &*results : nullptr,
+                            pictureVersion,
+                            QDateTime::currentMSecsSinceEpoch(),
+                            !content.workbook.isEmpty(),
+                            twoGates ? &rowsB : nullptr};
     content.state = QByteArray::fromStdString(LiveViewStateJson(state));
     // A new picture alone: the streams need not carry every row again.
     content.update = rowsChanged || runChanged

@@ -28,8 +28,10 @@ class LiveSharing : public QObject {
     Q_OBJECT
 
   public:
-    LiveSharing(const MeasurementEngine& engine, const AcquisitionSettings& settings,
-                std::function<ShownRun()> shownRun, QObject* parent = nullptr);
+    // `gateB` is the engine of gate B, whose rows the page shows too when the run has two gates.
+    LiveSharing(const MeasurementEngine& engine, const MeasurementEngine& gateB,
+                const AcquisitionSettings& settings, std::function<ShownRun()> shownRun,
+                QObject* parent = nullptr);
     ~LiveSharing() override;
 
     // Starts the server on `address` (every address of the machine unless told): at `port`, or
@@ -61,11 +63,16 @@ class LiveSharing : public QObject {
     void MakeDownloads(const ShownRun& run, bool hertz);
 
     const MeasurementEngine& engine;
+    const MeasurementEngine& gateB;
     const AcquisitionSettings& settings;
     std::function<ShownRun()> shownRun;
     LiveViewServer server;
-    CrossingSnapshot rows;      // the rows the page shows now
-    CrossingSnapshot latest;    // room for the engine's rows when they are compared
+    CrossingSnapshot rows;    // the rows the page shows now
+    CrossingSnapshot latest;  // room for the engine's rows when they are compared
+    // Gate B's, with two gates.
+    bool twoGates = false;
+    CrossingSnapshot rowsB;
+    CrossingSnapshot latestB;
     DisplaySnapshot display;    // the picture's data
     CrossingPlotPoints points;  // the picture's plots
     int shownNumber = -1;

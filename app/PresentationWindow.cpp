@@ -16,10 +16,12 @@
 namespace sonotime {
 
 PresentationWindow::PresentationWindow(const MeasurementEngine& engine,
+                                       const MeasurementEngine& gateB,
                                        const AcquisitionSettings& settings,
                                        std::function<ShownRun()> shownRun, QWidget* parent)
     : QWidget(parent, Qt::Window),
       engine(engine),
+      gateB(gateB),
       settings(settings),
       shownRun(std::move(shownRun)) {
     setWindowTitle(QStringLiteral("Sonotime presentation"));
@@ -31,14 +33,26 @@ PresentationWindow::PresentationWindow(const MeasurementEngine& engine,
 PresentationWindow::Reading PresentationWindow::Read() const {
     Reading reading;
     reading.meterValue = std::nan("");
+    reading.meterValueB = std::nan("");
+    const ShownRun shown = shownRun();
+    // The capture path holds the shown run's settings, as it does the running run's.
+    reading.twoGates = shown.run != nullptr ? shown.run->settings.twoGates : settings.twoGates;
     {
+        // Gate A's lock first, as everywhere.
         const auto lock = engine.Lock();
         reading.tables.CopyFrom(engine);
         if (engine.fillCount > 0) {
             reading.meterValue = engine.RecentMean(10);
         }
+        if (reading.twoGates) {
+            const auto lockB = gateB.Lock();
+            reading.tablesB.CopyFrom(gateB);
+            if (gateB.fillCount > 0) {
+                reading.meterValueB = gateB.RecentMean(10);
+            }
+        }
     }
-    reading.results = ResultsOf(shownRun(), reading.tables);
+    reading.results = ResultsOf(shown, reading.tables);
     return reading;
 }
 
@@ -53,10 +67,21 @@ void PresentationWindow::SetChoice(const ReadoutChoice& chosen) {
 }
 
 Readout PresentationWindow::CurrentReadout() const {
+    return CurrentReadouts().front();
+}
+
+std::vector<Readout> PresentationWindow::CurrentReadouts() const {
     const Reading reading = Read();
-    return MakeReadout(choice, reading.tables, reading.meterValue,
-                       settings.processingMode == ProcessingMode::FmDemodulation,
-                       reading.results ? &*reading.results : nullptr);
+    const bool hertz = settings.processingMode == ProcessingMode::FmDemodulation;
+    const ExperimentResults* results = reading.results ? &*reading.results : nullptr;
+    Readout readout = MakeReadout(choice, reading.tables, reading.meterValue, hertz, results);
+    if (!reading.twoGates || choice.kind == ReadoutKind::Result) {
+        return {readout};
+    }
+    Readout readoutB = MakeReadout(choice, reading.tablesB, reading.meterValueB, hertz, results);
+    readout.quantity = "Gate A: " + readout.quantity;
+    readoutB.quantity = "Gate B: " + readoutB.quantity;
+    return {readout, readoutB};
 }
 
 QString PresentationWindow::ChoiceName(const ReadoutChoice& option, const Reading& reading) const {
@@ -88,7 +113,8 @@ void PresentationWindow::ShowOn(QWidget* near) {
 void PresentationWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QtDrawingSurface surface(painter);
-    DrawPresentation(surface, Rect{0, 0, width(), height()}, CurrentReadout(),
+    const std::vector<Readout> readouts = CurrentReadouts();
+    DrawPresentation(surface, Rect{0, 0, width(), height()}, readouts,
                      shownRun().label.toStdString());
 }
 

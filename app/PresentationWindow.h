@@ -22,13 +22,18 @@ class PresentationWindow : public QWidget {
     Q_OBJECT
 
   public:
-    PresentationWindow(const MeasurementEngine& engine, const AcquisitionSettings& settings,
-                       std::function<ShownRun()> shownRun, QWidget* parent = nullptr);
+    // `gateB` is the engine of gate B, read when the run has two gates.
+    PresentationWindow(const MeasurementEngine& engine, const MeasurementEngine& gateB,
+                       const AcquisitionSettings& settings, std::function<ShownRun()> shownRun,
+                       QWidget* parent = nullptr);
 
     const ReadoutChoice& Choice() const { return choice; }
     void SetChoice(const ReadoutChoice& chosen);
-    // The readout as it would be drawn now.
+    // The readout as it would be drawn now (gate A's of two).
     Readout CurrentReadout() const;
+    // The readouts drawn now: one, or with two gates the newest time difference, the newest
+    // speed and the numerical display's value of each gate (a result is one of the pairs').
+    std::vector<Readout> CurrentReadouts() const;
     // What can be chosen now: the shown run's results come after the three others.
     std::vector<ReadoutChoice> Choices() const;
 
@@ -51,6 +56,10 @@ class PresentationWindow : public QWidget {
         CrossingSnapshot tables;
         double meterValue = 0.0;
         std::optional<ExperimentResults> results;
+        // Gate B's, with two gates.
+        bool twoGates = false;
+        CrossingSnapshot tablesB;
+        double meterValueB = 0.0;
     };
     Reading Read() const;
     // The name of a choice in the menu, e.g. "Newest time difference or period".
@@ -58,6 +67,7 @@ class PresentationWindow : public QWidget {
     void Step(int by);
 
     const MeasurementEngine& engine;
+    const MeasurementEngine& gateB;
     const AcquisitionSettings& settings;
     std::function<ShownRun()> shownRun;
     ReadoutChoice choice;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "DrawingSurface.h"
@@ -15,6 +16,10 @@ constexpr Color PresentationBackground = White;
 // height), its uncertainty and unit below, and the run at the bottom. A value that does not
 // exist yet shows as a dash. A small value that would be long is shown in milli-units.
 void DrawPresentation(DrawingSurface& surface, const Rect& rect, const Readout& readout,
+                      const std::string& runName);
+// Several readouts (one a gate of a run with two), each in a band of its own, one below the
+// other above the run's name.
+void DrawPresentation(DrawingSurface& surface, const Rect& rect, std::span<const Readout> readouts,
                       const std::string& runName);
 
 }  // namespace sonotime

@@ -18,6 +18,23 @@ void AppendCell(std::string& json, double value, int decimals) {
     json += '"';
 }
 
+// A row a passage of `tables`, as the window's crossing table writes them.
+void AppendRows(std::string& json, const CrossingSnapshot& tables) {
+    json += '[';
+    for (int i = 0; i < tables.rows; ++i) {
+        json += i == 0 ? "[" : ",[";
+        json += "\"" + std::to_string(i + 1) + "\",";
+        AppendCell(json, tables.entryTimes[i], TimeDecimals);
+        json += ',';
+        // The newest row's interval and a running passage's speed are blank, as in the window.
+        AppendCell(json, tables.intervals[i], TimeDecimals);
+        json += ',';
+        AppendCell(json, tables.speeds[i], SpeedDecimals);
+        json += ']';
+    }
+    json += ']';
+}
+
 }  // namespace
 
 std::string JsonString(std::string_view text) {
@@ -48,7 +65,8 @@ namespace {
 // The state, with its rows and results or without them.
 std::string StateJson(const LiveViewRun& run, bool rowsAndResults) {
     std::string json;
-    const int rows = run.tables != nullptr ? run.tables->rows : 0;
+    const int rows = (run.tables != nullptr ? run.tables->rows : 0) +
+                     (run.tablesB != nullptr ? run.tablesB->rows : 0);
     json.reserve(256 + static_cast<std::size_t>(rows) * 48);
     json += "{\"run\":";
     json += JsonString(run.name);
@@ -64,20 +82,17 @@ std::string StateJson(const LiveViewRun& run, bool rowsAndResults) {
         json += "}";
         return json;
     }
-    json += ",\"rows\":[";
-    for (int i = 0; i < rows; ++i) {
-        const CrossingSnapshot& tables = *run.tables;
-        json += i == 0 ? "[" : ",[";
-        json += "\"" + std::to_string(i + 1) + "\",";
-        AppendCell(json, tables.entryTimes[i], TimeDecimals);
-        json += ',';
-        // The newest row's interval and a running passage's speed are blank, as in the window.
-        AppendCell(json, tables.intervals[i], TimeDecimals);
-        json += ',';
-        AppendCell(json, tables.speeds[i], SpeedDecimals);
-        json += ']';
+    json += ",\"rows\":";
+    if (run.tables != nullptr) {
+        AppendRows(json, *run.tables);
+    } else {
+        json += "[]";
     }
-    json += "],\"results\":[";
+    if (run.tablesB != nullptr) {
+        json += ",\"rowsB\":";
+        AppendRows(json, *run.tablesB);
+    }
+    json += ",\"results\":[";
     if (run.results != nullptr) {
         bool first = true;
         for (const ExperimentResults::Result& result : run.results->results) {

@@ -33,31 +33,41 @@
     }
   }
 
-  function showRows(rows, sentAt) {
+  // Gate A's rows (the one gate's) into the table "passages", gate B's into "passages-b".
+  function showRows(rows, sentAt, gate) {
     const now = Date.now();
     const body = document.createElement("tbody");
     for (let i = rows.length - 1; i >= 0; --i) {
       const row = rows[i];
       const line = document.createElement("tr");
-      if (!seen.has(row[0])) seen.set(row[0], {seenAt: now, sentAt: sentAt});
-      const when = seen.get(row[0]);
+      const key = gate + row[0];
+      if (!seen.has(key)) seen.set(key, {seenAt: now, sentAt: sentAt});
+      const when = seen.get(key);
       line.dataset.n = row[0];
       line.dataset.seenAt = when.seenAt;
       line.dataset.sentAt = when.sentAt;
       for (const cell of row) line.append(text("td", "", cell));
       body.append(line);
     }
-    $("passages").tBodies[0].replaceWith(body);
-    $("count").textContent = rows.length ? "(" + rows.length + ")" : "";
+    const table = gate === "B" ? "passages-b" : "passages";
+    $(table).tBodies[0].replaceWith(body);
+    $(gate === "B" ? "count-b" : "count").textContent =
+        rows.length ? "(" + rows.length + ")" : "";
   }
 
   function show(state) {
     $("run").textContent = state.run || "No run yet";
     $("xlsx").hidden = !state.workbook;
     $("interval-title").textContent = state.pendulum ? "T [s]" : "dt [s]";
+    $("interval-title-b").textContent = $("interval-title").textContent;
     if (state.rows) {  // a new picture alone comes without them
       showResults(state.results);
-      showRows(state.rows, state.sentAt);
+      showRows(state.rows, state.sentAt, "A");
+      // A run with two gates: gate B's table beside gate A's.
+      const twoGates = Array.isArray(state.rowsB);
+      $("gate-b").hidden = !twoGates;
+      $("table-title").textContent = twoGates ? "Gate A" : "Passages";
+      if (twoGates) showRows(state.rowsB, state.sentAt, "B");
     }
     if (state.picture !== picture) {
       picture = state.picture;

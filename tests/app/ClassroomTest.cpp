@@ -9,18 +9,21 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "AppTestSuites.h"
 #include "Classroom.h"
 #include "CommandIds.h"
 #include "CrossingSnapshot.h"
+#include "GateRecording.h"
 #include "KeptSettings.h"
 #include "LiveSharing.h"
 #include "MainWindow.h"
 #include "NumberText.h"
 #include "PresentationWindow.h"
 #include "RunExport.h"
+#include "SettingsChange.h"
 #include "ShareLiveViewDialog.h"
 #include "SonotimeApp.h"
 #include "SonotimeSession.h"
@@ -210,6 +213,40 @@ class ClassroomTest : public QObject {
             15000);
         QTest::keyClick(presentation, Qt::Key_Escape);
         QVERIFY(program.Class().Presentation() == nullptr);
+    }
+
+    // A run with two gates shows both gates' readouts, gate A's above gate B's.
+    void APresentationOfTwoGatesShowsBoth() {
+        QTemporaryDir folder;
+        const QString recording = folder.filePath(QStringLiteral("gate.wav"));
+        QCOMPARE(QString::fromStdString(WriteGateRecording(recording.toStdString(), 66150, 22050)),
+                 QString());
+        MeasurementEngine engine{1000};
+        AcquisitionSettings settings;
+        SonotimeApp app{engine, settings};
+        CommandLine commandLine;
+        commandLine.source = recording.toStdString();
+        KeptSettings::Forget();
+        QString error;
+        QVERIFY2(app.InitInstance(commandLine, error), qPrintable(error));
+        MainWindow& window = *app.MainFrame();
+        ChangeSettings(window, [](RunSettings& s) { s.twoGates = true; });
+        window.ExecuteCommand(ViewPresentation);
+        PresentationWindow* presentation = window.ForTheClass().Presentation();
+        QVERIFY(presentation != nullptr);
+        window.ExecuteCommand(Start);
+        // The recording carries the same gate on both channels.
+        QTRY_VERIFY_WITH_TIMEOUT(presentation->CurrentReadouts().size() == 2 &&
+                                     !presentation->CurrentReadouts()[1].value.empty(),
+                                 10000);
+        std::vector<Readout> readouts = presentation->CurrentReadouts();
+        QCOMPARE(readouts[0].quantity, std::string("Gate A: Time difference"));
+        QCOMPARE(readouts[1].quantity, std::string("Gate B: Time difference"));
+        QTest::keyClick(presentation, Qt::Key_2);
+        readouts = presentation->CurrentReadouts();
+        QCOMPARE(readouts[1].quantity, std::string("Gate B: Speed"));
+        QCOMPARE(readouts[1].unit, std::string("m/s"));
+        window.Session().StopMeasurement();
     }
 };
 

@@ -128,6 +128,13 @@ TEST(LiveViewStateTest, RowsAreWrittenAsTheWindowsTableWritesThem) {
         << json;
 
     EXPECT_EQ(LiveViewPictureJson(run), json.substr(0, json.find(",\"rows\":")) + "}");
+    // With two gates gate B's rows follow gate A's; with one there are none.
+    EXPECT_EQ(json.find("rowsB"), std::string::npos);
+    run.tablesB = &tables;
+    EXPECT_NE(
+        LiveViewStateJson(run).find("[\"3\",\"4.5000\",\"\",\"\"]],\"rowsB\":[[\"1\",\"0.5000\""),
+        std::string::npos)
+        << LiveViewStateJson(run);
 
     const LiveViewRun empty;
     EXPECT_EQ(LiveViewStateJson(empty),
