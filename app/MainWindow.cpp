@@ -185,6 +185,10 @@ MainWindow::MainWindow(MeasurementEngine& engine, AcquisitionSettings& settings,
             [this](const LeftOutPassages& before) {
                 PushLeftOutStep(before, resultsPanel->LeftOut());
             });
+    connect(resultsPanel, &ResultsPanel::experimentEdited, this,
+            [this](int run, const ExperimentSetup& before) {
+                PushExperimentStep(run, before, resultsPanel->Setup());
+            });
     // Del leaves the chosen passage out while the table has the focus; elsewhere the key stays
     // the field's or the run list's.
     QAction* leaveOut = Action(command::LeaveOut);
@@ -1007,6 +1011,26 @@ void MainWindow::OnLeaveOut() {
     after.Set(row, !before.Contains(row));
     resultsPanel->SetLeftOut(after);
     PushLeftOutStep(before, after);
+}
+
+void MainWindow::PushExperimentStep(int run, const ExperimentSetup& before,
+                                    const ExperimentSetup& after) {
+    if (restoringExperiment) {
+        return;
+    }
+    // Undo and redo choose the run's experiment in the panel again, which writes it into the
+    // run; that choice is not a step of its own.
+    const auto restore = [this, run](const ExperimentSetup& setup) {
+        restoringExperiment = true;
+        if (session->ShownRun() != run) {
+            session->ShowRun(run);
+        }
+        resultsPanel->Choose(setup);
+        restoringExperiment = false;
+    };
+    PushUndo(
+        QStringLiteral("Change of run %1's experiment").arg(run),
+        [restore, before] { restore(before); }, [restore, after] { restore(after); });
 }
 
 void MainWindow::PushLeftOutStep(const LeftOutPassages& before, const LeftOutPassages& after) {

@@ -166,6 +166,8 @@ class MainWindow : public QMainWindow, public CommandTarget {
     WindowLayout Layout() const;
     // Makes the change of the shown run's passages left out, from `before` to `after` (done
     // already), an undoable step.
+    // A change of the experiment or its parameters of finished run `run`, as one undo step.
+    void PushExperimentStep(int run, const ExperimentSetup& before, const ExperimentSetup& after);
     void PushLeftOutStep(const LeftOutPassages& before, const LeftOutPassages& after);
     // The printed report's pages after the display: the shown run's header and table; none
     // while it is being measured or when no run is shown.
@@ -203,6 +205,7 @@ class MainWindow : public QMainWindow, public CommandTarget {
     ViewState keptView;
     WindowLayout keptLayout;
     // The layout is written once a move or a resize has come to rest.
+    bool restoringExperiment = false;  // an undo step chooses a run's experiment again
     QTimer* layoutChange = nullptr;
     // Made on first use: finding the printers takes time the start-up should not spend.
     std::unique_ptr<QPrinter> printer;

@@ -289,10 +289,14 @@ void ResultsPanel::ReadControls() {
     setup.gateDistance.uncertainty = gateDistanceUncertainty->value();
     if (KeptRun* shown = runs.Find(session.ShownRun())) {
         if (shown->run.experiment != setup || shown->run.leftOut != leftOut) {
+            const ExperimentSetup previous = shown->run.experiment;
             shown->run.experiment = setup;
             shown->run.leftOut = leftOut;
             runs.SetModified(true);
             Q_EMIT experimentChanged();
+            if (previous != setup) {
+                Q_EMIT experimentEdited(shown->run.number, previous);
+            }
         }
     }
     if (setup != before) {

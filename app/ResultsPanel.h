@@ -63,6 +63,8 @@ class ResultsPanel : public QDockWidget {
     void leftOutChanged();
     // The user changed the passages left out in the text field; they were `before`.
     void leftOutEdited(const LeftOutPassages& before);
+    // The user changed the experiment or a parameter of run `run`, shown; it was `before`.
+    void experimentEdited(int run, const sonotime::ExperimentSetup& before);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -166,6 +166,40 @@ class ResultsPanelTest : public QObject {
         QVERIFY2(!program.Shown().contains(QStringLiteral("needs")), qPrintable(program.Shown()));
     }
 
+    // A change of a finished run's experiment parameter is a step of Edit > Undo: undo gives
+    // the run its former length and the panel its former numbers, redo the new ones.
+    void AChangeOfTheExperimentCanBeUndone() {
+        OpenedTake program(12);
+        QVERIFY(program.opened);
+        MainWindow& window = program.Window();
+        const int run = window.Session().ShownRun();
+        QVERIFY(run > 0);
+        program.ChooseExperiment(Experiment::Pendulum);
+        QVERIFY(program.Settle());
+        auto* length = program.Panel().findChild<QDoubleSpinBox*>(QStringLiteral("pendulumLength"));
+        length->setValue(0.64);
+        QVERIFY(program.Settle());
+        const QString at64 = program.Shown();
+        length->setValue(0.5);
+        QVERIFY(program.Settle());
+        const QString at50 = program.Shown();
+        QVERIFY(at50 != at64);
+        QCOMPARE(window.UndoStack().undoText(),
+                 QStringLiteral("Change of run %1's experiment").arg(run));
+
+        window.ExecuteCommand(EditUndo);
+        QVERIFY(program.Settle());
+        QCOMPARE(window.Document().Runs().Find(run)->run.experiment.pendulumLength.value, 0.64);
+        QCOMPARE(program.Panel().Setup().pendulumLength.value, 0.64);
+        QCOMPARE(program.Shown(), at64);
+        window.ExecuteCommand(EditRedo);
+        QVERIFY(program.Settle());
+        QCOMPARE(window.Document().Runs().Find(run)->run.experiment.pendulumLength.value, 0.5);
+        QCOMPARE(program.Shown(), at50);
+        // Undo and redo themselves are no further steps.
+        QCOMPARE(window.UndoStack().index(), window.UndoStack().count());
+    }
+
     // Pendulum mode toggled over a recording opened under a chosen pendulum keeps the
     // experiment and its length: the opened run measures what was chosen.
     void PendulumModeKeepsTheChosenPendulumOfAnOpenedRecording() {
