@@ -34,12 +34,7 @@ ShownRunAnalysis::~ShownRunAnalysis() {
 }
 
 RunSettings ShownRunAnalysis::SettingsFor(const ShownSound& sound, GatePassages::Gate gate) const {
-    RunSettings wanted = settings;
-    wanted.sampleRate = sound.sampleRate;
-    wanted.clockPpm = sound.clockPpm;
-    wanted.clockPpmUncertainty = sound.clockPpmUncertainty;
-    wanted.twoGates = sound.twoGates;
-    wanted.triggered = sound.triggered;
+    RunSettings wanted = sound.OwnSettingsOver(settings);
     if (sound.twoGates) {
         wanted.channel = gate == GatePassages::A ? InputChannel::Left : InputChannel::Right;
     }

@@ -44,6 +44,17 @@ struct ShownSound {
     // An opened recording's file name (Run::RecordingNameOf), which its run keeps; `file` is
     // then the run's own copy.
     std::string recordingName;
+
+    // `window`'s settings with what is the sound's own: its rate and clock correction, its
+    // number of gates and its trigger.
+    RunSettings OwnSettingsOver(RunSettings window) const {
+        window.sampleRate = sampleRate;
+        window.clockPpm = clockPpm;
+        window.clockPpmUncertainty = clockPpmUncertainty;
+        window.twoGates = twoGates;
+        window.triggered = triggered;
+        return window;
+    }
 };
 
 // A run's tables as measured, which a run read from a document shows.

@@ -694,12 +694,7 @@ void SonotimeSession::OnRunAnalysed(int number, RunAnalysis what) {
     const ShownSound& sound = reanalyser->Shown();
     // The settings that gave the tables; the rate and its clock, the number of gates and the
     // trigger are the sound's own (a change of the number of gates waits for the next start).
-    RunSettings analysedWith = current;
-    analysedWith.sampleRate = sound.sampleRate;
-    analysedWith.clockPpm = sound.clockPpm;
-    analysedWith.clockPpmUncertainty = sound.clockPpmUncertainty;
-    analysedWith.twoGates = sound.twoGates;
-    analysedWith.triggered = sound.triggered;
+    const RunSettings analysedWith = sound.OwnSettingsOver(current);
     const auto keepAnalysis = [&](KeptRun& run) {
         run.run.settings = analysedWith;
         // Every passage the analysis found; the engines hold only the newest of a long run.
