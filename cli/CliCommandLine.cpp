@@ -229,14 +229,16 @@ void AddTableOptions(CLI::App& command, MeasurementOptions& options) {
 void AddParameterOptions(CLI::App& command, MeasurementOptions& options) {
     command
         .add_option("--pendulum-length", options.pendulumLength,
-                    "with stats: g = 4 pi^2 L / T^2 from the mean period T\n"
-                    "(small-angle formula), L in metres, > 0")
+                    "with stats or --experiment pendulum: the pendulum's length\n"
+                    "L in metres (pivot to the bob's centre), > 0; stats give\n"
+                    "g = 4 pi^2 L / T^2 from the mean period T (small-angle formula)")
         ->type_name("L")
         ->check(PositiveNumber("a number of metres"))
         ->group(TableGroup);
     command
         .add_option("--stripe-spacing", options.stripeSpacing,
-                    "with picket: metres from stripe to stripe, > 0")
+                    "with picket or --experiment picket: metres from stripe to\n"
+                    "stripe, > 0")
         ->type_name("S")
         ->check(PositiveNumber("a number of metres"))
         ->group(TableGroup);
