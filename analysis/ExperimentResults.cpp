@@ -341,6 +341,34 @@ void PendulumResults(const CrossingTables& tables, const ExperimentSetup& setup,
         out.plot.band = period.spread->standardDeviation;
     }
 
+    // The swing's amplitude lengthens the period by F = T / T0; F's own uncertainty comes from
+    // the amplitude's.
+    const double amplitude = setup.amplitude ? setup.amplitude->value : 0.0;
+    const double f = PendulumGravity::AmplitudeFactor(amplitude);
+    double relativeF = 0.0;
+    if (setup.amplitude && setup.amplitude->uncertainty > 0.0) {
+        const double step = 0.01;  // degrees
+        const double slope = (PendulumGravity::AmplitudeFactor(amplitude + step) -
+                              PendulumGravity::AmplitudeFactor(std::max(amplitude - step, 0.0))) /
+                             (amplitude + step - std::max(amplitude - step, 0.0));
+        relativeF = slope * setup.amplitude->uncertainty / f;
+    }
+
+    // With an amplitude given, the period a small swing would have: what T^2 = 4 pi^2 L / g
+    // holds for, so that a fit over runs of several lengths gives the g each run gives.
+    std::optional<Result> smallSwing;
+    if (amplitude > 0.0) {
+        std::vector<double> small;
+        for (const double period : periods) {
+            small.push_back(period / f);
+        }
+        std::optional<double> smallCrossings = crossingPart;
+        if (smallCrossings) {
+            *smallCrossings /= f;
+        }
+        smallSwing = MeanResult("T0", "s", small, smallCrossings, relativeF, 1, clock);
+    }
+
     Result g;
     g.quantity = "g";
     g.unit = "m/s^2";
@@ -348,21 +376,10 @@ void PendulumResults(const CrossingTables& tables, const ExperimentSetup& setup,
     // g is 4 pi^2 L / T^2: without a length in range it would read 0, not a result.
     g.missing = Needs("the pendulum's length L", Given(setup.pendulumLength.value));
     if (period.value && g.missing.empty()) {
-        // g = 4 pi^2 L F^2 / T^2, F = T / T0 for the swing's amplitude.
-        const double amplitude = setup.amplitude ? setup.amplitude->value : 0.0;
-        const double f = PendulumGravity::AmplitudeFactor(amplitude);
+        // g = 4 pi^2 L F^2 / T^2.
         const double t = *period.value;
         const double value =
             4 * std::numbers::pi * std::numbers::pi * setup.pendulumLength.value * f * f / (t * t);
-        double relativeF = 0.0;
-        if (setup.amplitude && setup.amplitude->uncertainty > 0.0) {
-            const double step = 0.01;  // degrees
-            const double slope =
-                (PendulumGravity::AmplitudeFactor(amplitude + step) -
-                 PendulumGravity::AmplitudeFactor(std::max(amplitude - step, 0.0))) /
-                (amplitude + step - std::max(amplitude - step, 0.0));
-            relativeF = slope * setup.amplitude->uncertainty / f;
-        }
         g.budget.statistical = value * 2 * period.budget.statistical / t;
         g.budget.parameters = value * std::hypot(Relative(setup.pendulumLength), 2 * relativeF);
         g.budget.clock = value * 2 * clock;
@@ -372,6 +389,9 @@ void PendulumResults(const CrossingTables& tables, const ExperimentSetup& setup,
         Complete(g, value);
     }
     out.results.push_back(std::move(period));
+    if (smallSwing) {
+        out.results.push_back(std::move(*smallSwing));
+    }
     out.results.push_back(std::move(g));
 }
 

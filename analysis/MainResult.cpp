@@ -21,6 +21,13 @@ std::string_view MainQuantityOf(Experiment experiment) {
 }
 
 const ExperimentResults::Result* MainResultOf(const ExperimentResults& results) {
+    // A pendulum whose amplitude is given is plotted by the period of a small swing, which the
+    // length's law holds for.
+    if (results.experiment == Experiment::Pendulum) {
+        if (const ExperimentResults::Result* small = results.Find("T0")) {
+            return small;
+        }
+    }
     return results.Find(std::string(MainQuantityOf(results.experiment)));
 }
 

@@ -14,7 +14,8 @@ namespace sonotime {
 std::string_view MainQuantityOf(Experiment experiment);
 
 // The run's main result among `results` (with or without a value), or null when its
-// experiment gives none.
+// experiment gives none. A pendulum's is T0, the period of a small swing, when its amplitude
+// is given.
 const ExperimentResults::Result* MainResultOf(const ExperimentResults& results);
 
 // One run as the fit over runs takes it: its number, its value of the varied quantity, whether

@@ -21,6 +21,7 @@ RunsGraph RunsGraphOf(std::span<const Run> runs, const VariedQuantity& quantity,
         const ExperimentResults results = ExperimentResultsOf(run);
         graph.yName = MainQuantityOf(results.experiment);
         if (const ExperimentResults::Result* main = MainResultOf(results)) {
+            graph.yName = main->quantity;
             graph.yUnit = main->unit;
         }
         break;

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "MainResult.h"
+#include "PendulumGravity.h"
 
 namespace sonotime {
 namespace {
@@ -15,15 +16,20 @@ namespace {
 constexpr double TrueG = 9.81;
 
 // A pendulum run of `length` m: 21 passages one period apart (pendulum mode keeps every other
-// passage), the periods scattered by a few tenths of a millisecond.
-Run PendulumRun(int number, double length) {
+// passage), the periods scattered by a few tenths of a millisecond. A swing of `amplitude`
+// degrees takes longer than a small one; the amplitude is entered with the run.
+Run PendulumRun(int number, double length, double amplitude = 0.0) {
     Run run;
     run.number = number;
     run.settings.pendulum = true;
     run.experiment.experiment = Experiment::Pendulum;
     run.experiment.pendulumLength = {length, 0.001};
     run.tables.pendulumMode = true;
-    const double period = 2.0 * std::numbers::pi * std::sqrt(length / TrueG);
+    if (amplitude > 0.0) {
+        run.experiment.amplitude = Measured{amplitude, 0.0};
+    }
+    const double period = 2.0 * std::numbers::pi * std::sqrt(length / TrueG) *
+                          PendulumGravity::AmplitudeFactor(amplitude);
     double time = 0.5;
     for (int k = 0; k < 21; ++k) {
         if (k > 0) {
@@ -39,11 +45,11 @@ Run PendulumRun(int number, double length) {
     return run;
 }
 
-std::vector<Run> Pendulums() {
+std::vector<Run> Pendulums(double amplitude = 0.0) {
     std::vector<Run> runs;
     const double lengths[] = {0.2, 0.4, 0.6, 0.8, 1.0};
     for (int i = 0; i < 5; ++i) {
-        runs.push_back(PendulumRun(i + 1, lengths[i]));
+        runs.push_back(PendulumRun(i + 1, lengths[i], amplitude));
     }
     return runs;
 }
@@ -70,6 +76,27 @@ TEST(RunResultsTest, FivePendulumsGiveGWithinItsUncertainty) {
     ASSERT_TRUE(fit.derived->uncertainty);
     EXPECT_GT(*fit.derived->uncertainty, 0.0);
     EXPECT_NEAR(fit.derived->value, TrueG, *fit.derived->uncertainty);
+}
+
+TEST(RunResultsTest, WideSwingsGiveTheGOfEachRunWhenTheirAmplitudeIsGiven) {
+    // Swung at 10 degrees, each period is 0.19 % longer than a small swing's: T^2 against L
+    // from the periods themselves would give g 0.38 % low, far outside its uncertainty, while
+    // each run's own g takes the amplitude into account.
+    const std::vector<sonotime::Run> runs = Pendulums(10.0);
+    for (const sonotime::Run& run : runs) {
+        const ExperimentResults results = ExperimentResultsOf(run);
+        const ExperimentResults::Result* main = MainResultOf(results);
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(main->quantity, "T0");
+        ASSERT_TRUE(main->value && results.Find("period")->value);
+        EXPECT_NEAR(*main->value * PendulumGravity::AmplitudeFactor(10.0),
+                    *results.Find("period")->value, 1e-12);
+        EXPECT_NEAR(*results.Find("g")->value, TrueG, 3 * *results.Find("g")->uncertainty);
+    }
+    const RunsFit fit = RunsFitOf(runs, RunsLaw::Square, {"L", "m"});
+    ASSERT_EQ(fit.problem, "");
+    ASSERT_TRUE(fit.derived && fit.derived->uncertainty);
+    EXPECT_NEAR(fit.derived->value, TrueG, 2 * *fit.derived->uncertainty);
 }
 
 TEST(RunResultsTest, RunsTheFitCannotTakeSayWhy) {
