@@ -95,23 +95,27 @@ int MeasureTwoGates(SoundFileReader& reader, const std::string& path,
     return 0;
 }
 
-// Two gates: the pairs of both gates' passages, printed, and the picture.
+// Two gates: the pairs of both gates' passages, printed, and the picture. `resultOptions` give
+// the results the picture shows (a document's run: its own experiment, whatever the table).
 int RunTwoGateAnalysis(SoundFileReader& reader, const std::string& path,
-                       const MeasurementOptions& options, const PictureOptions& picture,
-                       std::span<const SoundGap> gaps, std::FILE* out, std::FILE* err) {
+                       const MeasurementOptions& options, const MeasurementOptions& resultOptions,
+                       const PictureOptions& picture, std::span<const SoundGap> gaps,
+                       std::FILE* out, std::FILE* err) {
     TwoGateMeasurement gates;
     if (const int failed = MeasureTwoGates(reader, path, options, gaps, gates, err)) {
         return failed;
     }
     std::optional<ExperimentResults> results;
-    if (options.results == ResultTable::Experiment || picture.results) {
+    if (options.results == ResultTable::Experiment ||
+        picture.ShowsResultsOf(resultOptions.Setup().experiment)) {
         // Both gates' from one reading of the sound, its values in a scratch file rather than
         // in memory (an hour of two gates is 600 MB).
         const auto crossings =
             CrossingUncertaintyFromSound(path, gates.settings, gaps, gates, err,
                                          std::filesystem::temp_directory_path().string());
-        results = TwoGateExperimentResultsOf(gates, options, crossings ? &crossings->a : nullptr,
-                                             crossings ? &crossings->b : nullptr);
+        results =
+            TwoGateExperimentResultsOf(gates, resultOptions, crossings ? &crossings->a : nullptr,
+                                       crossings ? &crossings->b : nullptr);
     }
     if (options.results == ResultTable::Experiment) {
         if (const int exitCode = PrintExperimentResults(*results, options, out, err);
@@ -194,10 +198,13 @@ int MeasureOneGate(SoundFileReader& reader, const std::string& path, const std::
 }
 
 // `name` is how messages call the sound: its path, or the document and the run. A run's kept
-// sound comes with the `gaps` where the live run lost sound, put back in the analysis.
+// sound comes with the `gaps` where the live run lost sound, put back in the analysis, and with
+// `resultOptions`, its own experiment for the results a picture shows (null: `options`).
 int AnalyseRecording(const std::string& path, const std::string& name,
                      const MeasurementOptions& options, const PictureOptions& requestedPicture,
-                     std::FILE* out, std::FILE* err, std::span<const SoundGap> gaps = {}) {
+                     std::FILE* out, std::FILE* err, std::span<const SoundGap> gaps = {},
+                     const MeasurementOptions* resultOptions = nullptr) {
+    const MeasurementOptions& forResults = resultOptions != nullptr ? *resultOptions : options;
     PictureOptions picture = requestedPicture;
     picture.source = name;
     SoundFileReader reader;
@@ -205,7 +212,7 @@ int AnalyseRecording(const std::string& path, const std::string& name,
         return failed;
     }
     if (options.TwoGates()) {
-        return RunTwoGateAnalysis(reader, path, options, picture, gaps, out, err);
+        return RunTwoGateAnalysis(reader, path, options, forResults, picture, gaps, out, err);
     }
     MeasurementEngine engine(1000);
     AcquisitionSettings settings;
@@ -214,9 +221,10 @@ int AnalyseRecording(const std::string& path, const std::string& name,
         return failed;
     }
     std::optional<ExperimentResults> results;
-    if (options.results == ResultTable::Experiment || picture.results) {
+    if (options.results == ResultTable::Experiment ||
+        picture.ShowsResultsOf(forResults.Setup().experiment)) {
         const auto crossings = CrossingUncertaintyFromSound(path, settings, gaps, engine, err);
-        results = ExperimentResultsOf(engine, options, crossings ? &*crossings : nullptr);
+        results = ExperimentResultsOf(engine, forResults, crossings ? &*crossings : nullptr);
     }
     if (options.results == ResultTable::Experiment) {
         if (const int exitCode = PrintExperimentResults(*results, options, out, err);
@@ -385,8 +393,15 @@ int AnalyseDocumentRun(const CliRequest& request, std::FILE* out, std::FILE* err
     }
     PictureOptions picture = request.picture;
     picture.documentRun = *run;
+    // Whatever table is printed, the results plot and the report show the run's results: its
+    // experiment with its parameters and passages left out.
+    MeasurementOptions resultOptions = options;
+    if (options.results != ResultTable::Experiment) {
+        resultOptions.results = ResultTable::Experiment;
+        TakeSavedExperiment(request, *run, resultOptions);
+    }
     return AnalyseRecording(run->sound.file.string(), name, options, picture, out, err,
-                            run->sound.gaps);
+                            run->sound.gaps, &resultOptions);
 }
 
 }  // namespace

@@ -28,6 +28,10 @@ std::optional<int> ParseSide(std::string_view text) {
 
 }  // namespace
 
+bool PictureOptions::ShowsResultsOf(Experiment experiment) const {
+    return results || (report && format == PictureFormat::Pdf && experiment != Experiment::Gate);
+}
+
 ViewState PictureOptions::AllColumns() {
     ViewState view;
     view.showTimeInstants = view.showTimeDifferences = view.showObjectSpeed = true;

@@ -33,6 +33,10 @@ struct PictureOptions {
     // The experiment's results plot in place of a display (--display results).
     bool results = false;
 
+    // Whether the picture shows an experiment's results: the results plot, or a printed report
+    // of any experiment but the plain gate (which prints its results after its table).
+    bool ShowsResultsOf(Experiment experiment) const;
+
     // The level-crossing display shows all its columns unless told otherwise.
     static ViewState AllColumns();
 };

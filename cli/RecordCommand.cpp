@@ -195,7 +195,8 @@ int RunRecording(const CliRequest& request, std::FILE* out, std::FILE* err) {
     // How sure each crossing is comes from the run's sound, when it was kept whole.
     const bool soundAtHand = !options.keepPath.empty() && loss.gaps == 0;
     std::optional<ExperimentResults> results;
-    if (options.results == ResultTable::Experiment || request.picture.results) {
+    if (options.results == ResultTable::Experiment ||
+        request.picture.ShowsResultsOf(options.Setup().experiment)) {
         if (options.TwoGates()) {
             std::optional<CrossingUncertainty> crossingsA;
             std::optional<CrossingUncertainty> crossingsB;

@@ -301,6 +301,27 @@ TEST_F(AnalyzeRunTest, TheReportOfARunIsThatRunsOwn) {
     EXPECT_NE(text.find("sound: complete"), std::string::npos) << text;
 }
 
+// Whatever table is printed, a run's report is of its own experiment: a pendulum's names it and
+// prints its results, g from its own length, as `--table results` gives them.
+TEST_F(AnalyzeRunTest, TheReportOfARunHoldsItsOwnResults) {
+    const testing::CliOutcome results =
+        Analyze({"--run", "1", "--table", "results", "--format", "csv", document});
+    ASSERT_EQ(results.exitCode, 0) << results.err;
+    const std::size_t row = results.out.find("\ng,");
+    ASSERT_NE(row, std::string::npos) << results.out;
+    const std::size_t value = results.out.find(',', row + 3) + 1;
+    const std::string g = results.out.substr(value, results.out.find(',', value) - value);
+
+    const std::string pdf = (folder / "run1.pdf").string();
+    const testing::CliOutcome report =
+        Analyze({"--run", "1", "--picture", pdf, "--report", document});
+    ASSERT_EQ(report.exitCode, 0) << report.err;
+    const std::string text = testing::CommandOutput("pdftotext -layout '" + pdf + "' -");
+    EXPECT_NE(text.find("experiment: pendulum"), std::string::npos) << text;
+    EXPECT_NE(text.find("Results (Pendulum)"), std::string::npos) << text;
+    EXPECT_NE(text.find(g), std::string::npos) << "g " << g << " in\n" << text;
+}
+
 TEST_F(AnalyzeRunTest, SaysWhyARunCannotBeAnalysed) {
     const std::string empty = (folder / "empty.sonotime").string();
     testing::WriteRecording(empty, {});  // replaced at once by an empty file
