@@ -314,6 +314,13 @@ void ReadPassages(SqliteDatabase& db, const std::string& table, Run& run, Crossi
             throw damaged(passage + " enters before passage " + std::to_string(k));
         }
         tables.entryTimes.push_back(entry);
+        // A time from one entry to the next and a speed are never negative; the results would
+        // pass such an interval by or take its speed, and give another answer than the run's.
+        for (const int column : {2, 4}) {
+            if (select.Type(column) != SQLITE_NULL && select.Real(column) < 0.0) {
+                throw damaged(passage + ": its " + what[column - 1] + " is negative");
+            }
+        }
         if (k > 0) {
             tables.intervals.push_back(select.Real(2));
         }
