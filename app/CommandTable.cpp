@@ -26,6 +26,10 @@ bool Never(const CommandState&) {
 bool HasData(const CommandState& s) {
     return s.hasData;
 }
+// Copy: the shown run's values, or the runs table's rows while it has the focus.
+bool HasSomethingToCopy(const CommandState& s) {
+    return s.hasData || s.runsTableFocused;
+}
 bool IdleWithShownRun(const CommandState& s) {
     return !s.running && s.shownRun > 0;
 }
@@ -162,7 +166,7 @@ const CommandRow Rows[] = {
 
     // Edit
     {EditCopy, "&Copy\tCtrl+C", "Copy the selection and put it on the Clipboard", "Copy", "copy",
-     "Ctrl+C", "Ctrl+Ins", [](CommandTarget& w) { w.OnCopy(); }, HasData},
+     "Ctrl+C", "Ctrl+Ins", [](CommandTarget& w) { w.OnCopy(); }, HasSomethingToCopy},
     {EditUndo, "&Undo\tCtrl+Z", "Undo the last change to a kept run", "Undo", "", "Ctrl+Z",
      "Alt+Backspace", [](CommandTarget& w) { w.OnUndo(); }, CanUndo},
     {EditRedo, "&Redo\tCtrl+Shift+Z", "Do again what was undone", "Redo", "", "Ctrl+Shift+Z",

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
@@ -34,6 +35,7 @@
 #include "CommandTable.h"
 #include "DocumentFile.h"
 #include "ExportLayoutFor.h"
+#include "FieldShortcuts.h"
 #include "FileReplacement.h"
 #include "HelpWindow.h"
 #include "LambdaCommand.h"
@@ -219,6 +221,20 @@ MainWindow::MainWindow(MeasurementEngine& engine, AcquisitionSettings& settings,
 
     classroom = new Classroom(*session, document.Runs(), this);
 
+    // The window's keys work from a panel's fields too, but for the edit commands a field has
+    // of its own.
+    QList<QKeySequence> windowKeys;
+    for (const CommandRow& row : CommandTable()) {
+        using namespace command;
+        if (row.id != EditCopy && row.id != EditCut && row.id != EditPaste && row.id != EditUndo &&
+            row.id != EditRedo) {
+            windowKeys << ShortcutsOf(row);
+        }
+    }
+    qApp->installEventFilter(new FieldShortcuts(*this, std::move(windowKeys)));
+    // Copy takes the runs table's rows while it has the focus.
+    connect(qApp, &QApplication::focusChanged, this, &MainWindow::UpdateCommandStates);
+
     RebuildRecentFileItems();
     UpdateTitle();
     UpdateCommandStates();
@@ -243,6 +259,8 @@ MainWindow::MainWindow(MeasurementEngine& engine, AcquisitionSettings& settings,
 }
 
 MainWindow::~MainWindow() {
+    // The focus moves while the window goes; the commands' rules must not read it then.
+    disconnect(qApp, nullptr, this, nullptr);
     // Closing hides the docks and bars, which would note a layout change on a window half gone.
     for (QDockWidget* panel : findChildren<QDockWidget*>()) {
         disconnect(panel, nullptr, this, nullptr);
@@ -392,6 +410,7 @@ CommandState MainWindow::Snapshot() const {
     state.view = view->State();
     state.pendulum = session->Settings().pendulum;
     state.hasData = session->HasData();
+    state.runsTableFocused = runsTable != nullptr && runsTable->TableHasFocus();
     state.shownRun = session->ShownRun();
     state.chosenPassage = session->ChosenPassage();
     state.chosenLeftOut = state.chosenPassage > 0 && resultsPanel != nullptr &&
@@ -654,8 +673,9 @@ void MainWindow::OnFileNew() {
 }
 
 void MainWindow::OnFileOpen() {
-    const QString path = UserPrompts::Current().chooseFileToOpen(this);
+    const QString path = UserPrompts::Current().chooseFileToOpen(this, DialogFolder());
     if (!path.isEmpty()) {
+        NoteDialogFolder(path);
         OpenDocument(path);
     }
 }
@@ -667,18 +687,18 @@ void MainWindow::OnFileSave() {
 bool MainWindow::SaveDocument() {
     if (document.PathName().isEmpty()) {
         const QString path = UserPrompts::Current().chooseFileToSave(
-            this, QDir::current().filePath(document.Title()));
+            this, SuggestedPath(QStringLiteral(".sonotime")));
+        NoteDialogFolder(path);
         return !path.isEmpty() && SaveDocumentAs(path);
     }
     return SaveDocumentAs(document.PathName());
 }
 
 void MainWindow::OnFileSaveAs() {
-    const QString suggested = document.PathName().isEmpty()
-                                  ? QDir::current().filePath(document.Title())
-                                  : document.PathName();
-    const QString path = UserPrompts::Current().chooseFileToSave(this, suggested);
+    const QString path =
+        UserPrompts::Current().chooseFileToSave(this, SuggestedPath(QStringLiteral(".sonotime")));
     if (!path.isEmpty()) {
+        NoteDialogFolder(path);
         SaveDocumentAs(path);
     }
 }
@@ -693,13 +713,12 @@ void MainWindow::OnSaveRecording() {
         UserPrompts::Current().showMessage(this, refusal);
         return;
     }
-    const QString base = QFileInfo(document.Title()).completeBaseName();
-    const QString suggested =
-        QDir::current().filePath(QStringLiteral("%1 run %2.wav").arg(base).arg(shown->run.number));
+    const QString suggested = SuggestedPath(QStringLiteral(" run %1.wav").arg(shown->run.number));
     const QString path = UserPrompts::Current().chooseSoundToSave(this, suggested);
     if (path.isEmpty()) {
         return;
     }
+    NoteDialogFolder(path);
     const std::string error =
         WriteSoundChannel(shown->run.sound.file.string(), shown->run.settings.channel,
                           path.toStdString(), shown->run.settings.twoGates);
@@ -713,12 +732,12 @@ void MainWindow::OnSaveRecording() {
 void MainWindow::OnFileExport() {
     const KeptRun* shown = document.Runs().Find(session->ShownRun());
     const bool hasShownRun = shown != nullptr && !shown->running;
-    const QString base = QFileInfo(document.Title()).completeBaseName();
     const UserPrompts::ExportRequest request =
-        UserPrompts::Current().chooseExport(this, hasShownRun, QDir::current().filePath(base));
+        UserPrompts::Current().chooseExport(this, hasShownRun, SuggestedPath(QString()));
     if (request.path.isEmpty()) {
         return;
     }
+    NoteDialogFolder(request.path);
     std::vector<Run> runs;
     if (request.choice.allRuns || !hasShownRun) {
         runs = document.Runs().FinishedRuns();
@@ -816,10 +835,31 @@ void MainWindow::OnOptions() {
     }
 }
 
+QString MainWindow::DialogFolder() const {
+    if (!document.PathName().isEmpty()) {
+        return QFileInfo(document.PathName()).absolutePath();
+    }
+    return lastDialogFolder.isEmpty() ? QDir::currentPath() : lastDialogFolder;
+}
+
+QString MainWindow::SuggestedPath(const QString& ending) const {
+    return QDir(DialogFolder()).filePath(QFileInfo(document.Title()).completeBaseName() + ending);
+}
+
+void MainWindow::NoteDialogFolder(const QString& chosen) {
+    if (!chosen.isEmpty()) {
+        lastDialogFolder = QFileInfo(chosen).absolutePath();
+    }
+}
+
 void MainWindow::OnCopy() {
-    // While the results table has the focus, Copy takes the results.
+    // While the results table or the runs table has the focus, Copy takes its rows.
     if (resultsPanel->TableHasFocus()) {
         resultsPanel->CopyResults();
+        return;
+    }
+    if (runsTable->TableHasFocus()) {
+        runsTable->CopyRows();
         return;
     }
     session->CopyToClipboard(ExportLayoutFor(view->State()));

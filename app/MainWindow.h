@@ -161,6 +161,13 @@ class MainWindow : public QMainWindow, public CommandTarget {
     void UpdateRunText();
     void OnSessionCloseRequest(QSessionManager& manager);
     QPrinter& Printer();
+    // Where the file dialogs begin: the open document's folder, else the folder last chosen in
+    // one, else the working folder.
+    QString DialogFolder() const;
+    // A file of that folder named as the document is, with `ending` (".sonotime", " run 2.wav").
+    QString SuggestedPath(const QString& ending) const;
+    // `chosen`'s folder is the one the dialogs next begin in, while no document is open.
+    void NoteDialogFolder(const QString& chosen);
     // Writes what changed since it was last kept (nothing before KeepSettings).
     void KeepChangedSettings();
     WindowLayout Layout() const;
@@ -207,6 +214,7 @@ class MainWindow : public QMainWindow, public CommandTarget {
     // The layout is written once a move or a resize has come to rest.
     bool restoringExperiment = false;  // an undo step chooses a run's experiment again
     QTimer* layoutChange = nullptr;
+    QString lastDialogFolder;
     // Made on first use: finding the printers takes time the start-up should not spend.
     std::unique_ptr<QPrinter> printer;
 };

@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "DisplayOutput.h"
 #include "MainResult.h"
 #include "Readout.h"
 #include "RunList.h"
@@ -361,6 +362,14 @@ void RunsTablePanel::OnQuantityEdited() {
     pushUndo(
         QStringLiteral("Change of the varied quantity"), [put, before] { put(before); },
         [put, after] { put(after); });
+}
+
+bool RunsTablePanel::TableHasFocus() const {
+    return table->hasFocus();
+}
+
+void RunsTablePanel::CopyRows() const {
+    CopyRunsResultsToClipboard(document.Runs().FinishedRuns(), document.Quantity(), graph.fit);
 }
 
 void RunsTablePanel::Refuse(const QString& why) {

@@ -54,6 +54,13 @@ class RunsTablePanel : public QDockWidget {
     void SetLaw(RunsLaw law);
     RunsLaw Law() const;
 
+    // Whether the table of the runs has the focus (Edit > Copy then takes its rows).
+    bool TableHasFocus() const;
+    // Puts the table's rows on the clipboard, a header and a row a run, tab-separated for a
+    // spreadsheet: each run's value and result as numbers, with the user's decimal separator,
+    // as an export's results over runs has them.
+    void CopyRows() const;
+
     QTableWidget& Table() { return *table; }
     QLineEdit& QuantityField() { return *quantity; }
     const RunsGraph& Graph() const { return graph; }

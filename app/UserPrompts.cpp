@@ -41,8 +41,8 @@ UserPrompts UserPrompts::QtDialogs() {
                         parent);
         box.exec();
     };
-    prompts.chooseFileToOpen = [](QWidget* parent) {
-        QFileDialog dialog(parent, QStringLiteral("Open"));
+    prompts.chooseFileToOpen = [](QWidget* parent, const QString& folder) {
+        QFileDialog dialog(parent, QStringLiteral("Open"), folder);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         OfferFilters(dialog, {QString::fromLatin1(OpenableFilter)});
@@ -96,8 +96,9 @@ UserPrompts UserPrompts::QtDialogs() {
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setNameFilter(ExportDialog::FilterOf(last.format));
         const std::string_view extension = ExportFormatExtension(last.format).substr(1);
-        dialog.setDefaultSuffix(QString::fromLatin1(extension.data(), extension.size()));
-        dialog.selectFile(suggestedName);
+        const QString suffix = QString::fromLatin1(extension.data(), extension.size());
+        dialog.setDefaultSuffix(suffix);
+        dialog.selectFile(suggestedName + QLatin1Char('.') + suffix);
         if (dialog.exec() != QDialog::Accepted) {
             return ExportRequest{};
         }

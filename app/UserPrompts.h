@@ -14,14 +14,15 @@ namespace sonotime {
 struct UserPrompts {
     // A modal message box with one OK button.
     std::function<void(QWidget* parent, const QString& text)> showMessage;
-    // The file to open, or empty when the user cancels.
-    std::function<QString(QWidget* parent)> chooseFileToOpen;
+    // The file to open, chosen beginning in `folder`, or empty when the user cancels.
+    std::function<QString(QWidget* parent, const QString& folder)> chooseFileToOpen;
     // The file to save under, or empty when the user cancels.
     std::function<QString(QWidget* parent, const QString& suggestedName)> chooseFileToSave;
     // The sound file (.wav or .flac) to save a run's sound in, or empty when the user cancels.
     std::function<QString(QWidget* parent, const QString& suggestedName)> chooseSoundToSave;
     // File > Export...: what to write (ExportDialog) and the file to write it to; an empty path
-    // when the user cancels.
+    // when the user cancels. `suggestedName` is a path without an ending: the format chosen
+    // gives it its own.
     struct ExportRequest {
         QString path;
         ExportChoice choice;

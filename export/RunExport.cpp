@@ -10,7 +10,9 @@
 #include "FileReplacement.h"
 #include "GatePairing.h"
 #include "Run.h"
+#include "RunResults.h"
 #include "RunWorkbook.h"
+#include "RunsResultsTable.h"
 #include "TableText.h"
 
 namespace sonotime {
@@ -83,7 +85,8 @@ void WriteRunTable(const Run& run, TableCells& table) {
     WriteGatesTable(pairing, true, MicrosecondDecimals, table);
 }
 
-std::string BuildRunsText(std::span<const Run> runs, TableFormat format) {
+std::string BuildRunsText(std::span<const Run> runs, TableFormat format,
+                          const ResultsOverRuns* overRuns) {
     DelimitedTable table(format);
     for (const Run& run : runs) {
         if (runs.size() > 1) {
@@ -94,6 +97,17 @@ std::string BuildRunsText(std::span<const Run> runs, TableFormat format) {
             table.EndRow();
         }
     }
+    if (overRuns != nullptr) {
+        // Several runs' tables end in their empty row already; one run's table does not.
+        if (runs.size() == 1) {
+            table.EndRow();
+        }
+        table.Text(ResultsOverRunsTitle).EndRow();
+        const RunsFit fit = RunsFitOf(runs, overRuns->law, overRuns->quantity);
+        WriteRunsResultsTable(runs, overRuns->quantity, fit, table);
+        table.EndRow();
+        WriteRunsFitTable(fit, table);
+    }
     return table.Take();
 }
 
@@ -102,7 +116,7 @@ std::string ExportRuns(const fs::path& file, std::span<const Run> runs, ExportFo
     const std::string error = ReplaceFile(file, 0666, [&](const fs::path& temp) {
         return format == ExportFormat::Xlsx
                    ? WriteRunWorkbook(temp, runs, overRuns)
-                   : WriteText(temp, BuildRunsText(runs, TextFormatOf(format)));
+                   : WriteText(temp, BuildRunsText(runs, TextFormatOf(format), overRuns));
     });
     return error.empty() ? error : "Cannot export to \"" + file.string() + "\": " + error;
 }

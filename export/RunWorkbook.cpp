@@ -177,7 +177,7 @@ std::string WriteRunWorkbook(const std::filesystem::path& file, std::span<const 
     WriteRunsTable(runs, runsCells);
     worksheet_set_column(runsSheet, 1, 1, 20, nullptr);
     if (overRuns != nullptr) {
-        lxw_worksheet* sheet = addSheet("Results over runs");
+        lxw_worksheet* sheet = addSheet(ResultsOverRunsTitle);
         if (sheet == nullptr) {
             workbook_close(workbook);
             return "the workbook cannot be made";

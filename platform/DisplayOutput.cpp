@@ -8,10 +8,12 @@
 #include <QWidget>
 
 #include "ClipboardText.h"
+#include "DelimitedTable.h"
 #include "DrawFirstSight.h"
 #include "PrintedReport.h"
 #include "QtDrawingSurface.h"
 #include "ResultsText.h"
+#include "RunsResultsTable.h"
 #include "TableText.h"
 
 namespace sonotime {
@@ -69,8 +71,9 @@ void PrintReport(QPrinter& printer, PrintedReport& report) {
 namespace {
 
 std::string PutOnClipboard(std::string text) {
+    // The tables' texts are UTF-8: a quantity a user named "θ [°]" stays as typed.
     QGuiApplication::clipboard()->setText(
-        QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     return text;
 }
 
@@ -84,6 +87,13 @@ std::string CopyTableToClipboard(const MeasurementEngine& engine, ExportLayout l
 std::string CopyGatesTableToClipboard(const GatePairing& pairing) {
     return PutOnClipboard(BuildGatesTableText(pairing, TableFormat::Clipboard,
                                               DecimalSeparatorOf(QLocale::system())));
+}
+
+std::string CopyRunsResultsToClipboard(std::span<const Run> runs, const VariedQuantity& quantity,
+                                       const RunsFit& fit) {
+    DelimitedTable table(TableFormat::Clipboard, DecimalSeparatorOf(QLocale::system()));
+    WriteRunsResultsTable(runs, quantity, fit, table);
+    return PutOnClipboard(table.Take());
 }
 
 std::string CopyResultsToClipboard(const ExperimentResults& results) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <span>
 #include <string>
 
 #include "DisplayPainter.h"
@@ -14,6 +15,9 @@ class QWidget;
 namespace sonotime {
 
 class PrintedReport;
+struct Run;
+struct RunsFit;
+struct VariedQuantity;
 
 // One paint of the view: the display is laid out from the widget's whole client rectangle and
 // drawn into the window's backing store within `area`, at the screen's own pixel density, and
@@ -40,5 +44,9 @@ std::string CopyTableToClipboard(const MeasurementEngine& engine, ExportLayout l
 std::string CopyGatesTableToClipboard(const GatePairing& pairing);
 // An experiment's results as their table, with the user's decimal separator.
 std::string CopyResultsToClipboard(const ExperimentResults& results);
+// The results over runs as their table (WriteRunsResultsTable), with the user's decimal
+// separator.
+std::string CopyRunsResultsToClipboard(std::span<const Run> runs, const VariedQuantity& quantity,
+                                       const RunsFit& fit);
 
 }  // namespace sonotime

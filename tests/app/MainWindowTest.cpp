@@ -146,7 +146,7 @@ class MainWindowTest : public QObject {
         saveDialogs = 0;
         UserPrompts& prompts = UserPrompts::Current();
         prompts.showMessage = [this](QWidget*, const QString& text) { messages << text; };
-        prompts.chooseFileToOpen = [this](QWidget*) { return fileToOpen; };
+        prompts.chooseFileToOpen = [this](QWidget*, const QString&) { return fileToOpen; };
         prompts.chooseFileToSave = [this](QWidget*, const QString&) {
             ++saveDialogs;
             return fileToSave;

@@ -88,7 +88,7 @@ class RunSafetyTest : public QObject {
         UserPrompts& prompts = UserPrompts::Current();
         prompts.showMessage = [this](QWidget*, const QString& text) { messages << text; };
         prompts.chooseFileToSave = [this](QWidget*, const QString&) { return fileToSave; };
-        prompts.chooseFileToOpen = [this](QWidget*) { return fileToOpen; };
+        prompts.chooseFileToOpen = [this](QWidget*, const QString&) { return fileToOpen; };
         prompts.askToSaveChanges = [](QWidget*, const QString&) {
             return UserPrompts::SaveChoice::Discard;
         };

@@ -1,12 +1,18 @@
 // The results over runs in the window: the runs table with each run's value and result, the
 // graph and the law fitted, the same as the command line's, and every edit undoable and saved.
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <numbers>
 
@@ -14,6 +20,8 @@
 #include "AppTestSuites.h"
 #include "CommandIds.h"
 #include "DocumentFile.h"
+#include "ExportDialog.h"
+#include "KeptSettings.h"
 #include "MainWindow.h"
 #include "ReportPages.h"
 #include "RunsTablePanel.h"
@@ -38,6 +46,8 @@ struct Program {
         commandLine.source = "demo";
         commandLine.document = document;
         QString error;
+        // A fresh profile for every window: nothing one test leaves is another's start.
+        KeptSettings::Forget();
         if (!app.InitInstance(commandLine, error)) {
             qFatal("start-up failed: %s", qPrintable(error));
         }
@@ -79,6 +89,64 @@ std::vector<std::vector<std::string>> CliTable(const QStringList& arguments) {
     }
     return TabSeparatedCells(cli.readAllStandardOutput().toStdString());
 }
+
+// The dialogs of Qt in place of the test's answers while it lives, but for the messages and the
+// question whether to save, which stay the test's.
+class RealFileDialogs {
+  public:
+    RealFileDialogs() : kept(UserPrompts::Current()) {
+        UserPrompts& prompts = UserPrompts::Current();
+        prompts = UserPrompts::QtDialogs();
+        prompts.showMessage = kept.showMessage;
+        prompts.askToSaveChanges = kept.askToSaveChanges;
+    }
+    ~RealFileDialogs() { UserPrompts::Current() = kept; }
+    RealFileDialogs(const RealFileDialogs&) = delete;
+    RealFileDialogs& operator=(const RealFileDialogs&) = delete;
+
+  private:
+    UserPrompts kept;
+};
+
+// What a file dialog showed when it opened: its title, the folder it began in and the name in
+// its name field.
+struct FileDialogSeen {
+    QString title;
+    QString folder;
+    QString name;
+};
+
+// Answers the dialogs as they open: the export's choice with OK, a file dialog with the next of
+// `answers` (a path to choose, or empty to cancel), noting what each file dialog showed.
+class DialogAnswers : public QObject {
+  public:
+    explicit DialogAnswers(QStringList answers) : answers(std::move(answers)) {
+        connect(&poll, &QTimer::timeout, this, [this] { Answer(); });
+        poll.start(5);
+    }
+    QList<FileDialogSeen> seen;
+
+  private:
+    void Answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* choice = qobject_cast<ExportDialog*>(modal)) {
+            choice->accept();
+        } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            seen.append({files->windowTitle(), files->directory().absolutePath(),
+                         name != nullptr ? name->text() : QString()});
+            const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
+            if (answer.isEmpty()) {
+                files->reject();
+            } else {
+                files->selectFile(answer);
+                static_cast<QDialog*>(files)->accept();  // QFileDialog's own, as OK does
+            }
+        }
+    }
+    QStringList answers;
+    QTimer poll;
+};
 
 double Number(const QString& text) {
     bool ok = false;
@@ -162,6 +230,106 @@ class RunsTableTest : public QObject {
         }
         QVERIFY(cliG);
         QVERIFY(SameNumber(*cliG, fit.derived->value));
+    }
+
+    // Edit > Copy (Ctrl+C) while the runs table has the focus puts its rows on the clipboard for a
+    // spreadsheet: the header and a row a run, tab-separated, the cells the command line's
+    // results table has.
+    void CopyTakesTheRunsTablesRows() {
+        Program program(document);
+        program.Window().show();
+        QVERIFY(QTest::qWaitForWindowActive(&program.Window()));
+        program.Table().setFocus();
+        program.Table().setCurrentCell(2, Column::ValueColumn);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(&program.Table(), Qt::Key_C, Qt::ControlModifier);
+        QString copied = QApplication::clipboard()->text();
+        QVERIFY2(copied.endsWith(QStringLiteral("\r\n  ")), qPrintable(copied));
+        copied.chop(2);
+        copied.remove('\r');
+
+        const auto cli = CliTable({"runs", document, "--table", "results", "--fit", "square"});
+        QVERIFY(cli.size() >= 6);
+        const auto rows = TabSeparatedCells(copied.toStdString());
+        QCOMPARE(rows.size(), std::size_t{6});
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            QCOMPARE(rows[r], cli[r]);
+        }
+    }
+
+    // Export..., Save As and Open begin in the open document's folder and offer its name with
+    // the format's ending; without a document, in the folder last chosen in one.
+    void TheFileDialogsBeginInTheDocumentsFolder() {
+        RealFileDialogs dialogs;
+        const QString other = folder.filePath(QStringLiteral("other"));
+        QVERIFY(QDir().mkpath(other));
+        const QString exported = other + QStringLiteral("/lesson.xlsx");
+        DialogAnswers answers({exported});
+        {
+            Program program(document);
+            program.Trigger(FileExport);
+            QVERIFY(QFileInfo::exists(exported));
+            program.Trigger(FileSaveAs);
+            program.Trigger(FileOpen);
+            program.Trigger(FileNew);
+            program.Trigger(FileSaveAs);
+            program.Trigger(FileOpen);
+        }
+        const QString here = QFileInfo(document).absolutePath();
+        QCOMPARE(answers.seen.size(), 5);
+        const QList<FileDialogSeen> expected = {
+            {QStringLiteral("Export"), here, QStringLiteral("pendulums.xlsx")},
+            {QStringLiteral("Save As"), here, QStringLiteral("pendulums.sonotime")},
+            {QStringLiteral("Open"), here, QString()},
+            {QStringLiteral("Save As"), other, QStringLiteral("Untitled.sonotime")},
+            {QStringLiteral("Open"), other, QString()},
+        };
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(answers.seen[i].title, expected[i].title);
+            QCOMPARE(answers.seen[i].folder, expected[i].folder);
+            QCOMPARE(answers.seen[i].name, expected[i].name);
+        }
+        // A window with neither begins in the working folder.
+        Program fresh{QString()};
+        fresh.Trigger(FileSaveAs);
+        QCOMPARE(answers.seen.size(), 6);
+        QCOMPARE(answers.seen[5].folder, QDir::currentPath());
+    }
+
+    // While a panel's spin box or line edit has the focus, the window's keys still work (Ctrl+E
+    // exports), but for those the field edits with: Ctrl+Z and Ctrl+C in a line edit are the
+    // field's own and leave the window's steps and tables alone.
+    void TheWindowsKeysWorkFromAPanelsFields() {
+        Program program(document);
+        program.Window().show();
+        QVERIFY(QTest::qWaitForWindowActive(&program.Window()));
+        int exports = 0;
+        UserPrompts::Current().chooseExport = [&](QWidget*, bool, const QString&) {
+            ++exports;
+            return UserPrompts::ExportRequest{};
+        };
+        auto* length =
+            program.Window().findChild<QDoubleSpinBox*>(QStringLiteral("pendulumLength"));
+        QVERIFY(length != nullptr && length->isVisible());
+        length->setFocus();
+        QTest::keyClick(length, Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(exports, 1);
+
+        program.Type(1, Column::ValueColumn, QStringLiteral("0.45"));
+        QVERIFY(program.Window().UndoStack().canUndo());
+        QLineEdit& quantity = program.Panel().QuantityField();
+        quantity.setFocus();
+        QTest::keyClick(&quantity, Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(exports, 2);
+        QTest::keyClick(&quantity, Qt::Key_End);
+        QTest::keyClicks(&quantity, QStringLiteral("x"));
+        QCOMPARE(quantity.text(), QStringLiteral("L [m]x"));
+        QTest::keyClick(&quantity, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(quantity.text(), QStringLiteral("L [m]"));
+        QCOMPARE(program.Cell(1, Column::ValueColumn), QStringLiteral("0.45"));
+        quantity.selectAll();
+        QTest::keyClick(&quantity, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("L [m]"));
     }
 
     // A value typed with the locale's decimal comma, an uncertainty, a run ticked out of the

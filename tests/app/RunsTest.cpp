@@ -270,7 +270,7 @@ class RunsTest : public QObject {
         questions.clear();
         UserPrompts& prompts = UserPrompts::Current();
         prompts.showMessage = [this](QWidget*, const QString& text) { messages << text; };
-        prompts.chooseFileToOpen = [this](QWidget*) { return fileToOpen; };
+        prompts.chooseFileToOpen = [this](QWidget*, const QString&) { return fileToOpen; };
         prompts.chooseFileToSave = [this](QWidget*, const QString&) { return fileToSave; };
         prompts.chooseSoundToSave = [this](QWidget*, const QString&) { return soundToSave; };
         prompts.askToSaveChanges = [this](QWidget*, const QString& name) {

@@ -15,7 +15,9 @@
 // alarm of its own headers); the regex is only read here.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#include <set>
 #include <sstream>
+#include <tuple>
 
 #include "../CommandOutput.h"
 #include "CrossingTables.h"
@@ -159,18 +161,25 @@ TEST_F(RunExportTest, TheWorkbookHoldsTheRunsAndEachRunsTableAsNumbers) {
     EXPECT_EQ(gates.at("I2"), "'A to B");
 }
 
-// With a varied quantity, the sheet after "Runs" holds each run's value and result as numbers,
-// then the law fitted: speeds that grow as the value does give the line's slope.
-TEST_F(RunExportTest, TheWorkbookHoldsTheResultsOverRunsAndTheFit) {
+// Three runs of the varied quantity h at 1, 2 and 3 m whose speeds are 1, 2 and 3 times the
+// first's; the third is left out of the graph.
+std::vector<sonotime::Run> RunsOverHeights(const sonotime::Run& one) {
     std::vector<sonotime::Run> runs;
     for (int i = 0; i < 3; ++i) {
         sonotime::Run run = one;
         run.number = i + 1;
-        run.settings.flagLength = 0.02 * (i + 1);  // the speeds are 1, 2, 3 times the first's
+        run.settings.flagLength = 0.02 * (i + 1);
         run.variedValue = Measured{1.0 + i, 0.0};
         runs.push_back(run);
     }
     runs[2].leftOutOfGraph = true;
+    return runs;
+}
+
+// With a varied quantity, the sheet after "Runs" holds each run's value and result as numbers,
+// then the law fitted: speeds that grow as the value does give the line's slope.
+TEST_F(RunExportTest, TheWorkbookHoldsTheResultsOverRunsAndTheFit) {
+    const std::vector<sonotime::Run> runs = RunsOverHeights(one);
     const fs::path file = folder / "over runs.xlsx";
     const ResultsOverRuns overRuns{VariedQuantity{"h", "m"}, RunsLaw::Line};
     ASSERT_EQ(ExportRuns(file, runs, ExportFormat::Xlsx, &overRuns), "");
@@ -189,6 +198,56 @@ TEST_F(RunExportTest, TheWorkbookHoldsTheResultsOverRunsAndTheFit) {
     EXPECT_EQ(cells.at("A6"), "'law");
     EXPECT_EQ(cells.at("B7"), "'slope");
     EXPECT_NEAR(std::stod(cells.at("C7")), first, 1e-6 * first);
+}
+
+// A CSV or tab-separated file holds, after the runs' tables, the workbook's sheet of results over
+// runs cell for cell (the same rows, the empty one before the fit, the same numbers); the
+// runs' tables before it are as they are without it.
+TEST_F(RunExportTest, TheTextHoldsTheResultsOverRunsAsTheWorkbookDoes) {
+    const std::vector<sonotime::Run> runs = RunsOverHeights(one);
+    const ResultsOverRuns overRuns{VariedQuantity{"h", "m"}, RunsLaw::Line};
+    const fs::path workbook = folder / "over runs.xlsx";
+    ASSERT_EQ(ExportRuns(workbook, runs, ExportFormat::Xlsx, &overRuns), "");
+    const auto cells = SheetCells(workbook, 2);
+
+    for (const auto& [format, table, separator] :
+         {std::tuple{ExportFormat::Csv, TableFormat::Csv, ','},
+          std::tuple{ExportFormat::Tsv, TableFormat::Tsv, '\t'}}) {
+        SCOPED_TRACE(separator == ',' ? "csv" : "tsv");
+        const fs::path file = folder / "over runs.txt";
+        ASSERT_EQ(ExportRuns(file, runs, format, &overRuns), "");
+        const std::string text = Bytes(file);
+        const std::string before = BuildRunsText(runs, table) + "Results over runs\n";
+        ASSERT_EQ(text.rfind(before, 0), 0u) << text;
+
+        std::istringstream section(text.substr(before.size()));
+        std::string line;
+        int row = 0;
+        std::set<std::string> filled;
+        while (std::getline(section, line)) {
+            ++row;
+            std::istringstream fields(line);
+            std::string field;
+            for (char column = 'A'; std::getline(fields, field, separator); ++column) {
+                const std::string ref = column + std::to_string(row);
+                const std::string trimmed = field == " " ? std::string() : field;
+                if (cells.count(ref) == 0) {
+                    EXPECT_EQ(trimmed, "") << ref;
+                } else if (cells.at(ref).front() == '\'') {
+                    EXPECT_EQ("'" + trimmed, cells.at(ref)) << ref;
+                } else {
+                    const double stored = std::stod(cells.at(ref));
+                    // Uncertainties are written to four digits.
+                    EXPECT_NEAR(std::stod(trimmed), stored, 5e-4 * std::abs(stored)) << ref;
+                }
+                if (!trimmed.empty()) {
+                    filled.insert(ref);
+                }
+            }
+        }
+        EXPECT_EQ(row, 10);  // the header, three runs, an empty row and the fit's five rows
+        EXPECT_EQ(filled.size(), cells.size());
+    }
 }
 
 TEST(SheetNameTest, AnyNameBecomesOneASpreadsheetTakes) {
