@@ -119,7 +119,9 @@ ResultsPanel::ResultsPanel(SonotimeSession& session, RunList& runs, QWidget* par
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // FillTable fits the columns to their texts once a refresh has changed a cell: a header
+    // that resized itself to its contents would measure every cell again at each cell set.
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->setToolTip(QStringLiteral("Enter or Budget... shows what each uncertainty is made of"));
     table->installEventFilter(this);
     layout->addWidget(table, 1);
@@ -342,7 +344,16 @@ void ResultsPanel::OnRunStarted(int number) {
     computedPassages.reset();
 }
 
+void ResultsPanel::showEvent(QShowEvent* event) {
+    QDockWidget::showEvent(event);
+    // What arrived while the panel was hidden.
+    Refresh();
+}
+
 void ResultsPanel::Refresh() {
+    if (isHidden()) {
+        return;  // a hidden panel computes nothing; it catches up once it is shown
+    }
     ExperimentSetup whole = setup;
     const MeasurementEngine& gateA = session.GateA();
     CrossingTables tables;

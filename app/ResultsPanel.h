@@ -33,7 +33,8 @@ class ResultsPanel : public QDockWidget {
   public:
     ResultsPanel(SonotimeSession& session, RunList& runs, QWidget* parent = nullptr);
 
-    // Computes the results of the run shown again, from its tables as they are now.
+    // Computes the results of the run shown again, from its tables as they are now, unless the
+    // panel is hidden.
     void Refresh();
     // A run began: it measures the experiment chosen, with every passage in its results.
     void OnRunStarted(int number);
@@ -43,6 +44,7 @@ class ResultsPanel : public QDockWidget {
     bool TableHasFocus() const;
     // What the budget dialog shows.
     QString BudgetText() const;
+    // The results last computed: while the panel is hidden, those it showed last.
     const ExperimentResults& Results() const { return results; }
     const ExperimentSetup& Setup() const { return setup; }
     // Takes `chosen` as the experiment new runs measure (the run shown keeps its own), as the
@@ -68,6 +70,7 @@ class ResultsPanel : public QDockWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void ShowBudget();

@@ -45,15 +45,17 @@ struct OpenedTake {
         if (!app.InitInstance(commandLine, error)) {
             qFatal("start-up failed: %s", qPrintable(error));
         }
-        if (passages == 0) {
-            return;
+        if (passages != 0) {
+            opened = Open(passages);
         }
-        const QString path = folder.filePath(QStringLiteral("take.wav"));
-        opened = WriteGateTake(path, passages, passages + 1.0).isEmpty() &&
-                 Window().TryOpenDocument(path).isEmpty() && Settle();
     }
     ~OpenedTake() { Window().Session().StopMeasurement(); }
 
+    bool Open(int passages) {
+        const QString path = folder.filePath(QStringLiteral("take%1.wav").arg(passages));
+        return WriteGateTake(path, passages, passages + 1.0).isEmpty() &&
+               Window().TryOpenDocument(path).isEmpty() && Settle();
+    }
     MainWindow& Window() { return *app.MainFrame(); }
     ResultsPanel& Panel() { return Window().Results(); }
     QTableWidget& Table() {
@@ -164,6 +166,22 @@ class ResultsPanelTest : public QObject {
         const ExperimentResults::Result* g = program.Panel().Results().Find("g");
         QVERIFY(g != nullptr && g->value && *g->value > 0.0);
         QVERIFY2(!program.Shown().contains(QStringLiteral("needs")), qPrintable(program.Shown()));
+    }
+
+    // A hidden panel computes nothing; shown again, it shows at once the results of the run
+    // that came meanwhile.
+    void AHiddenPanelCatchesUpWhenShown() {
+        OpenedTake program(0);
+        program.Window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&program.Window()));
+        program.Panel().hide();
+        QVERIFY(program.Open(12));
+        const ExperimentResults::Result* hidden = program.Panel().Results().Find("dark time");
+        QVERIFY(hidden == nullptr || hidden->count == 0);
+        program.Panel().show();
+        const QString shown = program.Shown();
+        QVERIFY2(shown.startsWith(QStringLiteral("dark time\t0.1000")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("\ts\t12\n")), qPrintable(shown));
     }
 
     // A change of a finished run's experiment parameter is a step of Edit > Undo: undo gives
