@@ -9,7 +9,8 @@
 #include "UserPrompts.h"
 
 // Runs one suite named on the command line (or all of them), with settings and cache kept in
-// folders of their own so that the user's recent-file list is never touched.
+// folders of their own so that the user's recent-file list is never touched: app_tests [SUITE
+// [FUNCTION...]].
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "RecoveryChild") == 0) {
         // A test's own window in a process of its own: the test's folders are inherited.
@@ -32,6 +33,11 @@ int main(int argc, char** argv) {
     sonotime::UserPrompts::Current().askToRecover = [](QWidget*, const QString&) { return false; };
 
     const char* only = argc > 1 ? argv[1] : nullptr;
+    // After the suite's name, QTest's own arguments: the test functions to run, say.
+    QStringList arguments{QString::fromLocal8Bit(argv[0])};
+    for (int i = 2; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
     int failures = 0;
     int ran = 0;
     for (const auto& [name, make] : sonotime::testing::AppTestSuites()) {
@@ -39,7 +45,7 @@ int main(int argc, char** argv) {
             continue;
         }
         const std::unique_ptr<QObject> suite = make();
-        failures += QTest::qExec(suite.get(), QStringList{QString::fromLatin1(argv[0])});
+        failures += QTest::qExec(suite.get(), arguments);
         ++ran;
     }
     if (ran == 0) {

@@ -29,6 +29,7 @@
 #include "SonotimeSession.h"
 #include "UserPrompts.h"
 #include "VariedQuantity.h"
+#include "XvfbServer.h"
 
 namespace sonotime::testing {
 namespace {
@@ -300,8 +301,16 @@ class RunsTableTest : public QObject {
     // exports), but for those the field edits with: Ctrl+Z and Ctrl+C in a line edit are the
     // field's own and leave the window's steps and tables alone.
     void TheWindowsKeysWorkFromAPanelsFields() {
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            // The key bindings under which a line edit takes Ctrl+E for itself.
+            QVERIFY(QKeySequence::keyBindings(QKeySequence::MoveToEndOfLine)
+                        .contains(QKeySequence(Qt::CTRL | Qt::Key_E)));
+        }
         Program program(document);
         program.Window().show();
+        // Without a window manager (a bare X server) the window asks for the focus itself.
+        QVERIFY(QTest::qWaitForWindowExposed(&program.Window()));
+        program.Window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&program.Window()));
         int exports = 0;
         UserPrompts::Current().chooseExport = [&](QWidget*, bool, const QString&) {
@@ -330,6 +339,29 @@ class RunsTableTest : public QObject {
         quantity.selectAll();
         QTest::keyClick(&quantity, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("L [m]"));
+    }
+
+    // The same under X11's key bindings, where a line edit takes Ctrl+E for the end of its line:
+    // the test above in a process of its own, its window on an X server of its own.
+    void TheWindowsKeysWorkFromAPanelsFieldsUnderX11() {
+        XvfbServer server;
+        QVERIFY2(server.Start(), server.Error().c_str());
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server.Display()));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("RunsTableTest"),
+                     QStringLiteral("TheWindowsKeysWorkFromAPanelsFields")});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 output.constData());
+        QVERIFY2(output.contains("PASS   : sonotime::testing::RunsTableTest::"
+                                 "TheWindowsKeysWorkFromAPanelsFields()"),
+                 output.constData());
     }
 
     // A value typed with the locale's decimal comma, an uncertainty, a run ticked out of the
