@@ -15,6 +15,7 @@ std::optional<double> Finite(double value) {
 // the middle of that dark time.
 struct Passage {
     double entry = 0.0;
+    std::optional<double> exit;
     std::optional<double> speed;
     std::optional<double> middle;
 };
@@ -25,6 +26,7 @@ Passage PassageAt(const GatePairing::Gate& gate, std::size_t k, double flagLengt
     if (k >= gate.exitTimes.size()) {
         return passage;
     }
+    passage.exit = Finite(gate.exitTimes[k]);
     const double darkTime = gate.exitTimes[k] - passage.entry;
     // NaN (a lost exit) fails the test as well.
     if (!(darkTime > 0.0) || !(flagLength > 0.0)) {
@@ -38,6 +40,7 @@ Passage PassageAt(const GatePairing::Gate& gate, std::size_t k, double flagLengt
 GatePairing::Row Alone(const Passage& passage, bool atA) {
     GatePairing::Row row;
     (atA ? row.timeA : row.timeB) = passage.entry;
+    (atA ? row.exitA : row.exitB) = passage.exit;
     (atA ? row.speedA : row.speedB) = passage.speed;
     return row;
 }
@@ -48,6 +51,8 @@ GatePairing::Row Pair(const Passage& atA, const Passage& atB, GatePairing::Direc
     row.direction = direction;
     row.timeA = atA.entry;
     row.timeB = atB.entry;
+    row.exitA = atA.exit;
+    row.exitB = atB.exit;
     row.speedA = atA.speed;
     row.speedB = atB.speed;
     const double timeAB =

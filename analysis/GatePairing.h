@@ -46,6 +46,10 @@ struct GatePairing {
         std::optional<Direction> direction;
         std::optional<double> timeA;  // entry at gate A, s
         std::optional<double> timeB;  // entry at gate B, s
+        // The exits of those passages, s: empty while the object is still in the beam, and
+        // for an exit lost in a gap of the capture.
+        std::optional<double> exitA;
+        std::optional<double> exitB;
         // From the entry at the first gate to the entry at the second, s: tB - tA
         // from A to B, tA - tB from B to A.
         std::optional<double> timeAB;

@@ -33,10 +33,11 @@ TimeSpan ChartZoom::Inside(TimeSpan span, TimeSpan whole) {
     return span;
 }
 
-TimeSpan ChartZoom::AroundPassage(double entry, double exit, double period) {
-    const double dark = std::isfinite(exit) && exit > entry ? exit - entry : 0.0;
+TimeSpan ChartZoom::AroundPassages(double first, double last, double dark, double period,
+                                   bool endsAtLast) {
     const double room = std::max(dark, FewestPeriods * period);
-    return {entry - room, entry + dark + room};
+    const double end = endsAtLast ? std::max(last, first + room) : std::max(last, first) + room;
+    return {first - room, end};
 }
 
 }  // namespace sonotime

@@ -21,9 +21,12 @@ struct ChartZoom {
     static TimeSpan Panned(TimeSpan shown, TimeSpan whole, double by);
     // `span` moved inside `whole` (and cut to it where it is longer).
     static TimeSpan Inside(TimeSpan span, TimeSpan whole);
-    // A passage from its entry to its exit (no exit yet: NaN) with as much room again before
-    // and after, and at least a few sample periods of it.
-    static TimeSpan AroundPassage(double entry, double exit, double period);
+    // Passages from the first entry `first` to `last`, with room before and after of the
+    // longest dark time `dark`, and at least a few sample periods of it. With `endsAtLast`
+    // (the last passage has no exit and is drawn up to `last`, where its sound ends) no room
+    // follows it.
+    static TimeSpan AroundPassages(double first, double last, double dark, double period,
+                                   bool endsAtLast);
 };
 
 }  // namespace sonotime

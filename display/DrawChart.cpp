@@ -72,47 +72,119 @@ void AddWindow(Plot& plot, const DisplaySnapshot& snapshot, bool levelCrossing, 
     }
 }
 
-// The chosen passage: its row of the crossing tables.
-struct ChosenPassage {
-    int number = 0;
+// One gate's passage of the choice: its entry, and its exit, NaN while the object is in the
+// beam or where the exit was lost. Without an exit it is drawn up to `until`, the next entry at
+// its gate, or the end of the sound where none follows.
+struct GatePassage {
     double entry = 0.0;
-    double exit = NAN;  // NaN: still in the beam, or not known
+    double exit = NAN;
+    double until = INFINITY;
+
+    bool HasExit() const { return std::isfinite(exit); }
 };
 
-// The chosen passage's row of gate A's tables. With two gates the choice is a row of the gates
-// table: the passage at gate A of that pair (none for an entry at B alone).
-std::optional<ChosenPassage> ChosenOf(const ViewState& view, const DisplaySnapshot& snapshot) {
-    const CrossingSnapshot& tables = snapshot.crossings;
+// The chosen row of the crossing table, or with two gates of the gates table: the passage at
+// gate A, and with two gates the one at gate B, either of which a row of a lone entry lacks,
+// with the time between the two entries of a pair.
+struct Choice {
+    int number = 0;
+    bool twoGates = false;
+    std::optional<GatePassage> a;
+    std::optional<GatePassage> b;
+    std::optional<double> timeAB;
+};
+
+std::optional<GatePassage> PassageOf(std::optional<double> entry, std::optional<double> exit) {
+    if (!entry || !std::isfinite(*entry)) {
+        return std::nullopt;
+    }
+    return GatePassage{*entry, exit.value_or(NAN), INFINITY};
+}
+
+// The entry of the first row after `row` with a passage at the gate `timeOf` reads.
+template <class TimeOf>
+double NextEntry(const std::vector<GatePairing::Row>& rows, std::size_t row, TimeOf timeOf) {
+    for (std::size_t k = row + 1; k < rows.size(); ++k) {
+        if (const std::optional<double> time = timeOf(rows[k])) {
+            return *time;
+        }
+    }
+    return INFINITY;
+}
+
+// The row of the gates table the view chose, with the passages of both gates.
+std::optional<Choice> PairChosen(const ViewState& view, const GatePairing& pairing) {
+    const auto row = static_cast<std::size_t>(view.chosenRow);
+    if (row >= pairing.rows.size()) {
+        return std::nullopt;
+    }
+    const GatePairing::Row& chosen = pairing.rows[row];
+    Choice choice{view.chosenRow + 1, true, PassageOf(chosen.timeA, chosen.exitA),
+                  PassageOf(chosen.timeB, chosen.exitB), chosen.timeAB};
+    if (choice.a && !choice.a->HasExit()) {
+        choice.a->until = NextEntry(pairing.rows, row, [](const auto& r) { return r.timeA; });
+    }
+    if (choice.b && !choice.b->HasExit()) {
+        choice.b->until = NextEntry(pairing.rows, row, [](const auto& r) { return r.timeB; });
+    }
+    if (!choice.a && !choice.b) {
+        return std::nullopt;
+    }
+    return choice;
+}
+
+// The passage the view chose in the level-crossing display, if there is one.
+std::optional<Choice> ChosenOf(const ViewState& view, const DisplaySnapshot& snapshot) {
     if (view.displayMode != DisplayMode::LevelCrossing || view.chosenRow < 0) {
         return std::nullopt;
     }
-    int row = view.chosenRow;
     if (snapshot.gateB.shown) {
-        const auto& pairs = snapshot.gateB.pairing.rows;
-        if (static_cast<std::size_t>(row) >= pairs.size() ||
-            !pairs[static_cast<std::size_t>(row)].timeA) {
-            return std::nullopt;
-        }
-        const double entry = *pairs[static_cast<std::size_t>(row)].timeA;
-        const auto entries = tables.EntryTimes();
-        const auto at = std::lower_bound(entries.begin(), entries.end(), entry);
-        if (at == entries.end() || *at != entry) {
-            return std::nullopt;
-        }
-        row = static_cast<int>(at - entries.begin());
+        return PairChosen(view, snapshot.gateB.pairing);
     }
+    const CrossingSnapshot& tables = snapshot.crossings;
+    const int row = view.chosenRow;
     if (row >= tables.rows) {
         return std::nullopt;
     }
     const auto index = static_cast<std::size_t>(row);
-    ChosenPassage chosen{view.chosenRow + 1, tables.entryTimes[index], NAN};
-    if (row < tables.endedRows) {
-        chosen.exit = tables.exitTimes[index];
-    }
-    if (!std::isfinite(chosen.entry)) {
+    Choice choice{row + 1, false, PassageOf(tables.entryTimes[index], std::nullopt), std::nullopt,
+                  std::nullopt};
+    if (!choice.a) {
         return std::nullopt;
     }
-    return chosen;
+    if (row < tables.endedRows) {
+        choice.a->exit = tables.exitTimes[index];
+    }
+    if (!choice.a->HasExit() && row + 1 < tables.rows) {
+        choice.a->until = tables.entryTimes[index + 1];
+    }
+    return choice;
+}
+
+// The chosen passages with room around them; a passage without an exit is drawn up to the next
+// entry at its gate or the end of the sound, `soundEnd`.
+std::optional<TimeSpan> SpanOfChoice(const Choice& choice, double soundEnd, double period) {
+    double first = INFINITY;
+    double lastExit = -INFINITY;
+    double lastOpen = -INFINITY;  // where the last passage without an exit is drawn to
+    double dark = 0.0;
+    for (const std::optional<GatePassage>& passage : {choice.a, choice.b}) {
+        if (!passage) {
+            continue;
+        }
+        first = std::min(first, passage->entry);
+        if (passage->HasExit()) {
+            lastExit = std::max(lastExit, passage->exit);
+            dark = std::max(dark, passage->exit - passage->entry);
+        } else {
+            lastOpen = std::max(lastOpen, std::min(passage->until, soundEnd));
+        }
+    }
+    const double last = std::max(lastExit, lastOpen);
+    if (!std::isfinite(first) || !std::isfinite(last)) {
+        return std::nullopt;
+    }
+    return ChartZoom::AroundPassages(first, last, dark, period, lastOpen >= lastExit);
 }
 
 // One gate's signal over `span`, from its kept values or the window's.
@@ -155,10 +227,22 @@ void AddMarks(Plot& plot, RunChart& run, const CrossingSnapshot& tables, TimeSpa
     plot.SetLastSeriesPen(1, color);
 }
 
+// Marks at a passage's entry and exit, at the threshold: gate B's, whose tables the chart does
+// not hold, for the chosen passage.
+void AddPassageMarks(Plot& plot, RunChart& run, const GatePassage& passage, double threshold,
+                     Color color) {
+    run.passageMarkTimes = {passage.entry, passage.exit};
+    run.passageMarkLevels = {threshold, threshold};
+    const std::int32_t count = passage.HasExit() ? 2 : 1;
+    plot.AddSeriesXY(count, run.passageMarkTimes.data(), run.passageMarkLevels.data(),
+                     StyleTriangleUp, 0, ElementDouble, ElementDouble, 1, 1);
+    plot.SetLastSeriesPen(1, color);
+}
+
 // The signal of every gate over `span`, with the band of each, the marks of gate A's crossings
 // and the chosen passage's entry and exit; the value axis takes in the bands.
 void AddSpan(Plot& plot, RunChart& run, const DisplaySnapshot& snapshot, TimeSpan span,
-             bool levelCrossing, bool twoGates, const std::optional<ChosenPassage>& chosen,
+             bool levelCrossing, bool twoGates, const std::optional<Choice>& chosen,
              const ReducedValues* keptA, const ReducedValues* keptB, std::int32_t width) {
     FillColumns(run.columnsA, keptA, snapshot.chart, span, width);
     double low = run.columnsA.Low();
@@ -181,11 +265,20 @@ void AddSpan(Plot& plot, RunChart& run, const DisplaySnapshot& snapshot, TimeSpa
             band(snapshot.gateB.threshold, snapshot.gateB.hysteresis, GateColors::BandB);
         }
     }
-    if (chosen) {
-        plot.AddAnnotation(chosen->entry, snapshot.threshold, AnnotVertical, PassageColor);
-        if (std::isfinite(chosen->exit)) {
-            plot.AddAnnotation(chosen->exit, snapshot.threshold, AnnotVertical, PassageColor);
+    // Lines through the chosen passages' entries and exits, each at its gate's threshold so
+    // that it lies inside the value axis.
+    const auto lines = [&](const std::optional<GatePassage>& passage, double threshold) {
+        if (!passage) {
+            return;
         }
+        plot.AddAnnotation(passage->entry, threshold, AnnotVertical, PassageColor);
+        if (passage->HasExit()) {
+            plot.AddAnnotation(passage->exit, threshold, AnnotVertical, PassageColor);
+        }
+    };
+    if (chosen) {
+        lines(chosen->a, snapshot.threshold);
+        lines(chosen->b, snapshot.gateB.threshold);
     }
     const auto signal = [&](const SignalColumns& columns, Color color) {
         plot.AddSeriesXY(columns.Count(), columns.Times(), columns.Levels(), StyleLines, 0,
@@ -199,6 +292,9 @@ void AddSpan(Plot& plot, RunChart& run, const DisplaySnapshot& snapshot, TimeSpa
     if (levelCrossing) {
         AddMarks(plot, run, snapshot.crossings, span, snapshot.threshold, GateColors::SignalA);
     }
+    if (chosen && chosen->b) {
+        AddPassageMarks(plot, run, *chosen->b, snapshot.gateB.threshold, GateColors::SignalB);
+    }
     if (!(low <= high)) {
         low = -1.0;
         high = 1.0;
@@ -208,17 +304,51 @@ void AddSpan(Plot& plot, RunChart& run, const DisplaySnapshot& snapshot, TimeSpa
     plot.SetRanges(span.start, span.end, low - room, high + room);
 }
 
-// "passage 7: dark time 0.022000 s" beside the passage's entry, at the top of the plot.
-void WriteDarkTime(DrawingSurface& surface, const Plot& plot, const ChosenPassage& chosen) {
-    std::string text = "passage " + std::to_string(chosen.number) + ": ";
-    text += std::isfinite(chosen.exit)
-                ? "dark time " + FormatFixed(chosen.exit - chosen.entry, 0, 6) + " s"
-                : std::string("no exit");
+// "dark time 0.022000 s", or "no exit" for a passage still in the beam or whose exit was lost.
+std::string DarkTimeText(const GatePassage& passage) {
+    return passage.HasExit() ? "dark time " + FormatFixed(passage.exit - passage.entry, 0, 6) + " s"
+                             : std::string("no exit");
+}
+
+// `text` in line `line` from the top of the plot, beside the line at `time`: to its right, or
+// to its left where the plot's right edge would cut it.
+void WriteBeside(DrawingSurface& surface, const Plot& plot, const std::string& text, double time,
+                 int line) {
     const Rect area = plot.plotRect;
-    const std::int32_t x = std::clamp(plot.DataToDeviceX(chosen.entry) + 4, area.left, area.right);
+    const Size extent = surface.GetTextExtent(text);
+    const std::int32_t at = plot.DataToDeviceX(time);
+    const std::int32_t top = area.top + 2 + line * extent.cy;
+    std::int32_t left = std::clamp(at + 4, area.left, area.right);
+    if (left + extent.cx > area.right) {
+        left = std::max(area.left, at - 4 - extent.cx);
+    }
+    surface.DrawText(text, Rect{left, top, area.right, area.bottom}, TextLeft);
+}
+
+// Beside the chosen passage's entry at the top of the plot: "passage 7: dark time 0.022000 s".
+// With two gates the row's number and the time between the entries of a pair come first, then
+// each gate's dark time beside its own entry: "passage 3: tAB 0.400000 s", "gate A: dark time
+// 0.020000 s", "gate B: no exit".
+void WriteDarkTimes(DrawingSurface& surface, const Plot& plot, const Choice& chosen) {
     surface.SetTextColor(PassageColor);
     surface.SetBkMode(BackgroundMode::Transparent);
-    surface.DrawText(text, Rect{x, area.top + 2, area.right, area.bottom}, TextLeft);
+    std::string heading = "passage " + std::to_string(chosen.number);
+    if (!chosen.twoGates) {
+        WriteBeside(surface, plot, heading + ": " + DarkTimeText(*chosen.a), chosen.a->entry, 0);
+        return;
+    }
+    const double first =
+        std::min(chosen.a ? chosen.a->entry : INFINITY, chosen.b ? chosen.b->entry : INFINITY);
+    if (chosen.timeAB) {
+        heading += ": tAB " + FormatFixed(*chosen.timeAB, 0, 6) + " s";
+    }
+    WriteBeside(surface, plot, heading, first, 0);
+    if (chosen.a) {
+        WriteBeside(surface, plot, "gate A: " + DarkTimeText(*chosen.a), chosen.a->entry, 1);
+    }
+    if (chosen.b) {
+        WriteBeside(surface, plot, "gate B: " + DarkTimeText(*chosen.b), chosen.b->entry, 2);
+    }
 }
 
 // The chart at the span the view asks for; without `run` always the window.
@@ -252,13 +382,12 @@ Rect DrawChartOf(DrawingSurface& surface, const Rect& frame, const DisplayStyle&
     }
     const TimeSpan whole = keptA != nullptr ? SpanOf(*keptA) : SpanOf(snapshot.chart);
     const double period = keptA != nullptr ? keptA->SamplePeriod() : snapshot.chart.period;
-    const std::optional<ChosenPassage> chosen =
-        run != nullptr ? ChosenOf(view, snapshot) : std::nullopt;
+    const std::optional<Choice> chosen = run != nullptr ? ChosenOf(view, snapshot) : std::nullopt;
     std::optional<TimeSpan> span;
     if (run == nullptr) {
         // The window, as the view without a run chart shows it.
     } else if (chosen) {
-        span = ChartZoom::AroundPassage(chosen->entry, chosen->exit, period);
+        span = SpanOfChoice(*chosen, whole.end, period);
     } else if (view.chartSpan == ChartSpan::WholeRun) {
         span = whole;
     } else if (view.chartSpan == ChartSpan::Range) {
@@ -293,7 +422,7 @@ Rect DrawChartOf(DrawingSurface& surface, const Rect& frame, const DisplayStyle&
         }
     }
     if (drawn && span && chosen) {
-        WriteDarkTime(surface, plot, *chosen);
+        WriteDarkTimes(surface, plot, *chosen);
     }
     return plotRect;
 }

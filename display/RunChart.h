@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "Geometry.h"
@@ -20,6 +21,9 @@ struct RunChart {
     SignalColumns columnsB;
     std::vector<double> markTimes;
     std::vector<double> markLevels;
+    // A chosen passage's entry and exit at gate B.
+    std::array<double, 2> passageMarkTimes{};
+    std::array<double, 2> passageMarkLevels{};
 
     // What the chart showed on the last paint: the plot's data area, the span of time across
     // it, the run's whole span, and the time between two values. Not drawn: nothing to zoom.

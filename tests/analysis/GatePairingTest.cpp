@@ -52,8 +52,9 @@ std::string Layout(const GatePairing& pairing) {
 
 void ExpectNoNonFinite(const GatePairing& pairing) {
     for (const GatePairing::Row& row : pairing.rows) {
-        for (const std::optional<double>& value : {row.timeA, row.timeB, row.timeAB, row.speedA,
-                                                   row.speedB, row.speedAB, row.acceleration}) {
+        for (const std::optional<double>& value :
+             {row.timeA, row.timeB, row.exitA, row.exitB, row.timeAB, row.speedA, row.speedB,
+              row.speedAB, row.acceleration}) {
             if (value) {
                 EXPECT_TRUE(std::isfinite(*value));
             }
@@ -168,6 +169,11 @@ TEST(GatePairingTest, AMissingExitLeavesItsSpeedAndTheAccelerationEmpty) {
     EXPECT_FALSE(pairing.rows[1].speedB);
     EXPECT_FALSE(pairing.rows[1].acceleration);
     EXPECT_DOUBLE_EQ(*pairing.rows[1].timeAB, 1.0);
+    // The exits as the tables hold them: the lost one and the one not yet come are empty.
+    EXPECT_FALSE(pairing.rows[0].exitA);
+    EXPECT_DOUBLE_EQ(*pairing.rows[0].exitB, 2.05);
+    EXPECT_DOUBLE_EQ(*pairing.rows[1].exitA, 3.0);
+    EXPECT_FALSE(pairing.rows[1].exitB);
 }
 
 TEST(GatePairingTest, EqualMiddlesOrEntriesGiveEmptyValuesNotInfinities) {

@@ -9,11 +9,14 @@
 
 #include "AppTestSuites.h"
 #include "CommandIds.h"
+#include "GatePairing.h"
 #include "GateTake.h"
+#include "KeptSettings.h"
 #include "MainWindow.h"
 #include "ResultsPanel.h"
 #include "ResultsText.h"
 #include "RunList.h"
+#include "SettingsChange.h"
 #include "SonotimeApp.h"
 #include "SonotimeSession.h"
 #include "SonotimeView.h"
@@ -34,6 +37,7 @@ struct TwoRuns {
         CommandLine commandLine;
         commandLine.source = "demo";
         QString error;
+        KeptSettings::Forget();
         if (!app.InitInstance(commandLine, error)) {
             qFatal("start-up failed: %s", qPrintable(error));
         }
@@ -195,6 +199,49 @@ class PassageChoiceTest : public QObject {
         program.Trigger(EditUndo);
         QCOMPARE(program.ResultsText(), whole);
         QCOMPARE(field->text(), QString());
+    }
+
+    // With two gates a pair chosen in the gates table shows the passages at both gates: the
+    // chart spans from gate A's entry to gate B's exit.
+    void AChosenPairShowsBothGatesPassages() {
+        TwoRuns program;
+        SonotimeSession& session = program.Session();
+        ChangeSettings(program.Window(), [](RunSettings& s) { s.twoGates = true; });
+        program.ShowTable();
+        program.Trigger(Start);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const auto lock = session.GateB().Lock();
+                return session.GateB().fallingCount >= 1;
+            },
+            10000));
+        program.Trigger(Stop);
+        GatePairing pairing;
+        {
+            const GatePassages& passages = session.Passages();
+            const auto lock = session.GateA().Lock();
+            pairing = GatePairing::From(
+                {passages.Entries(GatePassages::A), passages.Exits(GatePassages::A)},
+                {passages.Entries(GatePassages::B), passages.Exits(GatePassages::B)}, 0.05, 1.0);
+        }
+        const auto pair = std::find_if(pairing.rows.begin(), pairing.rows.end(), [](const auto& r) {
+            return r.direction == GatePairing::Direction::AToB && r.exitB;
+        });
+        QVERIFY(pair != pairing.rows.end());
+        const int row = static_cast<int>(pair - pairing.rows.begin());
+        program.Paint();
+        SonotimeView& view = program.View();
+        QTest::mouseClick(&view, Qt::LeftButton, {}, program.RowMiddle(row));
+        QCOMPARE(session.ChosenPassage(), row + 1);
+        view.repaint();
+        const TimeSpan span = view.ChartShown().span;
+        QVERIFY2(span.start < *pair->timeA && span.end > *pair->exitB,
+                 qPrintable(QStringLiteral("%1 to %2 s for %3 to %4 s")
+                                .arg(span.start)
+                                .arg(span.end)
+                                .arg(*pair->timeA)
+                                .arg(*pair->exitB)));
+        QVERIFY(span.Length() < 2 * (*pair->exitB - *pair->timeA) + 0.1);
     }
 };
 

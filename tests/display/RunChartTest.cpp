@@ -9,6 +9,7 @@
 
 #include "ChartZoom.h"
 #include "DisplayFixture.h"
+#include "GatePassages.h"
 #include "SignalColumns.h"
 
 namespace sonotime {
@@ -17,10 +18,11 @@ namespace {
 constexpr double Period = 0.001;
 constexpr double Discarded = MeasurementEngine::DiscardedValues;
 
-// A run of `seconds` whose beam is blocked (0.5) from k + 0.5 s to k + 0.6 s of every second k
-// and free (0) otherwise, with one value of 0.9 at `spikeAt` s: the values' time is the
-// engine's clock, from 0 at the first stored value.
-ReducedValues KeptRun(double seconds, double spikeAt, bool raw = false, double sign = 1.0) {
+// A run of `seconds` whose beam is blocked (0.5) from k + `from` s to k + `to` s of every second
+// k (k + 0.5 s to k + 0.6 s unless told) and free (0) otherwise, with one value of 0.9 at
+// `spikeAt` s: the values' time is the engine's clock, from 0 at the first stored value.
+ReducedValues KeptRun(double seconds, double spikeAt, bool raw = false, double sign = 1.0,
+                      double from = 0.5, double to = 0.6) {
     ReducedValues kept;
     const auto count =
         static_cast<std::int64_t>(seconds / Period) + MeasurementEngine::DiscardedValues;
@@ -29,7 +31,7 @@ ReducedValues KeptRun(double seconds, double spikeAt, bool raw = false, double s
     for (std::int64_t i = 0; i < count; ++i) {
         const double t = (static_cast<double>(i) - Discarded) * Period;
         const double inSecond = t - std::floor(t);
-        double value = inSecond >= 0.5 && inSecond < 0.6 ? 0.5 : 0.0;
+        double value = inSecond >= from && inSecond < to ? 0.5 : 0.0;
         if (std::fabs(t - spikeAt) < Period / 2) {
             value = 0.9;
         }
@@ -191,6 +193,33 @@ class RunChartTest : public DisplayFixture {
         return places;
     }
 
+    // The x of every apex of the triangle marks drawn with pen `pen`.
+    std::vector<int> MarkApexes(const std::string& pen) const {
+        std::vector<int> apexes;
+        bool selected = false;
+        for (const std::string& call : surface.Calls()) {
+            if (call.rfind("SelectPen(", 0) == 0) {
+                selected = call == pen;
+            }
+            int x = 0;
+            int y = 0;
+            if (selected && std::sscanf(call.c_str(), "Polygon(%*d,%*d)(%d,%d)", &x, &y) == 2) {
+                apexes.push_back(x);
+            }
+        }
+        return apexes;
+    }
+
+    // Whether a text holding `text` was written with DrawText.
+    bool Written(const std::string& text) const {
+        for (const std::string& call : Calls("DrawText(")) {
+            if (call.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     int DeviceX(double time) const {
         const RunChart::Shown& shown = painter.ChartShown();
         return shown.area.left + static_cast<int>((time - shown.span.start) / shown.span.Length() *
@@ -260,6 +289,145 @@ TEST_F(RunChartTest, ChosenPassageShowsItsEntryExitAndDarkTime) {
     ASSERT_TRUE(Paint(view, Rect{0, 0, 1000, 600}));
     EXPECT_EQ(painter.ChartShown().span, (TimeSpan{10.0, 20.0}));
     EXPECT_TRUE(FrameLines("SelectPen(0,1,0x000000)", false).empty());
+}
+
+// A passage without an exit is drawn from its entry up to the next entry (its exit lost in a gap)
+// or to the end of the sound (the newest, still in the beam), a line at its entry alone.
+TEST_F(RunChartTest, APassageWithoutAnExitIsDrawnUpToTheNextEntryOrTheSoundsEnd) {
+    engine.fallingTimes[30] = MeasurementEngine::NoValue;
+    engine.fallingCount = 99;
+    struct Case {
+        int row;
+        double end;
+    };
+    for (const Case c : {Case{30, 31.5}, Case{99, SpanOf(kept).end}}) {
+        ViewState view = LevelCrossing(false, false, false);
+        view.chosenRow = c.row;
+        ASSERT_TRUE(Paint(view, Rect{0, 0, 1000, 600}));
+        const TimeSpan span = painter.ChartShown().span;
+        EXPECT_LT(span.start, c.row + 0.5) << c.row;
+        EXPECT_NEAR(span.end, c.end, 1e-9) << c.row;
+        const std::vector<int> lines = FrameLines("SelectPen(0,1,0x000000)", false);
+        ASSERT_EQ(lines.size(), 1u) << c.row;
+        EXPECT_NEAR(lines[0], DeviceX(c.row + 0.5), 1);
+        EXPECT_TRUE(Written("\"passage " + std::to_string(c.row + 1) + ": no exit\"")) << c.row;
+    }
+}
+
+// A run with two gates: gate B is blocked from k + 0.8 s to k + 0.85 s, entered 0.3 s after
+// gate A, and the pairs are chosen in the gates table.
+class TwoGateChartTest : public RunChartTest {
+  protected:
+    TwoGateChartTest() : keptB(KeptRun(100.0, 50.0, false, 1.0, 0.8, 0.85)) {
+        engineB.SetSamplePeriod(Period);
+        engineB.threshold = 0.3;
+        engineB.hysteresis = 0.02;
+        for (int i = 0; i < 1000; ++i) {
+            engineB.AddValue(0.0);
+        }
+        painter.SetSecondGate(&engineB, &passages);
+        painter.SetRunValues(&kept, &keptB);
+    }
+
+    // Gate A's passages as the fixture's tables, gate B's at `entriesB` with `exitsB`.
+    void Passages(const std::vector<double>& entriesB, const std::vector<double>& exitsB) {
+        std::vector<double> entriesA;
+        std::vector<double> exitsA;
+        for (int k = 0; k < 100; ++k) {
+            entriesA.push_back(k + 0.5);
+            exitsA.push_back(k + 0.6);
+        }
+        passages.Fill(entriesA, exitsA, entriesB, exitsB);
+    }
+
+    static ViewState Chosen(int row) {
+        ViewState view = LevelCrossing(false, false, false);
+        view.chosenRow = row;
+        return view;
+    }
+
+    MeasurementEngine engineB{1000};
+    GatePassages passages;
+    ReducedValues keptB;
+};
+
+// A chosen pair shows both gates' signals over both passages: lines through the four instants,
+// gate B's marked in its colour, each gate's dark time and the time between the entries; a
+// passage at gate B still in the beam at the end of the sound is drawn up to that end, its
+// entry alone marked, with "no exit". A lone entry at gate B shows that passage alone.
+TEST_F(TwoGateChartTest, AChosenPairShowsBothGatesPassages) {
+    std::vector<double> entriesB;
+    std::vector<double> exitsB;
+    for (int k = 0; k < 100; ++k) {
+        entriesB.push_back(k + 0.8);
+        exitsB.push_back(k + 0.85);
+    }
+    struct Case {
+        std::string name;
+        int row;
+        std::vector<double> lines;   // the instants the black lines go through
+        std::vector<double> marksB;  // gate B's marked instants
+        std::vector<std::string> texts;
+        bool toSoundEnd;
+    };
+    const Case cases[] = {
+        {"a pair",
+         41,
+         {41.5, 41.6, 41.8, 41.85},
+         {41.8, 41.85},
+         {"\"passage 42: tAB 0.300000 s\"", "\"gate A: dark time 0.100000 s\"",
+          "\"gate B: dark time 0.050000 s\""},
+         false},
+        {"gate B in the beam at the end",
+         99,
+         {99.5, 99.6, 99.8},
+         {99.8},
+         {"\"passage 100: tAB 0.300000 s\"", "\"gate A: dark time 0.100000 s\"",
+          "\"gate B: no exit\""},
+         true},
+        {"gate B alone",
+         100,
+         {99.9, 99.95},
+         {99.9, 99.95},
+         {"\"gate B: dark time 0.050000 s\""},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> entries = entriesB;
+        std::vector<double> exits = exitsB;
+        if (c.toSoundEnd) {
+            exits.pop_back();
+        } else {
+            entries.push_back(99.9);
+            exits.push_back(99.95);
+        }
+        Passages(entries, exits);
+        ASSERT_TRUE(Paint(Chosen(c.row), Rect{0, 0, 1000, 600}));
+        const TimeSpan span = painter.ChartShown().span;
+        EXPECT_LT(span.start, c.lines.front());
+        if (c.toSoundEnd) {
+            EXPECT_NEAR(span.end, SpanOf(keptB).end, 1e-9);
+        } else {
+            EXPECT_GT(span.end, c.lines.back());
+            EXPECT_LT(span.Length(), 1.0);
+        }
+        EXPECT_TRUE(Logged("SelectPen(0,1,0x008C00)")) << "gate B's signal";
+        const std::vector<int> lines = FrameLines("SelectPen(0,1,0x000000)", false);
+        ASSERT_EQ(lines.size(), c.lines.size());
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            EXPECT_NEAR(lines[k], DeviceX(c.lines[k]), 1) << k;
+        }
+        const std::vector<int> marks = MarkApexes("SelectPen(0,1,0x008C00)");
+        ASSERT_EQ(marks.size(), c.marksB.size());
+        for (std::size_t k = 0; k < marks.size(); ++k) {
+            EXPECT_NEAR(marks[k], DeviceX(c.marksB[k]), 1) << k;
+        }
+        for (const std::string& text : c.texts) {
+            EXPECT_TRUE(Written(text)) << text;
+        }
+        EXPECT_EQ(Written("gate A:"), c.row < 100);
+    }
 }
 
 }  // namespace
