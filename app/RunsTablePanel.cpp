@@ -194,8 +194,7 @@ void RunsTablePanel::FillTable() {
             result = Text(text.value) + QLatin1Char(' ') + Text(main->unit);
             resultUncertainty = Text(text.uncertainty);
         } else if (main != nullptr) {
-            result = Text(main->quantity) + QStringLiteral(": ") +
-                     QString::fromUtf8(ExperimentResults::NotEnoughPassages);
+            result = Text(main->quantity) + QStringLiteral(": ") + Text(main->WhyNoValue());
         }
         QTableWidgetItem* resultCell = Cell(result, false, true);
         if (main != nullptr) {

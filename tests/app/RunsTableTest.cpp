@@ -364,6 +364,26 @@ class RunsTableTest : public QObject {
                  output.constData());
     }
 
+    // A run without a result says why in its result cell, as its results panel does: the
+    // parameter it lacks, or too few passages.
+    void ARunWithoutAResultSaysWhy() {
+        std::vector<Run> runs = PendulumRuns();
+        runs[0].experiment.experiment = Experiment::PicketFence;  // the spacing never entered
+        runs[0].settings.pendulum = runs[0].tables.pendulumMode = false;
+        runs[1].tables.entryTimes.resize(1);
+        runs[1].tables.exitTimes.resize(1);
+        runs[1].tables.speeds.resize(1);
+        runs[1].tables.intervals.clear();
+        const QString lacking = folder.filePath("lacking.sonotime");
+        QCOMPARE(QString::fromStdString(DocumentFile::Save(lacking.toStdString(), runs)),
+                 QString());
+        Program program(lacking);
+        QCOMPARE(program.Cell(0, Column::ResultColumn),
+                 QStringLiteral("a: needs the stripe spacing"));
+        QCOMPARE(program.Cell(1, Column::ResultColumn),
+                 QStringLiteral("period: not enough passages"));
+    }
+
     // A value typed with the locale's decimal comma, an uncertainty, a run ticked out of the
     // graph and the quantity renamed: each marks the document changed, each undoes and redoes,
     // and Save keeps them all. What is not a number, or not a quantity, is refused and says so.
