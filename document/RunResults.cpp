@@ -30,6 +30,7 @@ std::vector<RunPoint> RunPointsOf(std::span<const Run> runs) {
 
 RunsFit RunsFitOf(std::span<const Run> runs, RunsLaw law, const VariedQuantity& quantity) {
     const Run* first = nullptr;
+    std::string mixed;
     for (const Run& run : runs) {
         if (run.leftOutOfGraph) {
             continue;
@@ -37,20 +38,26 @@ RunsFit RunsFitOf(std::span<const Run> runs, RunsLaw law, const VariedQuantity& 
         if (first == nullptr) {
             first = &run;
         } else if (run.experiment.experiment != first->experiment.experiment) {
-            RunsFit fit;
-            fit.law = law;
-            fit.problem = "the runs are of different experiments (run " +
-                          std::to_string(first->number) + ": " +
-                          std::string(ExperimentSetup::TitleOf(first->experiment.experiment)) +
-                          ", run " + std::to_string(run.number) + ": " +
-                          std::string(ExperimentSetup::TitleOf(run.experiment.experiment)) +
-                          "); leave out the runs of the others";
-            return fit;
+            mixed = "the runs are of different experiments (run " + std::to_string(first->number) +
+                    ": " + std::string(ExperimentSetup::TitleOf(first->experiment.experiment)) +
+                    ", run " + std::to_string(run.number) + ": " +
+                    std::string(ExperimentSetup::TitleOf(run.experiment.experiment)) +
+                    "); leave out the runs of the others";
+            break;
         }
     }
     const Experiment experiment =
         first != nullptr ? first->experiment.experiment : Experiment::Gate;
-    return RunsFit::Of(RunPointsOf(runs), law, experiment, quantity.unit);
+    RunsFit fit = RunsFit::Of(RunPointsOf(runs), law, experiment, quantity.unit);
+    if (mixed.empty()) {
+        return fit;
+    }
+    // No fit, but each run the fit would pass by still says why.
+    RunsFit refused;
+    refused.law = law;
+    refused.omitted = std::move(fit.omitted);
+    refused.problem = std::move(mixed);
+    return refused;
 }
 
 }  // namespace sonotime

@@ -120,6 +120,13 @@ TEST(RunResultsTest, RunsTheFitCannotTakeSayWhy) {
     runs[3].experiment.experiment = Experiment::Gate;
     EXPECT_NE(RunsFitOf(runs, RunsLaw::Square, {"L", "m"}).problem.find("different experiments"),
               std::string::npos);
+    // Refused, the fit still says why it would pass a run by.
+    runs[2].tables = {};
+    const RunsFit mixed = RunsFitOf(runs, RunsLaw::Square, {"L", "m"});
+    EXPECT_TRUE(mixed.parameters.empty());
+    ASSERT_EQ(mixed.omitted.size(), 1u);
+    EXPECT_EQ(mixed.omitted[0].run, 3);
+    EXPECT_EQ(mixed.omitted[0].reason, "no result");
     runs[3].leftOutOfGraph = true;
     EXPECT_EQ(RunsFitOf(runs, RunsLaw::Square, {"L", "m"}).problem, "");
 }
