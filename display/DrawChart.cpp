@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ChartZoom.h"
+#include "ChosenPassages.h"
 #include "DrawCrossingPlots.h"
 #include "GateColors.h"
 #include "NumberText.h"
@@ -72,121 +73,6 @@ void AddWindow(Plot& plot, const DisplaySnapshot& snapshot, bool levelCrossing, 
     }
 }
 
-// One gate's passage of the choice: its entry, and its exit, NaN while the object is in the
-// beam or where the exit was lost. Without an exit it is drawn up to `until`, the next entry at
-// its gate, or the end of the sound where none follows.
-struct GatePassage {
-    double entry = 0.0;
-    double exit = NAN;
-    double until = INFINITY;
-
-    bool HasExit() const { return std::isfinite(exit); }
-};
-
-// The chosen row of the crossing table, or with two gates of the gates table: the passage at
-// gate A, and with two gates the one at gate B, either of which a row of a lone entry lacks,
-// with the time between the two entries of a pair.
-struct Choice {
-    int number = 0;
-    bool twoGates = false;
-    std::optional<GatePassage> a;
-    std::optional<GatePassage> b;
-    std::optional<double> timeAB;
-};
-
-std::optional<GatePassage> PassageOf(std::optional<double> entry, std::optional<double> exit) {
-    if (!entry || !std::isfinite(*entry)) {
-        return std::nullopt;
-    }
-    return GatePassage{*entry, exit.value_or(NAN), INFINITY};
-}
-
-// The entry of the first row after `row` with a passage at the gate `timeOf` reads.
-template <class TimeOf>
-double NextEntry(const std::vector<GatePairing::Row>& rows, std::size_t row, TimeOf timeOf) {
-    for (std::size_t k = row + 1; k < rows.size(); ++k) {
-        if (const std::optional<double> time = timeOf(rows[k])) {
-            return *time;
-        }
-    }
-    return INFINITY;
-}
-
-// The row of the gates table the view chose, with the passages of both gates.
-std::optional<Choice> PairChosen(const ViewState& view, const GatePairing& pairing) {
-    const auto row = static_cast<std::size_t>(view.chosenRow);
-    if (row >= pairing.rows.size()) {
-        return std::nullopt;
-    }
-    const GatePairing::Row& chosen = pairing.rows[row];
-    Choice choice{view.chosenRow + 1, true, PassageOf(chosen.timeA, chosen.exitA),
-                  PassageOf(chosen.timeB, chosen.exitB), chosen.timeAB};
-    if (choice.a && !choice.a->HasExit()) {
-        choice.a->until = NextEntry(pairing.rows, row, [](const auto& r) { return r.timeA; });
-    }
-    if (choice.b && !choice.b->HasExit()) {
-        choice.b->until = NextEntry(pairing.rows, row, [](const auto& r) { return r.timeB; });
-    }
-    if (!choice.a && !choice.b) {
-        return std::nullopt;
-    }
-    return choice;
-}
-
-// The passage the view chose in the level-crossing display, if there is one.
-std::optional<Choice> ChosenOf(const ViewState& view, const DisplaySnapshot& snapshot) {
-    if (view.displayMode != DisplayMode::LevelCrossing || view.chosenRow < 0) {
-        return std::nullopt;
-    }
-    if (snapshot.gateB.shown) {
-        return PairChosen(view, snapshot.gateB.pairing);
-    }
-    const CrossingSnapshot& tables = snapshot.crossings;
-    const int row = view.chosenRow;
-    if (row >= tables.rows) {
-        return std::nullopt;
-    }
-    const auto index = static_cast<std::size_t>(row);
-    Choice choice{row + 1, false, PassageOf(tables.entryTimes[index], std::nullopt), std::nullopt,
-                  std::nullopt};
-    if (!choice.a) {
-        return std::nullopt;
-    }
-    if (row < tables.endedRows) {
-        choice.a->exit = tables.exitTimes[index];
-    }
-    if (!choice.a->HasExit() && row + 1 < tables.rows) {
-        choice.a->until = tables.entryTimes[index + 1];
-    }
-    return choice;
-}
-
-// The chosen passages with room around them; a passage without an exit is drawn up to the next
-// entry at its gate or the end of the sound, `soundEnd`.
-std::optional<TimeSpan> SpanOfChoice(const Choice& choice, double soundEnd, double period) {
-    double first = INFINITY;
-    double lastExit = -INFINITY;
-    double lastOpen = -INFINITY;  // where the last passage without an exit is drawn to
-    double dark = 0.0;
-    for (const std::optional<GatePassage>& passage : {choice.a, choice.b}) {
-        if (!passage) {
-            continue;
-        }
-        first = std::min(first, passage->entry);
-        if (passage->HasExit()) {
-            lastExit = std::max(lastExit, passage->exit);
-            dark = std::max(dark, passage->exit - passage->entry);
-        } else {
-            lastOpen = std::max(lastOpen, std::min(passage->until, soundEnd));
-        }
-    }
-    const double last = std::max(lastExit, lastOpen);
-    if (!std::isfinite(first) || !std::isfinite(last)) {
-        return std::nullopt;
-    }
-    return ChartZoom::AroundPassages(first, last, dark, period, lastOpen >= lastExit);
-}
-
 // One gate's signal over `span`, from its kept values or the window's.
 void FillColumns(SignalColumns& columns, const ReducedValues* kept, const EngineWindow& window,
                  TimeSpan span, std::int32_t width) {
@@ -242,7 +128,7 @@ void AddPassageMarks(Plot& plot, RunChart& run, const GatePassage& passage, doub
 // The signal of every gate over `span`, with the band of each, the marks of gate A's crossings
 // and the chosen passage's entry and exit; the value axis takes in the bands.
 void AddSpan(Plot& plot, RunChart& run, const DisplaySnapshot& snapshot, TimeSpan span,
-             bool levelCrossing, bool twoGates, const std::optional<Choice>& chosen,
+             bool levelCrossing, bool twoGates, const std::optional<ChosenPassages>& chosen,
              const ReducedValues* keptA, const ReducedValues* keptB, std::int32_t width) {
     FillColumns(run.columnsA, keptA, snapshot.chart, span, width);
     double low = run.columnsA.Low();
@@ -329,7 +215,7 @@ void WriteBeside(DrawingSurface& surface, const Plot& plot, const std::string& t
 // With two gates the row's number and the time between the entries of a pair come first, then
 // each gate's dark time beside its own entry: "passage 3: tAB 0.400000 s", "gate A: dark time
 // 0.020000 s", "gate B: no exit".
-void WriteDarkTimes(DrawingSurface& surface, const Plot& plot, const Choice& chosen) {
+void WriteDarkTimes(DrawingSurface& surface, const Plot& plot, const ChosenPassages& chosen) {
     surface.SetTextColor(PassageColor);
     surface.SetBkMode(BackgroundMode::Transparent);
     std::string heading = "passage " + std::to_string(chosen.number);
@@ -382,12 +268,13 @@ Rect DrawChartOf(DrawingSurface& surface, const Rect& frame, const DisplayStyle&
     }
     const TimeSpan whole = keptA != nullptr ? SpanOf(*keptA) : SpanOf(snapshot.chart);
     const double period = keptA != nullptr ? keptA->SamplePeriod() : snapshot.chart.period;
-    const std::optional<Choice> chosen = run != nullptr ? ChosenOf(view, snapshot) : std::nullopt;
+    const std::optional<ChosenPassages> chosen =
+        run != nullptr ? ChosenPassages::Of(view, snapshot) : std::nullopt;
     std::optional<TimeSpan> span;
     if (run == nullptr) {
         // The window, as the view without a run chart shows it.
     } else if (chosen) {
-        span = SpanOfChoice(*chosen, whole.end, period);
+        span = chosen->Span(whole.end, period);
     } else if (view.chartSpan == ChartSpan::WholeRun) {
         span = whole;
     } else if (view.chartSpan == ChartSpan::Range) {

@@ -17,10 +17,11 @@ Rect DrawChart(DrawingSurface& surface, const Rect& frame, const DisplayStyle& s
                const ViewState& view, const DisplaySnapshot& snapshot, CrossingPlotPoints& points);
 // The same, at the span of time the view asks for: the live or last window as above, the whole
 // run, a span the user zoomed and panned to, or the chosen passage with its entry and exit
-// marked and its dark time written beside them. Any span but the window comes from the run's
-// kept values in `run` when it has them (from the window's values otherwise), at two points a
-// column of pixels at most, with the time axis across the span and the value axis taking in
-// every gate's band. `run` says what was shown.
+// marked and its dark time written beside them (with two gates the chosen pair's passages at
+// both gates, each gate's dark time and the time between the entries). Any span but the window
+// comes from the run's kept values in `run` when it has them (from the window's values
+// otherwise), at two points a column of pixels at most, with the time axis across the span and
+// the value axis taking in every gate's band. `run` says what was shown.
 Rect DrawChart(DrawingSurface& surface, const Rect& frame, const DisplayStyle& style,
                const ViewState& view, const DisplaySnapshot& snapshot, CrossingPlotPoints& points,
                RunChart& run);
