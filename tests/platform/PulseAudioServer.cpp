@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "ServerProcess.h"
+
 namespace sonotime::testing {
 namespace {
 
@@ -128,13 +130,7 @@ bool PulseAudioServer::Launch(const std::vector<std::string>& modules) {
         return false;
     }
     if (pid == 0) {
-        // The server ends with the test even if the test dies without its
-        // tear-down, and keeps none of the test's output streams open.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
+        DetachServerChild();
         execvpe("pulseaudio", argv.data(), envp.data());
         _exit(127);
     }
@@ -161,12 +157,7 @@ bool PulseAudioServer::Launch(const std::vector<std::string>& modules) {
 }
 
 void PulseAudioServer::Stop() {
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        pid = -1;
-    }
+    EndServer(pid);
     if (!folder.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);

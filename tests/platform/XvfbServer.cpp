@@ -2,13 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "ServerProcess.h"
 
 namespace sonotime::testing {
 
@@ -30,11 +30,7 @@ bool XvfbServer::Start() {
         return false;
     }
     if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
+        DetachServerChild();
         // -displayfd: the server chooses a free display and writes its number here once it
         // takes connections.
         if (ready[1] == 3) {
@@ -74,12 +70,7 @@ bool XvfbServer::Start() {
 }
 
 void XvfbServer::Stop() {
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        pid = -1;
-    }
+    EndServer(pid);
     display.clear();
 }
 
