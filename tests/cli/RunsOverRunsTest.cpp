@@ -11,6 +11,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "../RunSoundBlob.h"
 #include "CliRunner.h"
 #include "LabSignals.h"
 #include "RecordingWriter.h"
@@ -56,24 +57,6 @@ std::string Bytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The FLAC blob a document keeps of a run.
-std::string SoundBlob(const fs::path& document, int run) {
-    sqlite3* db = nullptr;
-    std::string blob;
-    if (sqlite3_open_v2(document.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* select = nullptr;
-        sqlite3_prepare_v2(db, "SELECT flac FROM sound WHERE run = ?1", -1, &select, nullptr);
-        sqlite3_bind_int(select, 1, run);
-        if (sqlite3_step(select) == SQLITE_ROW) {
-            blob.assign(static_cast<const char*>(sqlite3_column_blob(select, 0)),
-                        static_cast<std::size_t>(sqlite3_column_bytes(select, 0)));
-        }
-        sqlite3_finalize(select);
-    }
-    sqlite3_close(db);
-    return blob;
-}
-
 class RunsOverRunsTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -111,12 +94,12 @@ TEST_F(RunsOverRunsTest, FivePendulumsGatheredIntoADocumentGiveG) {
         ASSERT_EQ(added.exitCode, 0) << added.err;
         EXPECT_EQ(added.out, "");
         if (firstSound.empty()) {
-            firstSound = SoundBlob(document, 1);
+            firstSound = testing::RunSoundBlob(document, 1);
             ASSERT_FALSE(firstSound.empty());
         }
     }
     // Each write keeps the runs already there as they were, their sound too.
-    EXPECT_EQ(SoundBlob(document, 1), firstSound);
+    EXPECT_EQ(testing::RunSoundBlob(document, 1), firstSound);
 
     const auto written = Runs({"--quantity", "L [m]", "--set-value", "1=0.2:0.001", "--set-value",
                                "2=0.35:0.001", "--set-value", "3=0.5:0.001", "--set-value",

@@ -1,5 +1,6 @@
 #include <semaphore>
 
+#include "../RunSoundBlob.h"
 #include "BackgroundEncoding.h"
 #include "DocumentFixture.h"
 #include "SoundEncodings.h"
@@ -23,23 +24,6 @@ class BackgroundEncodingTest : public DocumentTest {
         encoded.file = kept;
         run.sound.encoded = encoded;
         return encoded;
-    }
-
-    // The bytes of run `number`'s sound in `document`.
-    static std::string SoundBytes(const fs::path& document, int number) {
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open_v2(document.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        sqlite3_stmt* select = nullptr;
-        sqlite3_prepare_v2(db, "SELECT flac FROM sound WHERE run = ?1", -1, &select, nullptr);
-        sqlite3_bind_int(select, 1, number);
-        std::string bytes;
-        if (sqlite3_step(select) == SQLITE_ROW) {
-            bytes.assign(static_cast<const char*>(sqlite3_column_blob(select, 0)),
-                         static_cast<std::size_t>(sqlite3_column_bytes(select, 0)));
-        }
-        sqlite3_finalize(select);
-        sqlite3_close(db);
-        return bytes;
     }
 
     std::vector<std::string> EncodedFiles() const {
@@ -75,7 +59,7 @@ TEST_F(BackgroundEncodingTest, ASaveCopiesTheSoundEncodedBefore) {
 
         const auto document = folder / "copied.sonotime";
         ASSERT_EQ(DocumentFile::Save(document, std::vector<sonotime::Run>{run}), "");
-        EXPECT_EQ(SoundBytes(document, 1), Bytes(encoded.file));
+        EXPECT_EQ(RunSoundBlob(document, 1), Bytes(encoded.file));
         const auto opened = DocumentFile::Open(document, folder / "sounds");
         ASSERT_EQ(opened.error, "");
         const sonotime::Run& read = opened.runs.at(0);
@@ -121,7 +105,7 @@ TEST_F(BackgroundEncodingTest, AnOpenedRunIsSavedWithTheBytesItWasReadWith) {
 
     const auto second = folder / "second.sonotime";
     ASSERT_EQ(DocumentFile::Save(second, opened.runs), "");
-    EXPECT_EQ(SoundBytes(second, 1), SoundBytes(first, 1));
+    EXPECT_EQ(RunSoundBlob(second, 1), RunSoundBlob(first, 1));
 }
 
 // An encoding stopped halfway (the run deleted, the program ending) leaves no file; one that

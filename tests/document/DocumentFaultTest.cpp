@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "../RunSoundBlob.h"
 #include "DocumentFixture.h"
 
 namespace sonotime::testing {
@@ -51,26 +52,6 @@ class DocumentFaultTest : public DocumentTest {
         });
     }
 };
-
-// `count` bytes of a run's sound from `offset` on, as they lie in the file (within one page).
-std::string SoundBytes(const fs::path& document, int run, int offset, int count) {
-    sqlite3* db = nullptr;
-    sqlite3_open(document.c_str(), &db);
-    sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(db, "SELECT substr(flac, ?2, ?3) FROM sound WHERE run = ?1", -1, &select,
-                       nullptr);
-    sqlite3_bind_int(select, 1, run);
-    sqlite3_bind_int(select, 2, offset + 1);
-    sqlite3_bind_int(select, 3, count);
-    std::string bytes;
-    if (sqlite3_step(select) == SQLITE_ROW) {
-        bytes.assign(static_cast<const char*>(sqlite3_column_blob(select, 0)),
-                     static_cast<std::size_t>(sqlite3_column_bytes(select, 0)));
-    }
-    sqlite3_finalize(select);
-    sqlite3_close(db);
-    return bytes;
-}
 
 TEST_F(DocumentFaultTest, BadDocumentsAreRefusedAndNothingChanges) {
     struct Case {
@@ -189,7 +170,7 @@ TEST_F(DocumentFaultTest, ADamagedSoundOpensItsRunMarkedAndTheOthersWhole) {
         {"a flipped bit in a sound",
          [](const fs::path& document) {
              auto bytes = Bytes(document);
-             const auto at = bytes.find(SoundBytes(document, 2, 20000, 32));
+             const auto at = bytes.find(RunSoundBlob(document, 2, 20000, 32));
              ASSERT_NE(at, std::string::npos);
              bytes[at + 16] ^= 0x10;
              WriteBytes(document, bytes);
