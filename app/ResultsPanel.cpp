@@ -451,12 +451,25 @@ void ResultsPanel::ReadCrossings() {
         thresholdB = gateB.threshold;
         hysteresisB = gateB.hysteresis;
     }
-    crossingsA = CrossingUncertaintyFromSound(
-        path, settings, InputChannel::Left, gaps, thresholdA, hysteresisA, entriesA, exitsA,
-        failure, analysis.ValuesOfShownRun(path, settings, GatePassages::A));
-    crossingsB = CrossingUncertaintyFromSound(
-        path, settings, InputChannel::Right, gaps, thresholdB, hysteresisB, entriesB, exitsB,
-        failure, analysis.ValuesOfShownRun(path, settings, GatePassages::B));
+    const ReducedValues* keptA = analysis.ValuesOfShownRun(path, settings, GatePassages::A);
+    const ReducedValues* keptB = analysis.ValuesOfShownRun(path, settings, GatePassages::B);
+    if (keptA == nullptr && keptB == nullptr) {
+        // Neither gate's values are at hand: the sound is read once for both, their values in a
+        // scratch file of the cache folder rather than in memory.
+        const auto both = CrossingUncertaintyFromSound(
+            path, settings, gaps, GateCrossings{thresholdA, hysteresisA, entriesA, exitsA},
+            GateCrossings{thresholdB, hysteresisB, entriesB, exitsB}, failure,
+            runs.CacheFolder().toStdString());
+        if (both) {
+            crossingsA = both->a;
+            crossingsB = both->b;
+        }
+        return;
+    }
+    crossingsA = CrossingUncertaintyFromSound(path, settings, InputChannel::Left, gaps, thresholdA,
+                                              hysteresisA, entriesA, exitsA, failure, keptA);
+    crossingsB = CrossingUncertaintyFromSound(path, settings, InputChannel::Right, gaps, thresholdB,
+                                              hysteresisB, entriesB, exitsB, failure, keptB);
 }
 
 void ResultsPanel::FillTable() {

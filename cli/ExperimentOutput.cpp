@@ -36,17 +36,6 @@ std::optional<CrossingUncertainty> Warned(std::optional<CrossingUncertainty> cro
 
 }  // namespace
 
-std::optional<CrossingUncertainty> CrossingUncertaintyFromSound(
-    const std::string& path, const AcquisitionSettings& settings, InputChannel channel,
-    std::span<const SoundGap> gaps, double threshold, double hysteresis,
-    std::span<const double> entryTimes, std::span<const double> exitTimes, std::FILE* err) {
-    std::string failure;
-    return Warned(sonotime::CrossingUncertaintyFromSound(path, ReductionOf(settings), channel, gaps,
-                                                         threshold, hysteresis, entryTimes,
-                                                         exitTimes, failure),
-                  path, failure, err);
-}
-
 std::optional<CrossingUncertainty> CrossingUncertaintyFromSound(const std::string& path,
                                                                 const AcquisitionSettings& settings,
                                                                 std::span<const SoundGap> gaps,

@@ -20,10 +20,6 @@ struct MeasurementOptions;
 // How sure each crossing time is, from the sound at `path` (see the platform's
 // CrossingUncertaintyFromSound); when the sound cannot be read, a warning on `err` says that
 // the crossings' part is left out, and the result is empty.
-std::optional<CrossingUncertainty> CrossingUncertaintyFromSound(
-    const std::string& path, const AcquisitionSettings& settings, InputChannel channel,
-    std::span<const SoundGap> gaps, double threshold, double hysteresis,
-    std::span<const double> entryTimes, std::span<const double> exitTimes, std::FILE* err);
 std::optional<CrossingUncertainty> CrossingUncertaintyFromSound(const std::string& path,
                                                                 const AcquisitionSettings& settings,
                                                                 std::span<const SoundGap> gaps,

@@ -198,21 +198,17 @@ int RunRecording(const CliRequest& request, std::FILE* out, std::FILE* err) {
     if (options.results == ResultTable::Experiment ||
         request.picture.ShowsResultsOf(options.Setup().experiment)) {
         if (options.TwoGates()) {
-            std::optional<CrossingUncertainty> crossingsA;
-            std::optional<CrossingUncertainty> crossingsB;
+            // Both gates' from one reading of the kept sound, its values in a scratch file
+            // rather than in memory, as analyze reads a recording of two gates.
+            std::optional<BothGatesUncertainty> crossings;
             if (soundAtHand) {
-                crossingsA = CrossingUncertaintyFromSound(
-                    options.keepPath, settings, InputChannel::Left, {}, gates.engineA.threshold,
-                    gates.engineA.hysteresis, gates.passages.Entries(GatePassages::A),
-                    gates.passages.Exits(GatePassages::A), err);
-                crossingsB = CrossingUncertaintyFromSound(
-                    options.keepPath, settings, InputChannel::Right, {}, gates.engineB.threshold,
-                    gates.engineB.hysteresis, gates.passages.Entries(GatePassages::B),
-                    gates.passages.Exits(GatePassages::B), err);
+                crossings =
+                    CrossingUncertaintyFromSound(options.keepPath, settings, {}, gates, err,
+                                                 std::filesystem::temp_directory_path().string());
             }
             results =
-                TwoGateExperimentResultsOf(gates, options, crossingsA ? &*crossingsA : nullptr,
-                                           crossingsB ? &*crossingsB : nullptr);
+                TwoGateExperimentResultsOf(gates, options, crossings ? &crossings->a : nullptr,
+                                           crossings ? &crossings->b : nullptr);
         } else {
             std::optional<CrossingUncertainty> crossings;
             if (soundAtHand) {
