@@ -416,7 +416,7 @@ CommandState MainWindow::Snapshot() const {
     state.chosenLeftOut = state.chosenPassage > 0 && resultsPanel != nullptr &&
                           resultsPanel->LeftOut().Contains(state.chosenPassage - 1);
     const KeptRun* shown = document.Runs().Find(state.shownRun);
-    state.shownRunHasSound = shown != nullptr && !shown->running && !shown->run.sound.file.empty();
+    state.shownRunHasSound = shown != nullptr && !shown->running && shown->run.SoundAtHand();
     for (const KeptRun& kept : document.Runs().Runs()) {
         state.finishedRuns += kept.running ? 0 : 1;
     }
@@ -705,7 +705,7 @@ void MainWindow::OnFileSaveAs() {
 
 void MainWindow::OnSaveRecording() {
     const KeptRun* shown = document.Runs().Find(session->ShownRun());
-    if (shown == nullptr || shown->running || shown->run.sound.file.empty()) {
+    if (shown == nullptr || shown->running || !shown->run.SoundAtHand()) {
         return;
     }
     if (const QString refusal = SonotimeSession::GappedSoundRefusal(shown->run);

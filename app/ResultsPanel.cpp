@@ -419,7 +419,7 @@ void ResultsPanel::ReadCrossings() {
     }
     crossingsRead = true;
     const KeptRun* shown = runs.Find(session.ShownRun());
-    if (shown == nullptr || shown->running || shown->run.sound.file.empty()) {
+    if (shown == nullptr || shown->running || !shown->run.SoundAtHand()) {
         return;
     }
     const std::string path = shown->run.sound.file.string();

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <set>
 
+#include "DocumentFile.h"
 #include "RunJournal.h"
 
 namespace sonotime {
@@ -183,8 +184,9 @@ void RunList::Saved() {
 RunList::~RunList() {
     // A folder kept for recovery that nobody recovered stays for the next start.
     staleFolders.clear();
-    // The encodings stop before their folder goes.
+    // The encodings and the checks stop before their folder goes.
     encodings.reset();
+    checks.reset();
     // The lock goes before the folder, which then goes with every file in it.
     ownerLock.reset();
 }
@@ -325,12 +327,47 @@ SoundEncodings::Progress RunList::Encoding() const {
 }
 
 void RunList::BeginEncoding(const KeptRun& run) const {
-    if (encodings && !run.running) {
+    if (run.running) {
+        return;
+    }
+    checks->Begin(run.run);
+    if (encodings) {
         encodings->Begin(run.run);
     }
 }
 
+std::vector<RunList::SettledSound> RunList::SettleCheckedSounds() {
+    std::vector<SettledSound> settled;
+    for (const SoundChecks::Checked& checked : checks->TakeChecked()) {
+        const auto found = std::find_if(runs.begin(), runs.end(), [&](const KeptRun& each) {
+            return !each.running && !each.run.sound.checked && each.run.sound.file == checked.file;
+        });
+        if (found == runs.end()) {
+            continue;  // its run went meanwhile, or took another sound
+        }
+        DocumentFile::SettleSound(found->run, checked.problem);
+        if (!checked.problem.empty()) {
+            found->soundWarning = QString::fromStdString(checked.problem);
+            const QString file = QString::fromStdString(checked.file.string());
+            if (IsInside(file, CacheFolder())) {
+                QFile::remove(file);
+            }
+        }
+        settled.push_back({found->run.number, QString::fromStdString(checked.problem)});
+    }
+    return settled;
+}
+
+void RunList::PreferSoundCheck(int number) {
+    if (const KeptRun* run = Find(number); run != nullptr && !run->run.sound.checked) {
+        checks->Prefer(run->run.sound.file);
+    }
+}
+
 void RunList::RemoveSoundOf(const Run& run) const {
+    if (!run.sound.file.empty()) {
+        checks->End(run.sound.file);
+    }
     if (encodings && !run.sound.file.empty()) {
         encodings->End(run.sound.file);
     }

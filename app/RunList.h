@@ -3,6 +3,7 @@
 #include <QLockFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "GatePassages.h"
 #include "MeasurementEngine.h"
 #include "Run.h"
+#include "SoundChecks.h"
 #include "SoundEncodings.h"
 
 namespace sonotime {
@@ -107,6 +109,20 @@ class RunList {
     // encoding failed is encoded by the save).
     SoundEncodings::Progress Encoding() const;
 
+    // A run read from a document with its sound's header alone checked (sound.checked false) has
+    // its sound decoded to the end in the background, one run after the other; `notify` is called
+    // on the checking thread each time a check ends, and SettleCheckedSounds then takes what the
+    // checks found into the runs. A run found damaged is marked (its soundWarning says why) and
+    // its sound file goes; one found whole has its sound at hand.
+    void OnSoundChecked(std::function<void()> notify) { checks->OnChecked(std::move(notify)); }
+    struct SettledSound {
+        int number = 0;
+        QString problem;  // empty: the run's sound is whole
+    };
+    std::vector<SettledSound> SettleCheckedSounds();
+    // Run `number`'s sound is checked before the others still waiting.
+    void PreferSoundCheck(int number);
+
     // A run was added, finished, analysed again or deleted since the document was last
     // opened or saved.
     bool Modified() const { return modified; }
@@ -114,7 +130,8 @@ class RunList {
 
   private:
     void RemoveSoundOf(const Run& run) const;
-    // Starts encoding a finished run's sound for the document, unless it is encoded as it is.
+    // Starts encoding a finished run's sound for the document, unless it is encoded as it is,
+    // and checking a sound read from a document to the end, unless it is checked.
     void BeginEncoding(const KeptRun& run) const;
     // The run's journal, for a finished run whose sound is in the cache folder.
     void Journal(const KeptRun& run) const;
@@ -127,6 +144,7 @@ class RunList {
     // A finished run's sound, encoded in the background into the cache folder as a document
     // keeps it. Null without a cache folder.
     std::unique_ptr<SoundEncodings> encodings;
+    std::unique_ptr<SoundChecks> checks = std::make_unique<SoundChecks>();
     QString cacheError;
     std::vector<KeptRun> runs;
     bool modified = false;

@@ -17,8 +17,10 @@ void SonotimeDocument::OnNewDocument() {
 }
 
 QString SonotimeDocument::OnOpenDocument(const QString& file) {
-    DocumentFile::Opened opened =
-        DocumentFile::Open(file.toStdString(), runs.CacheFolder().toStdString());
+    // Each run's sound is checked by its header here and decoded to the end in the background
+    // (RunList): hours of sound open in a moment, and a damaged one is said once it is found.
+    DocumentFile::Opened opened = DocumentFile::Open(
+        file.toStdString(), runs.CacheFolder().toStdString(), DocumentFile::SoundCheck::Header);
     if (!opened.error.empty()) {
         return QString::fromStdString(opened.error);
     }

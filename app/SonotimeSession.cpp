@@ -28,7 +28,8 @@ namespace {
 // The sound a kept run is analysed again from.
 ShownSound SoundOf(const Run& run) {
     ShownSound sound;
-    sound.file = run.sound.file.string();
+    // A sound read from a document is not analysed until its check found it whole.
+    sound.file = run.SoundAtHand() ? run.sound.file.string() : std::string();
     sound.sampleRate = run.settings.sampleRate;
     sound.clockPpm = run.settings.clockPpm;
     sound.clockPpmUncertainty = run.settings.clockPpmUncertainty;
@@ -38,6 +39,13 @@ ShownSound SoundOf(const Run& run) {
     sound.run = run.number;
     sound.twoGates = run.settings.twoGates;
     return sound;
+}
+
+// Why a run read from a document shows no signal: its sound is damaged.
+QString DamagedSoundNote(int number, const QString& problem) {
+    return QStringLiteral("Run %1's sound is damaged (%2); its tables are as they were measured")
+        .arg(number)
+        .arg(problem);
 }
 
 // The frames lost in all of `gaps`. A document is outside input: a sum past the largest count
@@ -96,6 +104,9 @@ SonotimeSession::SonotimeSession(MeasurementEngine& engine, AcquisitionSettings&
     runEndRequest = new CrossThreadSignal(this);
     connect(repaintRequest, &CrossThreadSignal::raised, this, &SonotimeSession::OnCaptureRepaint);
     connect(runEndRequest, &CrossThreadSignal::raised, this, &SonotimeSession::OnRunEnded);
+    soundsCheckedBell->signal = new CrossThreadSignal(this);
+    connect(soundsCheckedBell->signal, &CrossThreadSignal::raised, this,
+            &SonotimeSession::SettleCheckedSounds);
 
     reanalyser = new ShownRunAnalysis(engine, current, settings, window, this);
     reanalyser->SetSecondGate(&gateBEngine, &gatePassages);
@@ -125,6 +136,11 @@ void SonotimeSession::ChoosePassage(int passage) {
 }
 
 SonotimeSession::~SonotimeSession() {
+    // The run list's checks of sound may end after the session: they find no one to tell.
+    {
+        const std::lock_guard lock(soundsCheckedBell->mutex);
+        soundsCheckedBell->signal = nullptr;
+    }
     // The run list may be gone already: the run ends without being finished in it.
     live.StopMeasurement();
     live.SetFrameSink(nullptr);
@@ -670,11 +686,14 @@ bool SonotimeSession::ShowRun(int number) {
     loss.lostFrames = LostFramesIn(kept->run.sound.gaps);
     lossText = QString::fromStdString(CaptureLossText(loss));
     Q_EMIT lossChanged(lossText);
-    Q_EMIT statusNote(!kept->run.soundDamage.empty()
-                          ? QStringLiteral("Run %1's sound is damaged (%2); its tables are as "
+    if (!kept->run.sound.checked) {
+        runs->PreferSoundCheck(number);
+    }
+    Q_EMIT statusNote(!kept->run.soundDamage.empty() ? DamagedSoundNote(number, kept->soundWarning)
+                      : !kept->run.sound.checked
+                          ? QStringLiteral("Run %1's sound is being checked; its tables are as "
                                            "they were measured")
                                 .arg(number)
-                                .arg(kept->soundWarning)
                       : kept->run.soundComplete
                           ? QString()
                           : QStringLiteral("Run %1's sound is incomplete: %2")
@@ -784,8 +803,42 @@ void SonotimeSession::ShowNoRun() {
 }
 
 void SonotimeSession::SetRuns(RunList* list) {
+    if (runs != nullptr) {
+        runs->OnSoundChecked({});
+    }
     runs = list;
     reanalyser->KeepValuesIn(list != nullptr ? list->CacheFolder() : QString());
+    if (list != nullptr) {
+        list->OnSoundChecked([bell = soundsCheckedBell] {
+            const std::lock_guard lock(bell->mutex);
+            if (bell->signal != nullptr) {
+                bell->signal->Raise();
+            }
+        });
+    }
+}
+
+void SonotimeSession::SettleCheckedSounds() {
+    if (runs == nullptr) {
+        return;
+    }
+    QStringList damaged;
+    bool shownSettled = false;
+    for (const RunList::SettledSound& settled : runs->SettleCheckedSounds()) {
+        shownSettled |= settled.number == shownRun;
+        if (!settled.problem.isEmpty()) {
+            damaged.append(DamagedSoundNote(settled.number, settled.problem));
+        }
+    }
+    if (shownSettled && !settings.running.load()) {
+        ShowRun(shownRun);  // with its signal now, or without it and said damaged
+    } else {
+        Q_EMIT runsChanged();
+    }
+    // After the shown run's own note, which the notes of every damaged run take in.
+    if (!damaged.isEmpty()) {
+        Q_EMIT statusNote(damaged.join(QStringLiteral("; ")));
+    }
 }
 
 void SonotimeSession::ShowLastRun() {

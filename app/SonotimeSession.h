@@ -160,6 +160,9 @@ class SonotimeSession : public QObject {
     void TakeChosenBands();
     void OnCaptureRepaint();
     void OnRunEnded();
+    // Takes what the run list's checks of sound found into its runs: a damaged run is said in
+    // the status bar, the shown run shown again (with its signal, or said damaged).
+    void SettleCheckedSounds();
     // Says in the status bar (and for a failure in a box) why a run ended by itself.
     void SayWhyTheRunEnded(LiveMeasurement::EndReason reason, const std::string& failure,
                            const std::string& deviceName);
@@ -210,6 +213,13 @@ class SonotimeSession : public QObject {
     GatePassages gatePassages;
     CrossThreadSignal* repaintRequest = nullptr;
     CrossThreadSignal* runEndRequest = nullptr;
+    // How the run list's checks of sound reach the session from their thread: the signal is
+    // null once the session goes, so that a check ending later rings no one.
+    struct SoundsCheckedBell {
+        std::mutex mutex;
+        CrossThreadSignal* signal = nullptr;
+    };
+    std::shared_ptr<SoundsCheckedBell> soundsCheckedBell = std::make_shared<SoundsCheckedBell>();
     // Declared before `live`, which stops using it when destroyed.
     std::unique_ptr<AudioDevice> device;
     LiveMeasurement live;
@@ -230,7 +240,7 @@ class SonotimeSession : public QObject {
     int runningNumber = 0;
     int shownRun = 0;
     int chosenPassage = 0;
-    int chosenIn = 0;  // the run shown when the passage was chosen
+    int chosenIn = 0;        // the run shown when the passage was chosen
     int valuesAskedFor = 0;  // the run whose kept values the chart last asked for
 };
 

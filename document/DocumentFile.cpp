@@ -189,7 +189,15 @@ void InsertRuns(SqliteDatabase& db, const fs::path& temp, std::span<const Run> r
     SqliteStatement insertSound(db, "INSERT INTO sound (run, flac) VALUES (?1, ?2)");
     SqliteStatement insertGap(db, "INSERT INTO gap (run, frame, lost_frames) VALUES (?1, ?2, ?3)");
 
-    for (const Run& run : runs) {
+    for (const Run& given : runs) {
+        // A sound read from a document and not yet decoded to the end is checked now: a damaged
+        // one goes into the new document as a damaged run's does, as none.
+        std::optional<Run> settled;
+        if (!given.sound.checked && !given.sound.file.empty()) {
+            settled = given;
+            SettleSound(*settled, CheckRunSound(given));
+        }
+        const Run& run = settled ? *settled : given;
         const RunSettings& settings = run.settings;
         const CrossingTables& tables = run.tables;
         // A run with one gate has no gate B, whatever its second table holds.
@@ -477,7 +485,7 @@ VariedQuantity ReadQuantity(SqliteDatabase& db) {
     return quantity;
 }
 
-std::vector<Run> ReadRuns(SqliteDatabase& db, const fs::path& soundFolder,
+std::vector<Run> ReadRuns(SqliteDatabase& db, const fs::path& soundFolder, SoundCheck check,
                           std::vector<fs::path>& extracted, VariedQuantity& quantity) {
     if (SqliteStatement id(db, "PRAGMA application_id"); !id.Step() || id.Int(0) != ApplicationId) {
         throw DocumentFailure{"it is an SQLite database but not a Sonotime document"};
@@ -555,20 +563,23 @@ std::vector<Run> ReadRuns(SqliteDatabase& db, const fs::path& soundFolder,
                                 [&blob](std::int64_t offset, void* into, std::int64_t count) {
                                     return blob.Read(offset, into, count);
                                 }};
-        if (auto error = CheckFlacSound(source, run.settings.sampleRate, run.sound.frames,
-                                        SoundChannels(run));
-            !error.empty()) {
-            run.soundDamage = error;
+        const auto problem = check == SoundCheck::Whole
+                                 ? CheckFlacSound(source, run.settings.sampleRate, run.sound.frames,
+                                                  SoundChannels(run))
+                                 : CheckFlacHeader(source, run.settings.sampleRate,
+                                                   run.sound.frames, SoundChannels(run));
+        if (!problem.empty()) {
+            run.soundDamage = problem;
             continue;
         }
         if (!soundFolder.empty()) {
             run.sound.file = ExtractSound(blob, soundFolder, run.number);
             extracted.push_back(run.sound.file);
-            // The file is what the document held, checked just now: the next save copies it.
-            run.sound.encoded = run.EncodingWanted();
-            run.sound.encoded.file = run.sound.file;
-            run.sound.encoded.frames = run.sound.frames;
-            run.sound.encoded.bytes = blob.Size();
+            if (check == SoundCheck::Whole) {
+                SettleSound(run, {});
+            } else {
+                run.sound.checked = false;
+            }
         }
     }
     return runs;
@@ -636,7 +647,29 @@ std::string WriterElsewhere(const fs::path& file) {
     return held ? "another program is writing it (it holds the file's write lock)" : std::string();
 }
 
-Opened Open(const fs::path& file, const fs::path& soundFolder) {
+std::string CheckRunSound(const Run& run, EncodingControl* control) {
+    return CheckFlacFile(run.sound.file, run.settings.sampleRate, run.sound.frames,
+                         SoundChannels(run), control);
+}
+
+void SettleSound(Run& run, const std::string& problem) {
+    if (!problem.empty()) {
+        run.soundDamage = problem;
+        run.sound.file.clear();
+        run.sound.encoded = {};
+        run.sound.checked = true;
+        return;
+    }
+    run.sound.checked = true;
+    // The file is what the document held, checked to the end: the next save copies it.
+    std::error_code unknown;
+    run.sound.encoded = run.EncodingWanted();
+    run.sound.encoded.file = run.sound.file;
+    run.sound.encoded.frames = run.sound.frames;
+    run.sound.encoded.bytes = static_cast<std::int64_t>(fs::file_size(run.sound.file, unknown));
+}
+
+Opened Open(const fs::path& file, const fs::path& soundFolder, SoundCheck check) {
     Opened opened;
     const auto failed = [&](const std::string& reason) {
         opened.runs.clear();
@@ -670,7 +703,7 @@ Opened Open(const fs::path& file, const fs::path& soundFolder) {
         SqliteDatabase db(ReadOnlyUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
                           "it is damaged or cannot be read");
         db.GuardAsOutsideInput(ReadingBudget(file), MaxValueBytes);
-        opened.runs = ReadRuns(db, soundFolder, extracted, opened.quantity);
+        opened.runs = ReadRuns(db, soundFolder, check, extracted, opened.quantity);
     } catch (const DocumentFailure& failure) {
         for (const auto& path : extracted) {
             ::unlink(path.c_str());

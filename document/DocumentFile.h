@@ -8,6 +8,7 @@
 
 #include "FileKind.h"
 #include "FileStamp.h"
+#include "FlacSound.h"
 #include "Run.h"
 #include "VariedQuantity.h"
 
@@ -51,12 +52,29 @@ struct Opened {
     FileStamp stamp;          // the file as it was read, for ChangedSince and Save
 };
 
-// Reads every run and checks that every sound decodes. With a `soundFolder`, each
-// run's sound is written there as a FLAC file of its own (run.sound names it; the
-// caller removes it when the run goes); without one, or for a run that kept no
-// sound, run.sound.file stays empty.
+// How far Open checks each run's sound. Whole: decoded to the end, which takes seconds for
+// hours of sound. Header: its size and its FLAC header (STREAMINFO) against the run's rate,
+// channels and frames, which takes a moment; a run whose sound passes has sound.checked false,
+// and its sound file is decoded to the end (SettleSound with CheckFlacFile's answer) before
+// anything of it is used. A stream damaged past its header passes the header's check alone.
+enum class SoundCheck { Whole, Header };
+
+// Reads every run and checks every sound as `check` says (SQLite's quick check of the whole
+// file comes first either way). With a `soundFolder`, each run's sound is written there as a
+// FLAC file of its own (run.sound names it; the caller removes it when the run goes); without
+// one, or for a run that kept no sound, run.sound.file stays empty. A run whose sound is
+// damaged opens with its tables and without sound, marked (run.soundDamage).
 // On an error no run and no sound file is left.
-Opened Open(const std::filesystem::path& file, const std::filesystem::path& soundFolder = {});
+Opened Open(const std::filesystem::path& file, const std::filesystem::path& soundFolder = {},
+            SoundCheck check = SoundCheck::Whole);
+
+// The check of `run`'s sound file to the end (CheckFlacFile at the run's rate, channels and
+// frames), with `control` as CheckFlacSound takes it.
+std::string CheckRunSound(const Run& run, EncodingControl* control = nullptr);
+// Takes the answer of the check of `run`'s sound file to the end: whole (`problem` empty), the
+// run has it checked, and as the encoding the next save copies; damaged, the run is marked with
+// `problem` and keeps no sound file (the caller removes the file).
+void SettleSound(Run& run, const std::string& problem);
 
 // Why `file` looks written by another program at this moment, as far as can be known: SQLite's
 // write lock on it held by another process, or its journal or write-ahead file beside it (a

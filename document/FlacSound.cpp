@@ -177,30 +177,72 @@ std::string EncodeFlacSound(const RunSound& sound, InputChannel channel, std::in
     return {};
 }
 
-std::string CheckFlacSound(const ByteSource& source, std::int32_t sampleRate, std::int64_t frames,
-                           int channels) {
-    SourceCursor cursor{&source};
-    SF_VIRTUAL_IO io{SourceLength, SourceSeek, SourceRead, NoWrite, SourceTell};
+namespace {
+
+// The stream of `source` opened for decoding, when its header says it is FLAC of `channels` at
+// `sampleRate` holding `frames` frames; otherwise null, with what is wrong in `problem`.
+SoundFile OpenFittingFlac(SourceCursor& cursor, SF_VIRTUAL_IO& io, std::int32_t sampleRate,
+                          std::int64_t frames, int channels, std::string& problem) {
     SF_INFO info{};
     SoundFile file(sf_open_virtual(&io, SFM_READ, &info, &cursor));
     if (!file) {
-        return "its sound is not FLAC that can be decoded (" + std::string(sf_strerror(nullptr)) +
-               ")";
+        problem =
+            "its sound is not FLAC that can be decoded (" + std::string(sf_strerror(nullptr)) + ")";
+        return nullptr;
     }
     if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_FLAC) {
-        return "its sound is not FLAC";
+        problem = "its sound is not FLAC";
+        return nullptr;
     }
     if (info.channels != channels || info.samplerate != sampleRate) {
-        return "its sound has " + std::to_string(info.channels) + " channels at " +
-               std::to_string(info.samplerate) + " Hz, expected " + std::to_string(channels) +
-               (channels == 1 ? " channel" : " channels") + " at " + std::to_string(sampleRate) +
-               " Hz";
+        problem = "its sound has " + std::to_string(info.channels) + " channels at " +
+                  std::to_string(info.samplerate) + " Hz, expected " + std::to_string(channels) +
+                  (channels == 1 ? " channel" : " channels") + " at " + std::to_string(sampleRate) +
+                  " Hz";
+        return nullptr;
+    }
+    if (info.frames != frames) {
+        problem = "its sound says it holds " + std::to_string(info.frames) + " frames of the " +
+                  std::to_string(frames) + " the run kept";
+        return nullptr;
+    }
+    return file;
+}
+
+}  // namespace
+
+std::string CheckFlacHeader(const ByteSource& source, std::int32_t sampleRate, std::int64_t frames,
+                            int channels) {
+    SourceCursor cursor{&source};
+    SF_VIRTUAL_IO io{SourceLength, SourceSeek, SourceRead, NoWrite, SourceTell};
+    std::string problem;
+    const SoundFile file = OpenFittingFlac(cursor, io, sampleRate, frames, channels, problem);
+    if (cursor.readFailed) {
+        return "its sound cannot be read from the document";
+    }
+    return problem;
+}
+
+std::string CheckFlacSound(const ByteSource& source, std::int32_t sampleRate, std::int64_t frames,
+                           int channels, EncodingControl* control) {
+    SourceCursor cursor{&source};
+    SF_VIRTUAL_IO io{SourceLength, SourceSeek, SourceRead, NoWrite, SourceTell};
+    std::string problem;
+    const SoundFile file = OpenFittingFlac(cursor, io, sampleRate, frames, channels, problem);
+    if (!file) {
+        return cursor.readFailed ? "its sound cannot be read from the document" : problem;
     }
     std::vector<short> samples(static_cast<std::size_t>(channels * ChunkFrames));
     std::int64_t decoded = 0;
     for (;;) {
         const sf_count_t read = sf_readf_short(file.get(), samples.data(), ChunkFrames);
         decoded += std::max<sf_count_t>(read, 0);
+        if (control != nullptr) {
+            control->framesRead.store(decoded, std::memory_order_relaxed);
+            if (control->stop.load(std::memory_order_relaxed)) {
+                return EncodingStopped;
+            }
+        }
         if (read < ChunkFrames) {
             break;
         }
@@ -219,7 +261,7 @@ std::string CheckFlacSound(const ByteSource& source, std::int32_t sampleRate, st
 }
 
 std::string CheckFlacFile(const std::filesystem::path& path, std::int32_t sampleRate,
-                          std::int64_t frames, int channels) {
+                          std::int64_t frames, int channels, EncodingControl* control) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return "its sound \"" + path.string() + "\" cannot be read (" + std::strerror(errno) + ")";
@@ -228,7 +270,7 @@ std::string CheckFlacFile(const std::filesystem::path& path, std::int32_t sample
                             [fd](std::int64_t offset, void* into, std::int64_t count) {
                                 return ::pread(fd, into, count, offset) == count;
                             }};
-    std::string error = CheckFlacSound(source, sampleRate, frames, channels);
+    std::string error = CheckFlacSound(source, sampleRate, frames, channels, control);
     ::close(fd);
     return error;
 }

@@ -23,8 +23,8 @@ struct ByteSource {
 // at more than half as much time again, and every FLAC decoder reads every level.
 inline constexpr double DocumentFlacLevel = 0.0;
 
-// What an encoding that runs on a thread of its own is told and tells: a stop asked for by
-// another thread, and the frames read so far.
+// What an encoding or a check that runs on a thread of its own is told and tells: a stop asked
+// for by another thread, and the frames read so far.
 struct EncodingControl {
     std::atomic<bool> stop{false};
     std::atomic<std::int64_t> framesRead{0};
@@ -46,14 +46,21 @@ inline constexpr const char* EncodingStopped = "the encoding was stopped";
 // True when `path` is already what a document holds: 16-bit FLAC of `channels`.
 bool IsDocumentSound(const std::filesystem::path& path, int channels);
 
-// Decodes the whole stream. Returns an empty string when it is FLAC holding
-// `frames` frames of `channels` channels at `sampleRate`, otherwise what is wrong
-// with it.
+// Reads the stream's header (FLAC's STREAMINFO) alone, without decoding a frame. Returns an
+// empty string when it says the stream is FLAC holding `frames` frames of `channels` channels
+// at `sampleRate`, otherwise what is wrong with it. A stream damaged past its header passes.
+std::string CheckFlacHeader(const ByteSource& source, std::int32_t sampleRate, std::int64_t frames,
+                            int channels = 1);
+// Decodes the whole stream. Returns an empty string when its header says what CheckFlacHeader
+// asks and it decodes to the end, to `frames` frames; otherwise what is wrong with it. With
+// `control`, its frames read follow the decoding, and a stop ends it early with
+// EncodingStopped.
 std::string CheckFlacSound(const ByteSource& source, std::int32_t sampleRate, std::int64_t frames,
-                           int channels = 1);
+                           int channels = 1, EncodingControl* control = nullptr);
 // CheckFlacSound of a file.
 std::string CheckFlacFile(const std::filesystem::path& path, std::int32_t sampleRate,
-                          std::int64_t frames, int channels = 1);
+                          std::int64_t frames, int channels = 1,
+                          EncodingControl* control = nullptr);
 // Whether the FLAC file at `path` says in its header that it holds `frames` frames of `channels`
 // at `sampleRate`, without decoding it: a quick look at a file that was checked when it was made.
 bool FlacHeaderFits(const std::filesystem::path& path, std::int32_t sampleRate, std::int64_t frames,

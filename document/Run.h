@@ -43,6 +43,10 @@ struct RunSound {
     std::int64_t frames = 0;     // frames of the channel in the document
     std::vector<SoundGap> gaps;  // in the order of the sound
     EncodedSound encoded;
+    // False for a sound read from a document whose header alone was checked as it was opened
+    // (DocumentFile::SoundCheck::Header): until it is decoded to the end and found whole
+    // (DocumentFile::SettleSound), nothing of it is shown, analysed, exported or copied.
+    bool checked = true;
 };
 
 // One measurement from Start to Stop: what it was measured with, when, how long,
@@ -101,6 +105,9 @@ struct Run {
         whole.gateDistance.value = settings.gateDistance;
         return whole;
     }
+
+    // Whether the run's sound is at hand to be shown, analysed or exported: a file, checked.
+    bool SoundAtHand() const { return !sound.file.empty() && sound.checked; }
 
     // The encoding this run's sound as it now stands would have.
     EncodedSound EncodingWanted() const {

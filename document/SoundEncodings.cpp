@@ -17,8 +17,9 @@ const BackgroundEncoding* SoundEncodings::For(const Run& run) const {
 }
 
 void SoundEncodings::Begin(const Run& run) {
+    // A sound read from a document is encoded as it stands once its check found it whole.
     if (folder.empty() || run.sound.file.empty() || !run.soundDamage.empty() ||
-        run.Fits(run.sound.encoded) || For(run) != nullptr) {
+        !run.sound.checked || run.Fits(run.sound.encoded) || For(run) != nullptr) {
         return;
     }
     // One a sound file: an encoding for the file's old channel or rate goes first.

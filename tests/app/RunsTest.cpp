@@ -30,6 +30,7 @@
 #include <limits>
 #include <memory>
 
+#include "../RunSoundBlob.h"
 #include "AppTestSuites.h"
 #include "CaptureLoss.h"
 #include "CommandIds.h"
@@ -90,6 +91,12 @@ struct Program {
     int Passages() {
         auto lock = engine.Lock();
         return engine.risingCount;
+    }
+    // Every run read from a document had its sound checked to the end (in the background):
+    // whole, or marked damaged.
+    bool SoundsChecked() {
+        return std::ranges::all_of(Runs().Runs(),
+                                   [](const KeptRun& each) { return each.run.sound.checked; });
     }
     // A run of the simulated gate with at least one passage in it.
     bool MeasureRun(int id = Start, int passages = 1) {
@@ -616,7 +623,8 @@ class RunsTest : public QObject {
         CompareTables(CrossingTables::ReadFrom(reopened.engine), measured.back().tables);
         QVERIFY(reopened.Window().Action(PendulumMode)->isChecked());
         ShownRunAnalysis& reanalyser = reopened.Window().Session().Analysis();
-        QVERIFY(reanalyser.Busy());
+        // The sound is checked to the end in the background before the chart reads it.
+        QTRY_VERIFY_WITH_TIMEOUT(reopened.SoundsChecked(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!reanalyser.Busy(), 10000);
         {
             auto lock = reopened.engine.Lock();
@@ -799,6 +807,7 @@ class RunsTest : public QObject {
         QCOMPARE(program.Window().Session().ShownRun(), 2);
         QVERIFY2(program.Window().LossNote().startsWith("Sound lost 2 times in this run (200 ms"),
                  qPrintable(program.Window().LossNote()));
+        QTRY_VERIFY_WITH_TIMEOUT(program.SoundsChecked(), 10000);
         soundToSave = folder.filePath("run2.wav");
         program.Trigger(SaveRecording);
         QVERIFY(!QFile::exists(soundToSave));
@@ -1108,6 +1117,7 @@ class RunsTest : public QObject {
         Program reopened(document);
         MainWindow& window = reopened.Window();
         ShownRunAnalysis& reanalyser = window.Session().Analysis();
+        QTRY_VERIFY_WITH_TIMEOUT(reopened.SoundsChecked(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!reanalyser.Busy(), 10000);
         window.RunPanel().List().setCurrentRow(0);
         QTRY_VERIFY_WITH_TIMEOUT(!reanalyser.Busy(), 10000);
@@ -1330,6 +1340,66 @@ class RunsTest : public QObject {
                      QStringLiteral("Run 1's sound is damaged (its sound is not FLAC")),
                  qPrintable(program.Window().StatusNote()));
         QVERIFY(!program.Runs().Runs()[1].run.sound.file.empty());
+    }
+
+    // A sound damaged in its middle (its header whole) opens at once with its run's tables; its
+    // check to the end finds it out once the run is shown: the status bar says so, the list
+    // marks it, and nothing of it is used (no signal, no times analysed from it, no recording).
+    void ASoundDamagedInItsMiddleIsFoundOutOnceShown() {
+        QTemporaryDir folder;
+        const QString document = folder.filePath("lesson.sonotime");
+        {
+            Program program;
+            QVERIFY(program.MeasureRun(Start, 2));
+            QVERIFY(program.MeasureRun());
+            fileToSave = document;
+            program.Trigger(FileSave);
+            QVERIFY(messages.isEmpty());
+        }
+        std::string bytes = FileBytes(document).toStdString();
+        const std::string blob = RunSoundBlob(document.toStdString(), 1);
+        QVERIFY(blob.size() > 4096);
+        std::size_t at = std::string::npos;
+        for (std::size_t offset = blob.size() / 2; at == std::string::npos && offset < blob.size();
+             offset += 100) {
+            at = bytes.find(blob.substr(offset, 32));  // 32 bytes of one page of the file
+        }
+        QVERIFY(at != std::string::npos);
+        bytes[at + 16] ^= 0x10;
+        QFile damaged(document);
+        QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        damaged.close();
+
+        Program program(document);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+        QCOMPARE(program.Listed().size(), 2);
+        program.Window().RunPanel().List().setCurrentRow(0);
+        QCOMPARE(program.Window().Session().ShownRun(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(program.SoundsChecked(), 10000);
+        QVERIFY2(program.Window().StatusNote().contains(
+                     QStringLiteral("Run 1's sound is damaged (its sound does not decode")),
+                 qPrintable(program.Window().StatusNote()));
+        QVERIFY2(program.Listed()[0].endsWith(QStringLiteral(" \u00B7 sound damaged")),
+                 qPrintable(program.Listed()[0]));
+        const Run& run = program.Runs().Find(1)->run;
+        QVERIFY(!run.SoundAtHand());
+        QVERIFY(program.Runs().Find(2)->run.SoundAtHand());
+
+        // A change of settings analyses no sound: the tables stay as they were measured.
+        const CrossingTables measured = run.tables;
+        ChangeSettings(program.Window(), [](RunSettings& s) { s.threshold = 0.3; });
+        ShownRunAnalysis& reanalyser = program.Window().Session().Analysis();
+        QTRY_VERIFY_WITH_TIMEOUT(!reanalyser.Busy(), 10000);
+        CompareTables(CrossingTables::ReadFrom(program.engine), measured);
+        CompareTables(program.Runs().Find(1)->run.tables, measured);
+        {
+            auto lock = program.engine.Lock();
+            QCOMPARE(program.engine.fillCount, 0);  // no signal from the damaged sound
+        }
+        soundToSave = folder.filePath("run1.wav");
+        program.Trigger(SaveRecording);
+        QVERIFY(!QFile::exists(soundToSave));
     }
 
     // A save never drops what another window saved, nor replaces a read-only document, without

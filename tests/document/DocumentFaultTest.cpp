@@ -149,25 +149,29 @@ TEST_F(DocumentFaultTest, BadDocumentsAreRefusedAndNothingChanges) {
 }
 
 // A run whose sound is damaged opens with its tables and settings, marked with the reason, and
-// the others open whole; saved again it keeps its tables without sound.
+// the others open whole; saved again it keeps its tables without sound. Opened with the header
+// check alone, a sound damaged past its header opens unchecked, and its check to the end (when it
+// is shown, or in the background) marks it as the whole check at open does; a save before that
+// checks it itself and keeps none of it.
 TEST_F(DocumentFaultTest, ADamagedSoundOpensItsRunMarkedAndTheOthersWhole) {
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> damage;
         int run;
         std::string reason;
+        bool pastHeader;  // the header is whole: the check at open with SoundCheck::Header passes
     };
     const std::vector<Case> cases{
         {"a run whose sound is missing",
          [](const fs::path& document) { Sql(document, "DELETE FROM sound WHERE run = 2;"); }, 2,
-         "its sound is missing"},
+         "its sound is missing", false},
         {"a sound cut short",
          [](const fs::path& document) {
              Sql(document,
                  "UPDATE sound SET flac = substr(flac, 1, length(flac) / 2) WHERE run = 2;");
          },
-         2, "its sound does not decode"},
-        {"a flipped bit in a sound",
+         2, "its sound does not decode", true},
+        {"a flipped bit in the middle of a sound",
          [](const fs::path& document) {
              auto bytes = Bytes(document);
              const auto at = bytes.find(RunSoundBlob(document, 2, 20000, 32));
@@ -175,47 +179,78 @@ TEST_F(DocumentFaultTest, ADamagedSoundOpensItsRunMarkedAndTheOthersWhole) {
              bytes[at + 16] ^= 0x10;
              WriteBytes(document, bytes);
          },
-         2, "its sound does not decode"},
+         2, "its sound does not decode", true},
         {"a sound that is not FLAC",
          [](const fs::path& document) {
              Sql(document, "UPDATE sound SET flac = x'52494646' WHERE run = 1;");
          },
-         1, "its sound is not FLAC that can be decoded"},
+         1, "its sound is not FLAC that can be decoded", false},
+        {"a sound whose header disagrees with its run",
+         [](const fs::path& document) {
+             Sql(document, "UPDATE run SET sound_frames = sound_frames - 1 WHERE number = 3;");
+         },
+         3, "its sound says it holds 22050 frames of the 22049 the run kept", false},
     };
+    using DocumentFile::SoundCheck;
     int index = 0;
-    for (const auto& each : cases) {
-        SCOPED_TRACE(each.name);
-        const auto document = folder / ("damaged" + std::to_string(++index) + ".sonotime");
-        const auto runs = ThreeRuns();
-        ASSERT_EQ(DocumentFile::Save(document, runs), "");
-        each.damage(document);
-        fs::remove_all(folder / "sounds");
-        fs::create_directory(folder / "sounds");
+    for (const SoundCheck check : {SoundCheck::Whole, SoundCheck::Header}) {
+        for (const auto& each : cases) {
+            SCOPED_TRACE(std::string(each.name) +
+                         (check == SoundCheck::Header ? ", header checked" : ""));
+            const auto document = folder / ("damaged" + std::to_string(++index) + ".sonotime");
+            const auto runs = ThreeRuns();
+            ASSERT_EQ(DocumentFile::Save(document, runs), "");
+            each.damage(document);
+            fs::remove_all(folder / "sounds");
+            fs::create_directory(folder / "sounds");
 
-        const auto opened = DocumentFile::Open(document, folder / "sounds");
+            auto opened = DocumentFile::Open(document, folder / "sounds", check);
 
-        ASSERT_EQ(opened.error, "");
-        ASSERT_EQ(opened.runs.size(), runs.size());
-        for (std::size_t i = 0; i < runs.size(); ++i) {
-            const sonotime::Run& run = opened.runs[i];
-            ExpectSameTables(run.tables, runs[i].tables);
-            EXPECT_EQ(run.settings, runs[i].settings);
-            if (run.number == each.run) {
-                EXPECT_NE(run.soundDamage.find(each.reason), std::string::npos) << run.soundDamage;
-                EXPECT_TRUE(run.sound.file.empty());
-            } else {
+            ASSERT_EQ(opened.error, "");
+            ASSERT_EQ(opened.runs.size(), runs.size());
+            const bool checkedLater = check == SoundCheck::Header;
+            // Saved before any check to the end: the save checks the sound itself.
+            const auto again = folder / ("again" + std::to_string(index) + ".sonotime");
+            ASSERT_EQ(DocumentFile::Save(again, opened.runs), "");
+            for (std::size_t i = 0; i < runs.size(); ++i) {
+                sonotime::Run& run = opened.runs[i];
+                ExpectSameTables(run.tables, runs[i].tables);
+                EXPECT_EQ(run.settings, runs[i].settings);
+                const bool damaged = run.number == each.run;
+                if (damaged && !(checkedLater && each.pastHeader)) {
+                    EXPECT_NE(run.soundDamage.find(each.reason), std::string::npos)
+                        << run.soundDamage;
+                    EXPECT_TRUE(run.sound.file.empty());
+                    continue;
+                }
                 EXPECT_EQ(run.soundDamage, "");
+                EXPECT_EQ(run.sound.checked, !checkedLater);
+                EXPECT_EQ(run.SoundAtHand(), !checkedLater);
+                if (checkedLater) {
+                    const fs::path file = run.sound.file;
+                    DocumentFile::SettleSound(run, DocumentFile::CheckRunSound(run));
+                    if (damaged) {
+                        EXPECT_NE(run.soundDamage.find(each.reason), std::string::npos)
+                            << run.soundDamage;
+                        EXPECT_FALSE(run.SoundAtHand());
+                        continue;
+                    }
+                    EXPECT_EQ(run.sound.file, file);
+                }
+                EXPECT_EQ(run.soundDamage, "");
+                EXPECT_TRUE(run.SoundAtHand());
+                EXPECT_TRUE(run.Fits(run.sound.encoded));
                 EXPECT_EQ(ReadChannel(run.sound.file), ReadChannel(runs[i].sound.file));
             }
+            const auto reopened = DocumentFile::Open(again);
+            ASSERT_EQ(reopened.error, "");
+            for (const sonotime::Run& run : reopened.runs) {
+                EXPECT_EQ(run.soundDamage, "");
+                ExpectSameTables(run.tables, runs[run.number - 1].tables);
+                EXPECT_EQ(run.sound.frames == 0, run.number == each.run);
+                EXPECT_EQ(run.soundComplete, run.number != each.run);
+            }
         }
-        const auto again = folder / ("again" + std::to_string(index) + ".sonotime");
-        ASSERT_EQ(DocumentFile::Save(again, opened.runs), "");
-        const auto reopened = DocumentFile::Open(again);
-        ASSERT_EQ(reopened.error, "");
-        const sonotime::Run& damaged = reopened.runs[each.run - 1];
-        ExpectSameTables(damaged.tables, runs[each.run - 1].tables);
-        EXPECT_EQ(damaged.sound.frames, 0);
-        EXPECT_FALSE(damaged.soundComplete);
     }
 }
 
