@@ -249,7 +249,8 @@ void AddAllPassagesOption(CLI::App& command, MeasurementOptions& options) {
         .add_flag("--all-passages", options.allPassages,
                   "keep every passage in the tables and the results\n"
                   "(default: the newest " +
-                      std::to_string(MeasurementEngine::MaxCrossings) + ", as the window shows)")
+                      std::to_string(MeasurementEngine::MaxCrossings) +
+                      "; the window keeps every passage)")
         ->disable_flag_override()
         ->group(TableGroup);
 }
