@@ -169,9 +169,10 @@ MainWindow::MainWindow(MeasurementEngine& engine, AcquisitionSettings& settings,
         session->ShowRun(number);
         OnRunsChanged();
     });
+    // The Delete key in the list deletes as Edit > Delete run does: a step Edit > Undo takes back.
     connect(runPanel, &RunListPanel::deleteRequested, this, [this](int number) {
         if (!this->settings.running.load()) {
-            session->DeleteRun(number);
+            DeleteRun(number);
         }
     });
 
@@ -771,7 +772,10 @@ ReportContent MainWindow::ShownRunReport() const {
 }
 
 void MainWindow::OnDeleteRun() {
-    const int number = session->ShownRun();
+    DeleteRun(session->ShownRun());
+}
+
+void MainWindow::DeleteRun(int number) {
     std::optional<KeptRun> taken = session->TakeRun(number);
     if (!taken) {
         return;

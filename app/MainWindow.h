@@ -144,6 +144,8 @@ class MainWindow : public QMainWindow, public CommandTarget {
 
   private:
     QAction* MakeAction(const CommandRow& row);
+    // Deletes finished run `number` as a step of Edit > Undo, its sound kept for the undo.
+    void DeleteRun(int number);
     void BuildMenus();
     void BuildToolbar();
     void BuildStatusBar();

@@ -363,6 +363,13 @@ class RunsTest : public QObject {
         QCOMPARE(program.Window().Session().ShownRun(), 3);
         CompareTables(CrossingTables::ReadFrom(program.engine),
                       program.Runs().Runs()[1].run.tables);
+        // The Delete key in the list deletes the chosen run as a step that undo takes back.
+        QTest::keyClick(&program.Window().RunPanel().List(), Qt::Key_Delete);
+        QCOMPARE(program.Listed().size(), 1);
+        program.Window().UpdateCommandStates();
+        program.Trigger(EditUndo);
+        QCOMPARE(program.Listed().size(), 2);
+        QVERIFY(program.Listed()[1].startsWith("Run 3 "));
         // A number is never given twice.
         QVERIFY(program.MeasureRun());
         QVERIFY(program.Listed()[2].startsWith("Run 4 "));
