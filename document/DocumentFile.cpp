@@ -190,10 +190,11 @@ void InsertRuns(SqliteDatabase& db, const fs::path& temp, std::span<const Run> r
     SqliteStatement insertGap(db, "INSERT INTO gap (run, frame, lost_frames) VALUES (?1, ?2, ?3)");
 
     for (const Run& given : runs) {
-        // A sound read from a document and not yet decoded to the end is checked now: a damaged
-        // one goes into the new document as a damaged run's does, as none.
+        // A sound read from a document and not yet decoded to the end is checked before it goes
+        // into another: a damaged one goes in as a damaged run's does, as none. (A run's journal
+        // only notes how much lies in its own file.)
         std::optional<Run> settled;
-        if (!given.sound.checked && !given.sound.file.empty()) {
+        if (sound == SoundIn::Document && !given.sound.checked && !given.sound.file.empty()) {
             settled = given;
             SettleSound(*settled, CheckRunSound(given));
         }

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "DocumentFile.h"
+#include "FlacSound.h"
 #include "SoundFileReader.h"
 
 namespace sonotime::RunJournal {
@@ -25,6 +26,9 @@ void AttachSound(Run& run, const fs::path& soundFile) {
     }
     run.sound.file = soundFile;
     run.sound.frames = reader.Frames();
+    // A run read from a document may have left before its sound was checked to the end: such a
+    // sound (FLAC as a document keeps it) is checked again before it is used.
+    run.sound.checked = !IsDocumentSound(soundFile, run.settings.twoGates ? 2 : 1);
     std::erase_if(run.sound.gaps,
                   [&](const SoundGap& gap) { return gap.frame > run.sound.frames; });
     std::int64_t lost = 0;

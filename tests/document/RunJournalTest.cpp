@@ -67,6 +67,27 @@ TEST_F(RunJournalTest, ARunWhoseSoundIsGoneComesBackWithItsTablesAndADamagedJour
     EXPECT_NE(found.problems[0].find("run4.wav.sonotime"), std::string::npos) << found.problems[0];
 }
 
+// A run read from a document whose program ended before its sound was checked to the end comes
+// back with its sound to be checked again; a run's own recording is as it was kept.
+TEST_F(RunJournalTest, ARunReadFromADocumentComesBackWithItsSoundToBeChecked) {
+    fs::create_directory(folder / "documents");
+    const fs::path document = folder / "documents" / "lesson.sonotime";
+    ASSERT_EQ(DocumentFile::Save(document, std::vector<sonotime::Run>{MakeRun(1, 0.5, 3)}), "");
+    const DocumentFile::Opened opened =
+        DocumentFile::Open(document, folder / "sounds", DocumentFile::SoundCheck::Header);
+    ASSERT_EQ(opened.error, "");
+    ASSERT_EQ(RunJournal::Write(opened.runs.at(0)), "");
+    ASSERT_EQ(RunJournal::Write(MakeRun(2, 0.5, 2)), "");
+
+    const RunJournal::Found fromDocument = RunJournal::Read(folder / "sounds");
+    ASSERT_EQ(fromDocument.runs.size(), 1u);
+    EXPECT_EQ(fromDocument.runs[0].sound.file, opened.runs[0].sound.file);
+    EXPECT_FALSE(fromDocument.runs[0].sound.checked);
+    const RunJournal::Found measured = RunJournal::Read(folder);
+    ASSERT_EQ(measured.runs.size(), 1u);
+    EXPECT_TRUE(measured.runs[0].sound.checked);
+}
+
 // A run whose sound could not be kept (the cache folder was full or read-only at Start) is
 // saved with its tables beside the others, and read back as a run without sound.
 TEST_F(RunJournalTest, ARunThatKeptNoSoundSavesWithItsTablesAndBlocksNoOtherRun) {
