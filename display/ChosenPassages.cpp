@@ -34,7 +34,7 @@ std::optional<ChosenPassages> PairChosen(const ViewState& view, const GatePairin
         return std::nullopt;
     }
     const GatePairing::Row& chosen = pairing.rows[row];
-    ChosenPassages choice{view.chosenRow + 1, true, PassageOf(chosen.timeA, chosen.exitA),
+    ChosenPassages choice{view.chosenRow, true, PassageOf(chosen.timeA, chosen.exitA),
                           PassageOf(chosen.timeB, chosen.exitB), chosen.timeAB};
     if (choice.a && !choice.a->HasExit()) {
         choice.a->until = NextEntry(pairing.rows, row, [](const auto& r) { return r.timeA; });
@@ -64,7 +64,7 @@ std::optional<ChosenPassages> ChosenPassages::Of(const ViewState& view,
         return std::nullopt;
     }
     const auto index = static_cast<std::size_t>(row);
-    ChosenPassages choice{row + 1, false, PassageOf(tables.entryTimes[index], std::nullopt),
+    ChosenPassages choice{row, false, PassageOf(tables.entryTimes[index], std::nullopt),
                           std::nullopt, std::nullopt};
     if (!choice.a) {
         return std::nullopt;

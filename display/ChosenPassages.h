@@ -24,7 +24,7 @@ struct GatePassage {
 // table: the passage at gate A, and with two gates the one at gate B, either of which a row of
 // a lone entry lacks, with the time between the two entries of a pair.
 struct ChosenPassages {
-    int number = 0;  // the row's N
+    int number = 0;  // the row's N, from 0 as the N column, --exclude and Leave out count
     bool twoGates = false;
     std::optional<GatePassage> a;
     std::optional<GatePassage> b;

@@ -269,7 +269,7 @@ TEST_F(RunChartTest, WholeRunAndFollowLiveSpanTheRunAndTheWindow) {
 // entry and exit, its dark time beside them. Leaving the choice returns to the window.
 TEST_F(RunChartTest, ChosenPassageShowsItsEntryExitAndDarkTime) {
     ViewState view = Zoomed(10.0, 20.0);
-    view.chosenRow = 79;  // passage 80, entered at 79.5 s, left at 79.6 s
+    view.chosenRow = 79;  // passage N = 79, entered at 79.5 s, left at 79.6 s
     ASSERT_TRUE(Paint(view, Rect{0, 0, 1000, 600}));
     const TimeSpan span = painter.ChartShown().span;
     EXPECT_LT(span.start, 79.5);
@@ -281,7 +281,7 @@ TEST_F(RunChartTest, ChosenPassageShowsItsEntryExitAndDarkTime) {
     EXPECT_NEAR(lines[1], DeviceX(79.6), 1);
     bool written = false;
     for (const std::string& call : Calls("DrawText(")) {
-        written = written || call.find("\"passage 80: dark time 0.100000 s\"") != std::string::npos;
+        written = written || call.find("\"passage 79: dark time 0.100000 s\"") != std::string::npos;
     }
     EXPECT_TRUE(written);
 
@@ -310,7 +310,7 @@ TEST_F(RunChartTest, APassageWithoutAnExitIsDrawnUpToTheNextEntryOrTheSoundsEnd)
         const std::vector<int> lines = FrameLines("SelectPen(0,1,0x000000)", false);
         ASSERT_EQ(lines.size(), 1u) << c.row;
         EXPECT_NEAR(lines[0], DeviceX(c.row + 0.5), 1);
-        EXPECT_TRUE(Written("\"passage " + std::to_string(c.row + 1) + ": no exit\"")) << c.row;
+        EXPECT_TRUE(Written("\"passage " + std::to_string(c.row) + ": no exit\"")) << c.row;
     }
 }
 
@@ -375,14 +375,14 @@ TEST_F(TwoGateChartTest, AChosenPairShowsBothGatesPassages) {
          41,
          {41.5, 41.6, 41.8, 41.85},
          {41.8, 41.85},
-         {"\"passage 42: tAB 0.300000 s\"", "\"gate A: dark time 0.100000 s\"",
+         {"\"passage 41: tAB 0.300000 s\"", "\"gate A: dark time 0.100000 s\"",
           "\"gate B: dark time 0.050000 s\""},
          false},
         {"gate B in the beam at the end",
          99,
          {99.5, 99.6, 99.8},
          {99.8},
-         {"\"passage 100: tAB 0.300000 s\"", "\"gate A: dark time 0.100000 s\"",
+         {"\"passage 99: tAB 0.300000 s\"", "\"gate A: dark time 0.100000 s\"",
           "\"gate B: no exit\""},
          true},
         {"gate B alone",
