@@ -50,7 +50,9 @@ ExportDialog::ExportDialog(bool hasShownRun, const ExportChoice& initial, QWidge
     }
     formats->setToolTip(
         QStringLiteral("A workbook has a sheet of the runs and a sheet for each run; a CSV or "
-                       "tab-separated file has the runs' tables one after another"));
+                       "tab-separated file has the runs' tables one after another. All runs "
+                       "that vary a quantity add their results over runs: a sheet, or a last "
+                       "section of the file"));
 
     auto* runChoice = new QVBoxLayout;
     runChoice->addWidget(shown);
