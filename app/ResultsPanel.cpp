@@ -14,6 +14,8 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <chrono>
 
 #include "CrossingTables.h"
 #include "DisplayOutput.h"
@@ -342,6 +344,7 @@ void ResultsPanel::OnRunStarted(int number) {
     }
     loadedRun = number;
     computedPassages.reset();
+    liveRefresh->setInterval(LiveRefreshMilliseconds);
 }
 
 void ResultsPanel::showEvent(QShowEvent* event) {
@@ -354,6 +357,7 @@ void ResultsPanel::Refresh() {
     if (isHidden()) {
         return;  // a hidden panel computes nothing; it catches up once it is shown
     }
+    const auto started = std::chrono::steady_clock::now();
     ExperimentSetup whole = setup;
     const MeasurementEngine& gateA = session.GateA();
     CrossingTables tables;
@@ -407,6 +411,14 @@ void ResultsPanel::Refresh() {
                                         uncertaintyA, clockUncertainty);
     }
     FillTable();
+    if (session.Running()) {
+        const double took =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count();
+        liveRefresh->setInterval(static_cast<int>(std::clamp(took * LiveWaitPerRefreshTime,
+                                                             double{LiveRefreshMilliseconds},
+                                                             double{LongestLiveWaitMilliseconds})));
+    }
 }
 
 void ResultsPanel::ReadCrossings() {

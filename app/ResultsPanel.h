@@ -95,8 +95,13 @@ class ResultsPanel : public QDockWidget {
     // What the results were last computed from, so that a paint without a new passage costs
     // nothing.
     std::optional<std::size_t> computedPassages;
-    // How often the results follow a run being measured, at most.
+    // How often the results follow a run being measured, at most. A run of many thousand
+    // passages takes longer to compute: the panel then waits a thousand times as long as its
+    // last refresh took, so that it keeps to a thousandth of a core, though never longer than
+    // the longest wait.
     static constexpr int LiveRefreshMilliseconds = 250;
+    static constexpr double LiveWaitPerRefreshTime = 1000.0;
+    static constexpr int LongestLiveWaitMilliseconds = 2000;
     QTimer* liveRefresh = nullptr;
     // How sure each crossing of the finished run shown is, read once from its kept sound (gate
     // A's, and gate B's with two gates); empty while measuring or without its sound.

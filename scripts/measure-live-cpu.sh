@@ -17,7 +17,8 @@
 # Usage: scripts/measure-live-cpu.sh [PROGRAM] [WARMUP_S] [WINDOW_S] [WINDOWS]
 #        scripts/measure-live-cpu.sh --panel [PROGRAM] [WARMUP_S] [WINDOW_S] [WINDOWS]
 #        scripts/measure-live-cpu.sh --compare BEFORE AFTER [WARMUP_S] [WINDOW_S] [WINDOWS]
-# MEASURE_DISPLAYS="71 72" chooses the X display numbers (random ones otherwise).
+# MEASURE_DISPLAYS="71 72" chooses the X display numbers (random ones otherwise);
+# MEASURE_SOURCE=FILE measures a recording replayed in real time instead of the demo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -64,6 +65,7 @@ for p in "${programs[@]}"; do
     }
 done
 sides=${#programs[@]}
+source=${MEASURE_SOURCE:-demo}
 read -r -a displays <<<"${MEASURE_DISPLAYS:-}"
 while [ "${#displays[@]}" -lt "$sides" ]; do displays+=($((90 + RANDOM % 100))); done
 
@@ -80,7 +82,7 @@ trap cleanup EXIT
 start_program() { # side program
     local home=$scratch/home$1
     HOME=$home XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache \
-        DISPLAY=:${displays[$1]} "$2" --source demo >/dev/null 2>&1 &
+        DISPLAY=:${displays[$1]} "$2" --source "$source" >/dev/null 2>&1 &
     app_pid=$!
     pids+=("$app_pid")
 }
@@ -133,6 +135,11 @@ for side in $(seq 0 $((sides - 1))); do
 done
 sleep 1
 for side in $(seq 0 $((sides - 1))); do
+    # An X server that is already there would keep the display, and its CPU would go uncounted.
+    kill -0 "${xservers[$side]}" 2>/dev/null || {
+        echo "measure-live-cpu: display :${displays[$side]} is taken" >&2
+        exit 1
+    }
     DISPLAY=:${displays[$side]} openbox >/dev/null 2>&1 &
     pids+=($!)
 done
@@ -147,8 +154,14 @@ done
 for side in $(seq 0 $((sides - 1))); do
     id=$(window_of "$side" "${apps[$side]}") || exit 1
     ids+=("$id")
-    DISPLAY=:${displays[$side]} xdotool windowactivate --sync "${ids[$side]}" \
-        windowsize --sync "${ids[$side]}" 1920 1080
+    DISPLAY=:${displays[$side]} xdotool windowactivate --sync "${ids[$side]}"
+    # The window manager may still be placing the window: sides of one size are compared.
+    for _ in $(seq 10); do
+        DISPLAY=:${displays[$side]} xdotool windowsize --sync "${ids[$side]}" 1920 1080
+        sleep 0.3
+        DISPLAY=:${displays[$side]} xdotool getwindowgeometry "${ids[$side]}" |
+            grep -q 'Geometry: 1920x1080' && break
+    done
 done
 sleep 1
 # View > Level crossing, which comes with its three columns (time instants,
