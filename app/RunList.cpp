@@ -7,10 +7,10 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <algorithm>
-#include <cmath>
 #include <set>
 
 #include "DocumentFile.h"
+#include "NumberText.h"
 #include "RunJournal.h"
 
 namespace sonotime {
@@ -378,19 +378,6 @@ void RunList::RemoveSoundOf(const Run& run) const {
     }
 }
 
-QString LengthText(double seconds) {
-    const auto whole = static_cast<long long>(std::floor(std::max(seconds, 0.0)));
-    if (whole < 60) {
-        return QStringLiteral("%1 s").arg(whole);
-    }
-    if (whole < 3600) {
-        return QStringLiteral("%1 min %2 s").arg(whole / 60).arg(whole % 60);
-    }
-    return QStringLiteral("%1 h %2 min")
-        .arg(whole / 3600)
-        .arg((whole % 3600) / 60, 2, 10, QChar('0'));
-}
-
 QString RunLabel(const KeptRun& kept) {
     const Run& run = kept.run;
     const QDateTime start =
@@ -401,7 +388,7 @@ QString RunLabel(const KeptRun& kept) {
     }
     const auto passages = static_cast<int>(run.tables.entryTimes.size());
     label += QStringLiteral(" \u00B7 %1 \u00B7 %2 %3")
-                 .arg(LengthText(run.LengthSeconds()))
+                 .arg(QString::fromStdString(FormatRunLength(run.LengthSeconds())))
                  .arg(passages)
                  .arg(passages == 1 ? QStringLiteral("passage") : QStringLiteral("passages"));
     if (!run.recordingName.empty()) {

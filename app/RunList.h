@@ -160,7 +160,5 @@ class RunList {
 // The run's line in the list: "Run 3 · 14:02 · 2 min 10 s · 57 passages", with the
 // sound's state where it is not whole.
 QString RunLabel(const KeptRun& run);
-// A length as the list shows it: "45 s", "2 min 10 s", "1 h 02 min".
-QString LengthText(double seconds);
 
 }  // namespace sonotime

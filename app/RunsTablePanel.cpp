@@ -12,6 +12,7 @@
 
 #include "DisplayOutput.h"
 #include "MainResult.h"
+#include "NumberText.h"
 #include "Readout.h"
 #include "RunList.h"
 #include "RunResults.h"
@@ -176,7 +177,9 @@ void RunsTablePanel::FillTable() {
             QDateTime::fromMSecsSinceEpoch(run.startTime.time_since_epoch().count()).toLocalTime();
         table->setItem(row, RunColumn, Cell(QString::number(run.number), false, true));
         table->setItem(row, StartColumn, Cell(start.toString(QStringLiteral("HH:mm:ss"))));
-        table->setItem(row, LengthColumn, Cell(LengthText(run.LengthSeconds()), false, true));
+        table->setItem(
+            row, LengthColumn,
+            Cell(QString::fromStdString(FormatRunLength(run.LengthSeconds())), false, true));
         table->setItem(row, ExperimentColumn,
                        Cell(Text(ExperimentSetup::TitleOf(run.experiment.experiment))));
         const std::optional<Measured>& value = run.variedValue;

@@ -26,6 +26,10 @@ void TakeSecondGate(DisplaySnapshot::SecondGate& gateB, const MeasurementEngine&
         GatePairing::From({passages.Entries(GatePassages::A), passages.Exits(GatePassages::A)},
                           {passages.Entries(GatePassages::B), passages.Exits(GatePassages::B)},
                           engineA.distance, settings.gateDistance);
+    const std::span<const double> entries = passages.Entries(GatePassages::B);
+    const std::span<const double> exits = passages.Exits(GatePassages::B);
+    gateB.entryTimes.assign(entries.begin(), entries.end());
+    gateB.exitTimes.assign(exits.begin(), exits.end());
     gateB.pairingComplete = passages.Complete();
     gateB.pairedVersion = passages.Version();
     gateB.pairedFlagLength = engineA.distance;

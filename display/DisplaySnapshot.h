@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "AcquisitionSettings.h"
 #include "CrossingSnapshot.h"
@@ -31,6 +32,11 @@ struct DisplaySnapshot {
         double hysteresis = 0.0;
         EngineWindow chart;
         GatePairing pairing;
+        // Gate B's passages from the log, for the marks of a span of the run: entry k and exit k
+        // belong to passage k, the newest may have no exit yet and a lost exit is NaN. Copied
+        // with the pairs, only when the log has changed.
+        std::vector<double> entryTimes;
+        std::vector<double> exitTimes;
         bool pairingComplete = true;  // false: passages after the log's end are not paired
         std::int64_t pairedVersion = -1;
         double pairedFlagLength = 0.0;

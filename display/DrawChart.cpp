@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "ChartZoom.h"
@@ -91,42 +92,38 @@ void TakeIn(double level, double& low, double& high) {
     }
 }
 
-// Marks at the crossings of the tables' passages inside `span`, at the threshold.
-void AddMarks(Plot& plot, RunChart& run, const CrossingSnapshot& tables, TimeSpan span,
-              double threshold, Color color) {
-    run.markTimes.clear();
-    run.markLevels.clear();
-    const auto take = [&](std::span<const double> times) {
-        const auto from = std::lower_bound(times.begin(), times.end(), span.start);
-        for (auto time = from; time != times.end() && *time <= span.end; ++time) {
-            run.markTimes.push_back(*time);
-            run.markLevels.push_back(threshold);
+// Marks at the entries and exits inside `span` of a gate's passages, at its threshold: entry k
+// and exit k belong to passage k, entries ascend, and an exit that is missing (NaN, or beyond the
+// exits) is left out. Exit k lies between entry k and entry k + 1, so the passage entered last
+// before the span is the only earlier one whose exit can lie inside it.
+void AddMarks(Plot& plot, RunChart::Marks& marks, std::span<const double> entries,
+              std::span<const double> exits, TimeSpan span, double threshold, Color color) {
+    marks.times.clear();
+    marks.levels.clear();
+    const auto take = [&](double time) {
+        if (time >= span.start && time <= span.end) {
+            marks.times.push_back(time);
+            marks.levels.push_back(threshold);
         }
     };
-    take(tables.EntryTimes());
-    take(tables.ExitTimes());
-    if (run.markTimes.empty()) {
+    const auto inSpan = std::lower_bound(entries.begin(), entries.end(), span.start);
+    std::size_t k = static_cast<std::size_t>(inSpan - entries.begin());
+    for (k = k > 0 ? k - 1 : 0; k < entries.size() && entries[k] <= span.end; ++k) {
+        take(entries[k]);
+        if (k < exits.size()) {
+            take(exits[k]);
+        }
+    }
+    if (marks.times.empty()) {
         return;
     }
-    plot.AddSeriesXY(static_cast<std::int32_t>(run.markTimes.size()), run.markTimes.data(),
-                     run.markLevels.data(), StyleTriangleUp, 0, ElementDouble, ElementDouble, 1, 1);
+    plot.AddSeriesXY(static_cast<std::int32_t>(marks.times.size()), marks.times.data(),
+                     marks.levels.data(), StyleTriangleUp, 0, ElementDouble, ElementDouble, 1, 1);
     plot.SetLastSeriesPen(1, color);
 }
 
-// Marks at a passage's entry and exit, at the threshold: gate B's, whose tables the chart does
-// not hold, for the chosen passage.
-void AddPassageMarks(Plot& plot, RunChart& run, const GatePassage& passage, double threshold,
-                     Color color) {
-    run.passageMarkTimes = {passage.entry, passage.exit};
-    run.passageMarkLevels = {threshold, threshold};
-    const std::int32_t count = passage.HasExit() ? 2 : 1;
-    plot.AddSeriesXY(count, run.passageMarkTimes.data(), run.passageMarkLevels.data(),
-                     StyleTriangleUp, 0, ElementDouble, ElementDouble, 1, 1);
-    plot.SetLastSeriesPen(1, color);
-}
-
-// The signal of every gate over `span`, with the band of each, the marks of gate A's crossings
-// and the chosen passage's entry and exit; the value axis takes in the bands.
+// The signal of every gate over `span`, with the band of each and, in the level-crossing
+// display, the marks of each gate's crossings; the value axis takes in the bands.
 void AddSpan(Plot& plot, RunChart& run, const DisplaySnapshot& snapshot, TimeSpan span,
              bool levelCrossing, bool twoGates, const std::optional<ChosenPassages>& chosen,
              const ReducedValues* keptA, const ReducedValues* keptB, std::int32_t width) {
@@ -176,10 +173,12 @@ void AddSpan(Plot& plot, RunChart& run, const DisplaySnapshot& snapshot, TimeSpa
         signal(run.columnsB, GateColors::SignalB);
     }
     if (levelCrossing) {
-        AddMarks(plot, run, snapshot.crossings, span, snapshot.threshold, GateColors::SignalA);
-    }
-    if (chosen && chosen->b) {
-        AddPassageMarks(plot, run, *chosen->b, snapshot.gateB.threshold, GateColors::SignalB);
+        AddMarks(plot, run.marksA, snapshot.crossings.EntryTimes(), snapshot.crossings.ExitTimes(),
+                 span, snapshot.threshold, GateColors::SignalA);
+        if (twoGates) {
+            AddMarks(plot, run.marksB, snapshot.gateB.entryTimes, snapshot.gateB.exitTimes, span,
+                     snapshot.gateB.threshold, GateColors::SignalB);
+        }
     }
     if (!(low <= high)) {
         low = -1.0;

@@ -1,5 +1,6 @@
 #include "NumberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -27,6 +28,24 @@ std::string FormatFixed(double value, int width, int decimals) {
 
 std::string FormatSignificant(double value, int digits) {
     return Format(value, std::chars_format::general, digits);
+}
+
+std::string FormatRunLength(double seconds) {
+    // Far beyond any run, and within what llround can give.
+    constexpr double Longest = 1e12;
+    seconds = std::isfinite(seconds) ? std::clamp(seconds, 0.0, Longest) : 0.0;
+    const long long tenths = std::llround(seconds * 10.0);
+    if (tenths < 600) {
+        return FormatFixed(static_cast<double>(tenths) / 10.0, 0, 1) + " s";
+    }
+    const long long whole = std::llround(seconds);
+    if (whole < 3600) {
+        return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
+    }
+    const long long minutes = std::llround(seconds / 60.0);
+    const long long inHour = minutes % 60;
+    return std::to_string(minutes / 60) + " h " + (inHour < 10 ? "0" : "") +
+           std::to_string(inHour) + " min";
 }
 
 }  // namespace sonotime

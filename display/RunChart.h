@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <vector>
 
 #include "Geometry.h"
@@ -19,11 +18,14 @@ struct RunChart {
     // Room kept between paints.
     SignalColumns columnsA;
     SignalColumns columnsB;
-    std::vector<double> markTimes;
-    std::vector<double> markLevels;
-    // A chosen passage's entry and exit at gate B.
-    std::array<double, 2> passageMarkTimes{};
-    std::array<double, 2> passageMarkLevels{};
+    // The marks at each gate's crossings inside the span: they grow to the most a paint has
+    // drawn and are then reused.
+    struct Marks {
+        std::vector<double> times;
+        std::vector<double> levels;
+    };
+    Marks marksA;
+    Marks marksB;
 
     // What the chart showed on the last paint: the plot's data area, the span of time across
     // it, the run's whole span, and the time between two values. Not drawn: nothing to zoom.

@@ -304,7 +304,7 @@ class RunsTest : public QObject {
         const QStringList listed = program.Listed();
         QCOMPARE(listed.size(), 3);
         const QRegularExpression line(QStringLiteral(
-            "^Run (\\d) \u00B7 \\d\\d:\\d\\d \u00B7 \\d+ s \u00B7 (\\d+) passages?$"));
+            "^Run (\\d) \u00B7 \\d\\d:\\d\\d \u00B7 \\d+\\.\\d s \u00B7 (\\d+) passages?$"));
         for (int i = 0; i < 3; ++i) {
             const auto match = line.match(listed[i]);
             QVERIFY2(match.hasMatch(), qPrintable(listed[i]));
@@ -958,13 +958,14 @@ class RunsTest : public QObject {
         QCOMPARE(asked, QStringList());
         const QStringList listed = program.Listed();
         QCOMPARE(listed.size(), 2);
-        QVERIFY2(QRegularExpression(
-                     QStringLiteral(
-                         "^Run 2 \u00B7 \\d\\d:\\d\\d \u00B7 2 s \u00B7 [1-9]\\d* passages? \u00B7 "
-                         "lesson\\.wav$"))
-                     .match(listed[1])
-                     .hasMatch(),
-                 qPrintable(listed[1]));
+        QVERIFY2(
+            QRegularExpression(
+                QStringLiteral(
+                    "^Run 2 \u00B7 \\d\\d:\\d\\d \u00B7 2\\.0 s \u00B7 [1-9]\\d* passages? \u00B7 "
+                    "lesson\\.wav$"))
+                .match(listed[1])
+                .hasMatch(),
+            qPrintable(listed[1]));
         QCOMPARE(window.Session().ShownRun(), 2);
         QCOMPARE(window.RunPanel().List().currentRow(), 1);
         QCOMPARE(window.windowTitle(), QStringLiteral("Untitled* - Sonotime"));

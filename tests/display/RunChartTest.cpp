@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ChartZoom.h"
@@ -193,9 +194,9 @@ class RunChartTest : public DisplayFixture {
         return places;
     }
 
-    // The x of every apex of the triangle marks drawn with pen `pen`.
-    std::vector<int> MarkApexes(const std::string& pen) const {
-        std::vector<int> apexes;
+    // The apex of every triangle mark drawn with pen `pen`.
+    std::vector<Point> MarkApexes(const std::string& pen) const {
+        std::vector<Point> apexes;
         bool selected = false;
         for (const std::string& call : surface.Calls()) {
             if (call.rfind("SelectPen(", 0) == 0) {
@@ -204,7 +205,7 @@ class RunChartTest : public DisplayFixture {
             int x = 0;
             int y = 0;
             if (selected && std::sscanf(call.c_str(), "Polygon(%*d,%*d)(%d,%d)", &x, &y) == 2) {
-                apexes.push_back(x);
+                apexes.push_back({x, y});
             }
         }
         return apexes;
@@ -346,6 +347,11 @@ class TwoGateChartTest : public RunChartTest {
         return view;
     }
 
+    static constexpr const char* SignalPenA = "SelectPen(0,1,0xFF0000)";
+    static constexpr const char* SignalPenB = "SelectPen(0,1,0x008C00)";
+    static constexpr const char* BandPenA = "SelectPen(0,1,0x0000FF)";
+    static constexpr const char* BandPenB = "SelectPen(0,1,0xC800C8)";
+
     MeasurementEngine engineB{1000};
     GatePassages passages;
     ReducedValues keptB;
@@ -387,9 +393,9 @@ TEST_F(TwoGateChartTest, AChosenPairShowsBothGatesPassages) {
          true},
         {"gate B alone",
          100,
-         {99.9, 99.95},
-         {99.9, 99.95},
-         {"\"gate B: dark time 0.050000 s\""},
+         {99.92, 99.95},
+         {99.92, 99.95},
+         {"\"gate B: dark time 0.030000 s\""},
          false},
     };
     for (const Case& c : cases) {
@@ -399,7 +405,7 @@ TEST_F(TwoGateChartTest, AChosenPairShowsBothGatesPassages) {
         if (c.toSoundEnd) {
             exits.pop_back();
         } else {
-            entries.push_back(99.9);
+            entries.push_back(99.92);
             exits.push_back(99.95);
         }
         Passages(entries, exits);
@@ -412,21 +418,85 @@ TEST_F(TwoGateChartTest, AChosenPairShowsBothGatesPassages) {
             EXPECT_GT(span.end, c.lines.back());
             EXPECT_LT(span.Length(), 1.0);
         }
-        EXPECT_TRUE(Logged("SelectPen(0,1,0x008C00)")) << "gate B's signal";
+        EXPECT_TRUE(Logged(SignalPenB)) << "gate B's signal";
         const std::vector<int> lines = FrameLines("SelectPen(0,1,0x000000)", false);
         ASSERT_EQ(lines.size(), c.lines.size());
         for (std::size_t k = 0; k < lines.size(); ++k) {
             EXPECT_NEAR(lines[k], DeviceX(c.lines[k]), 1) << k;
         }
-        const std::vector<int> marks = MarkApexes("SelectPen(0,1,0x008C00)");
+        const std::vector<Point> marks = MarkApexes(SignalPenB);
         ASSERT_EQ(marks.size(), c.marksB.size());
         for (std::size_t k = 0; k < marks.size(); ++k) {
-            EXPECT_NEAR(marks[k], DeviceX(c.marksB[k]), 1) << k;
+            EXPECT_NEAR(marks[k].x, DeviceX(c.marksB[k]), 1) << k;
         }
         for (const std::string& text : c.texts) {
             EXPECT_TRUE(Written(text)) << text;
         }
         EXPECT_EQ(Written("gate A:"), c.row < 100);
+    }
+}
+
+// A zoomed span of a two-gate run marks the crossings of both gates inside it, each gate's in
+// its colour at its own threshold (half-way between its band's lines): the exit of a passage
+// entered before the span too, and every crossing after an exit that was lost, whether in gate
+// A's tables or in gate B's log. A passage still in the beam has its entry alone marked.
+TEST_F(TwoGateChartTest, AZoomedSpanMarksBothGatesCrossingsEachAtItsThreshold) {
+    constexpr double Lost = MeasurementEngine::NoValue;
+    struct Case {
+        std::string name;
+        int lostA;   // the passage whose exit gate A lost, -1 none
+        int lostB;   // the same at gate B
+        int exitsB;  // gate B's passages with an exit; the rest are in the beam
+        std::vector<double> marksA;
+        std::vector<double> marksB;
+    };
+    const Case cases[] = {
+        {"every exit",
+         -1,
+         -1,
+         43,
+         {40.6, 41.5, 41.6, 42.5, 42.6},
+         {40.8, 40.85, 41.8, 41.85, 42.8, 42.85}},
+        {"an exit lost at each gate",
+         41,
+         41,
+         43,
+         {40.6, 41.5, 42.5, 42.6},
+         {40.8, 40.85, 41.8, 42.8, 42.85}},
+        {"gate B's newest passage in the beam",
+         -1,
+         -1,
+         42,
+         {40.6, 41.5, 41.6, 42.5, 42.6},
+         {40.8, 40.85, 41.8, 41.85, 42.8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCrossings(100, 100);
+        if (c.lostA >= 0) {
+            engine.fallingTimes[c.lostA] = Lost;
+        }
+        std::vector<double> entriesB;
+        std::vector<double> exitsB;
+        for (int k = 0; k < 43; ++k) {
+            entriesB.push_back(k + 0.8);
+            if (k < c.exitsB) {
+                exitsB.push_back(k == c.lostB ? Lost : k + 0.85);
+            }
+        }
+        Passages(entriesB, exitsB);
+        ASSERT_TRUE(Paint(Zoomed(40.55, 42.9), Rect{0, 0, 1000, 600}));
+        for (const auto& [signal, band, times] : {std::tuple{SignalPenA, BandPenA, c.marksA},
+                                                  std::tuple{SignalPenB, BandPenB, c.marksB}}) {
+            const std::vector<int> lines = FrameLines(band, true);
+            ASSERT_EQ(lines.size(), 2u) << band;
+            const std::vector<Point> marks = MarkApexes(signal);
+            ASSERT_EQ(marks.size(), times.size()) << signal;
+            for (std::size_t k = 0; k < marks.size(); ++k) {
+                EXPECT_NEAR(marks[k].x, DeviceX(times[k]), 1) << signal << ' ' << k;
+                EXPECT_NEAR(marks[k].y, (lines[0] + lines[1]) / 2.0, 1) << signal << ' ' << k;
+            }
+        }
     }
 }
 
