@@ -14,8 +14,8 @@ namespace {
 // Seven digits keep a mean period of a few seconds to the microsecond.
 constexpr int StatisticsDigits = 7;
 
-DelimitedTable& Optional(DelimitedTable& table, const std::optional<double>& value,
-                         int digits = StatisticsDigits) {
+TableCells& Optional(TableCells& table, const std::optional<double>& value,
+                     int digits = StatisticsDigits) {
     return value ? table.General(*value, digits) : table.Empty();
 }
 
@@ -105,11 +105,9 @@ std::string BuildPicketTable(const CrossingTables& tables, double stripeSpacing,
     return table.Take();
 }
 
-std::string BuildExperimentResultsTable(const ExperimentResults& results, TableFormat format,
-                                        char clipboardDecimalSeparator) {
+void WriteExperimentResultsTable(const ExperimentResults& results, TableCells& table) {
     // The uncertainty and its parts are known to a few digits at best.
     constexpr int UncertaintyDigits = 4;
-    DelimitedTable table(format, clipboardDecimalSeparator);
     for (const char* title :
          {"quantity", "unit", "value", "uncertainty", "N", "standard deviation", "minimum",
           "maximum", "statistical", "parameters", "clock", "crossing times"}) {
@@ -138,6 +136,12 @@ std::string BuildExperimentResultsTable(const ExperimentResults& results, TableF
         table.General(budget.clock, UncertaintyDigits);
         Optional(table, budget.crossings, UncertaintyDigits).EndRow();
     }
+}
+
+std::string BuildExperimentResultsTable(const ExperimentResults& results, TableFormat format,
+                                        char clipboardDecimalSeparator) {
+    DelimitedTable table(format, clipboardDecimalSeparator);
+    WriteExperimentResultsTable(results, table);
     return table.Take();
 }
 

@@ -6,6 +6,7 @@
 #include "CrossingTables.h"
 #include "ExperimentResults.h"
 #include "GatePairing.h"
+#include "TableCells.h"
 #include "TableFormat.h"
 
 namespace sonotime {
@@ -35,5 +36,7 @@ std::string BuildPicketTable(const CrossingTables& tables, double stripeSpacing,
 // could not be estimated is an empty cell.
 std::string BuildExperimentResultsTable(const ExperimentResults& results, TableFormat format,
                                         char clipboardDecimalSeparator = '.');
+// The same table into any table (a workbook's sheet, an exported run's text).
+void WriteExperimentResultsTable(const ExperimentResults& results, TableCells& table);
 
 }  // namespace sonotime

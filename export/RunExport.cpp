@@ -9,6 +9,7 @@
 #include "DelimitedTable.h"
 #include "FileReplacement.h"
 #include "GatePairing.h"
+#include "ResultsText.h"
 #include "Run.h"
 #include "RunResults.h"
 #include "RunWorkbook.h"
@@ -75,14 +76,15 @@ std::string_view ExportFormatExtension(ExportFormat format) {
 void WriteRunTable(const Run& run, TableCells& table) {
     const CrossingTables& a = run.tables;
     if (!run.settings.twoGates) {
-        WriteCrossingTable(a.entryTimes, a.intervals, a.speeds, true, MicrosecondDecimals, table);
+        WriteCrossingTable(a.entryTimes, a.intervals, a.speeds, true, MicrosecondDecimals, table,
+                           &run.leftOut);
         return;
     }
     const CrossingTables& b = run.tablesB;
     const GatePairing pairing =
         GatePairing::From({a.entryTimes, a.exitTimes}, {b.entryTimes, b.exitTimes},
                           run.settings.flagLength, run.settings.gateDistance);
-    WriteGatesTable(pairing, true, MicrosecondDecimals, table);
+    WriteGatesTable(pairing, true, MicrosecondDecimals, table, &run.leftOut);
 }
 
 std::string BuildRunsText(std::span<const Run> runs, TableFormat format,
@@ -92,7 +94,10 @@ std::string BuildRunsText(std::span<const Run> runs, TableFormat format,
         if (runs.size() > 1) {
             table.Text("Run " + std::to_string(run.number)).EndRow();
         }
+        // The run's results below its table, after an empty row, under their own header.
         WriteRunTable(run, table);
+        table.EndRow();
+        WriteExperimentResultsTable(ExperimentResultsOf(run), table);
         if (runs.size() > 1) {
             table.EndRow();
         }

@@ -20,14 +20,17 @@ enum class ExportFormat { Tsv, Csv, CsvSemicolon, Xlsx };
 std::string_view ExportFormatExtension(ExportFormat format);
 
 // A run's own table: the crossing table of a run with one gate, the gates table of one with two,
-// with units in the header and times to the microsecond.
+// with units in the header and times to the microsecond; a run that leaves passages out of its
+// results has a last column "left out" that marks them "yes".
 void WriteRunTable(const Run& run, TableCells& table);
 
-// The runs' tables as text in `format` (not the clipboard's): one run's table alone; several, each
-// headed by a row that names the run and followed by an empty row. With `overRuns`, a section
-// follows after an empty row, as the workbook's sheet holds it: a row "Results over runs", the
-// table of a row a run with its value and result, an empty row and the law fitted, a row a
-// parameter. A spreadsheet reads each section's rows under the section's own header row.
+// The runs' tables as text in `format` (not the clipboard's), each followed by an empty row and
+// the run's results (the table BuildExperimentResultsTable writes, from ExperimentResultsOf):
+// one run's alone; several, each headed by a row that names the run and followed by an empty row.
+// With `overRuns`, a section follows after an empty row, as the workbook's sheet holds it: a row
+// "Results over runs", the table of a row a run with its value and result, an empty row and the law
+// fitted, a row a parameter. A spreadsheet reads each section's rows under the section's own header
+// row.
 std::string BuildRunsText(std::span<const Run> runs, TableFormat format,
                           const ResultsOverRuns* overRuns = nullptr);
 

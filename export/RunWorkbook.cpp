@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "ResultsText.h"
 #include "Run.h"
 #include "RunExport.h"
 #include "RunResults.h"
@@ -197,9 +198,13 @@ std::string WriteRunWorkbook(const std::filesystem::path& file, std::span<const 
             workbook_close(workbook);
             return "the workbook cannot be made";
         }
+        // The run's results below its table, after an empty row, their column names in bold too.
         WorkbookSheet cells(sheet, title, fixedFormats, workbook);
         WriteRunTable(run, cells);
-        worksheet_set_column(sheet, 1, 8, 12, nullptr);
+        cells.EndRow();
+        WorkbookSheet resultCells(sheet, title, fixedFormats, workbook, cells.Row());
+        WriteExperimentResultsTable(ExperimentResultsOf(run), resultCells);
+        worksheet_set_column(sheet, 0, 11, 12, nullptr);
     }
     const lxw_error error = workbook_close(workbook);
     if (error != LXW_NO_ERROR) {

@@ -14,8 +14,11 @@
 
 #include "AnalyzeCommand.h"
 #include "CliRunner.h"
+#include "DocumentFile.h"
 #include "LabSignals.h"
 #include "RecordingWriter.h"
+#include "RunExport.h"
+#include "RunsCommand.h"
 
 namespace sonotime {
 namespace {
@@ -527,6 +530,47 @@ TEST_F(LabResultsTest, LeftOutPassagesLeaveTheResults) {
     EXPECT_EQ(rows[0].at(0), "quantity");
     // Numbers of passages the run does not have change nothing.
     EXPECT_EQ(speedWith({"--exclude", "40"}).cells, all.cells);
+}
+
+// A document's run exported to a file holds the results `analyze --run` prints for it: the same
+// quantities, values and N with the passages it leaves out, each of them marked in its table.
+// The export has no sound to read, so its uncertainties lack the crossing times' own part.
+TEST_F(LabResultsTest, AnExportedRunHoldsTheResultsAnalyzePrintsForIt) {
+    const std::string wav = PathOf("picket.wav");
+    testing::WriteRecording(wav, FallingPicketFence(0.01, 20, 0.05, 0.2, 0.6));
+    const std::string document = PathOf("lesson.sonotime");
+    const CliOutcome added = testing::RunCliCommand(
+        RunRunsCommandLine, {"--add", wav, "--experiment", "picket", "--stripe-spacing", "0.01",
+                             "--exclude", "3,7", document});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    const std::string printed = Analyze({"--run", "1", "--table", "results", document});
+
+    const DocumentFile::Opened opened = DocumentFile::Open(document);
+    ASSERT_EQ(opened.error, "");
+    const std::filesystem::path file = folder / "run 1.tsv";
+    ASSERT_EQ(ExportRuns(file, opened.runs, ExportFormat::Tsv), "");
+    std::ifstream in(file);
+    const std::string exported{std::istreambuf_iterator<char>(in), {}};
+    const auto rows = SplitLines(exported, '\t');
+    ASSERT_GE(rows.size(), 22u) << exported;
+    EXPECT_EQ(rows[0].back(), "left out");
+    EXPECT_EQ(rows[4].back(), "yes");
+    EXPECT_EQ(rows[8].back(), "yes");
+    EXPECT_EQ(rows[5].back(), " ");
+
+    for (const char* quantity : {"a", "v0"}) {
+        SCOPED_TRACE(quantity);
+        const ResultRow cli = ResultNamed(printed, quantity);
+        const ResultRow file = ResultNamed(exported, quantity);
+        EXPECT_EQ(file.cells[1], cli.cells[1]);
+        EXPECT_EQ(file.cells[2], cli.cells[2]);
+        EXPECT_EQ(file.Count(), cli.Count());
+        EXPECT_EQ(file.Statistical(), cli.Statistical());
+        EXPECT_LE(file.Uncertainty(), cli.Uncertainty());
+        EXPECT_GE(file.Uncertainty(), cli.Statistical());
+    }
+    EXPECT_NEAR(ResultNamed(exported, "a").Value(), G,
+                3 * ResultNamed(exported, "a").Uncertainty());
 }
 
 TEST_F(LabResultsTest, TooFewPassagesSayNotEnoughPassages) {

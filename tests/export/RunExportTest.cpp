@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -74,6 +75,7 @@ class RunExportTest : public EngineFixture {
         one.number = 1;
         one.settings.sampleRate = 44100;
         one.lengthFrames = 44100 * 2;
+        one.settings.flagLength = engine.distance;
         one.tables = CrossingTables::ReadFrom(engine);
         two.number = 3;
         two.settings.twoGates = true;
@@ -91,19 +93,27 @@ class RunExportTest : public EngineFixture {
     sonotime::Run two;
 };
 
-// A run's CSV is the table the engine's own export writes, to the microsecond; several runs are
-// each headed by their name.
-TEST_F(RunExportTest, TheCsvOfARunIsTheEnginesCsvTable) {
+// A run's CSV is the table the engine's own export writes, to the microsecond, then after an
+// empty row the run's results under their own header; several runs are each headed by their
+// name.
+TEST_F(RunExportTest, TheCsvOfARunIsTheEnginesCsvTableAndItsResults) {
     const fs::path file = folder / "run.csv";
     ASSERT_EQ(ExportRuns(file, std::span(&one, 1), ExportFormat::Csv), "");
-    EXPECT_EQ(Bytes(file), BuildTableText(engine, ExportLayout::CrossingTable, TableFormat::Csv));
+    const std::string table = BuildTableText(engine, ExportLayout::CrossingTable, TableFormat::Csv);
+    ASSERT_EQ(Bytes(file).rfind(table + "\nquantity,unit,value,uncertainty,N,", 0), 0)
+        << Bytes(file);
     EXPECT_NE(Bytes(file).find("\n0,0.000500,0.020000,"), std::string::npos) << Bytes(file);
+    // The mean interval of the five whole ones, 20 to 24 ms; the speed is the table's.
+    EXPECT_NE(Bytes(file).find("\ninterval,s,0.022,0.0007071,5,"), std::string::npos)
+        << Bytes(file);
+    EXPECT_NE(Bytes(file).find("\nspeed,m/s,3.2"), std::string::npos) << Bytes(file);
 
     const std::vector<sonotime::Run> both{one, two};
     ASSERT_EQ(ExportRuns(file, both, ExportFormat::CsvSemicolon), "");
     const std::string text = Bytes(file);
     EXPECT_EQ(text.rfind("Run 1\nN;t (s);dt (s);v (m/s)\n0;0,000500;0,020000;", 0), 0) << text;
     EXPECT_NE(text.find("\n\nRun 3\nN;tA (s);tB (s);tAB (s);"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n\nquantity;unit;value;"), std::string::npos) << text;
     EXPECT_NE(text.find("\n0;1,000000;1,500000;0,500000;2;4;1;"), std::string::npos) << text;
 }
 
@@ -248,6 +258,141 @@ TEST_F(RunExportTest, TheTextHoldsTheResultsOverRunsAsTheWorkbookDoes) {
         EXPECT_EQ(row, 10);  // the header, three runs, an empty row and the fit's five rows
         EXPECT_EQ(filled.size(), cells.size());
     }
+}
+
+// A picket fence of 20 stripes 1 cm apart falling at 0.5 m/s at t = 0 with g = 9.81 m/s^2,
+// its passages 3 and 7 left out of the results: both entries were disturbed by 2 ms.
+sonotime::Run PicketRun() {
+    sonotime::Run run;
+    run.number = 2;
+    run.settings.sampleRate = 44100;
+    run.settings.flagLength = 0.005;
+    run.experiment.experiment = Experiment::PicketFence;
+    run.experiment.stripeSpacing = Measured{0.01, 0.0};
+    constexpr double v0 = 0.5, g = 9.81;
+    for (int i = 0; i < 20; ++i) {
+        double entry = (-v0 + std::sqrt(v0 * v0 + 2 * g * 0.01 * i)) / g;
+        if (i == 3 || i == 7) {
+            entry += 0.002;
+        }
+        run.tables.entryTimes.push_back(entry);
+        run.tables.exitTimes.push_back(entry + 0.004);
+        run.tables.speeds.push_back(0.005 / 0.004);
+    }
+    for (std::size_t i = 1; i < run.tables.entryTimes.size(); ++i) {
+        run.tables.intervals.push_back(run.tables.entryTimes[i] - run.tables.entryTimes[i - 1]);
+    }
+    run.leftOut.Set(3, true);
+    run.leftOut.Set(7, true);
+    return run;
+}
+
+std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> cells;
+        std::istringstream fields(line + ",");
+        for (std::string field; std::getline(fields, field, ',');) {
+            cells.push_back(field);
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// The row whose first cell is `name`, at or after `from`.
+std::size_t RowNamed(const std::vector<std::vector<std::string>>& rows, const std::string& name,
+                     std::size_t from = 0) {
+    for (std::size_t i = from; i < rows.size(); ++i) {
+        if (!rows[i].empty() && rows[i][0] == name) {
+            return i;
+        }
+    }
+    ADD_FAILURE() << "no row " << name;
+    return rows.size() - 1;
+}
+
+// The left-out passages are marked in a last column, the columns before it as a run without
+// them has them; the results below the table are the fit without them: the true a and v0.
+TEST_F(RunExportTest, APicketFencesExportMarksItsLeftOutPassagesAndHoldsItsResults) {
+    const sonotime::Run picket = PicketRun();
+    sonotime::Run keepingAll = picket;
+    keepingAll.leftOut = {};
+    const fs::path file = folder / "picket.csv";
+    ASSERT_EQ(ExportRuns(file, std::span(&picket, 1), ExportFormat::Csv), "");
+    const auto rows = CsvRows(Bytes(file));
+    const auto plain = CsvRows(BuildRunsText(std::span(&keepingAll, 1), TableFormat::Csv));
+
+    ASSERT_GE(rows.size(), 25u) << Bytes(file);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"N", "t (s)", "dt (s)", "v (m/s)", "left out"}));
+    for (std::size_t row = 1; row <= 20; ++row) {
+        SCOPED_TRACE(row);
+        ASSERT_EQ(rows[row].size(), 5u);
+        EXPECT_EQ(std::vector(rows[row].begin(), rows[row].begin() + 4), plain[row]);
+        EXPECT_EQ(rows[row][4], row == 4 || row == 8 ? "yes" : "");
+    }
+    EXPECT_EQ(rows[21], std::vector<std::string>{""});
+    EXPECT_EQ(rows[22][0], "quantity");
+    const std::size_t a = RowNamed(rows, "a", 22);
+    const std::size_t v0 = RowNamed(rows, "v0", 22);
+    EXPECT_EQ(rows[a][1], "m/s^2");
+    EXPECT_NEAR(std::stod(rows[a][2]), 9.81, 1e-5);
+    EXPECT_NEAR(std::stod(rows[v0][2]), 0.5, 1e-6);
+    // Without passages 3 and 7 the disturbed entries are in no result.
+    const std::size_t plainA = RowNamed(plain, "a", 22);
+    EXPECT_GT(std::abs(std::stod(plain[plainA][2]) - 9.81), 0.01);
+    EXPECT_LT(std::stoi(rows[a][4]), std::stoi(plain[plainA][4]));
+
+    // The workbook's run sheet holds the same marks and, below the table, the same results as
+    // numbers.
+    const fs::path workbook = folder / "picket.xlsx";
+    ASSERT_EQ(ExportRuns(workbook, std::span(&picket, 1), ExportFormat::Xlsx), "");
+    const auto cells = SheetCells(workbook, 2);
+    EXPECT_EQ(cells.at("E1"), "'left out");
+    EXPECT_EQ(cells.at("E5"), "'yes");
+    EXPECT_EQ(cells.at("E9"), "'yes");
+    EXPECT_EQ(cells.count("E6"), 0u);
+    EXPECT_EQ(cells.count("A22"), 0u);
+    for (const std::size_t row : {std::size_t{22}, a, v0}) {
+        for (std::size_t column = 0; column < rows[row].size(); ++column) {
+            const std::string ref = static_cast<char>('A' + column) + std::to_string(row + 1);
+            SCOPED_TRACE(ref);
+            const std::string& field = rows[row][column];
+            if (field.empty()) {
+                EXPECT_EQ(cells.count(ref), 0u);
+            } else if (row == 22 || column < 2) {
+                EXPECT_EQ(cells.at(ref), "'" + field);
+            } else {
+                const double stored = std::stod(cells.at(ref));
+                EXPECT_NEAR(std::stod(field), stored, 5e-4 * std::abs(stored));
+            }
+        }
+    }
+}
+
+// Without its stripe spacing a picket fence's results say what they need, in the text and in
+// the workbook, in place of a number.
+TEST_F(RunExportTest, AResultThatNeedsAParameterSaysSoInPlaceOfItsValue) {
+    sonotime::Run picket = PicketRun();
+    picket.experiment.stripeSpacing = Measured{};
+    const fs::path file = folder / "picket.csv";
+    ASSERT_EQ(ExportRuns(file, std::span(&picket, 1), ExportFormat::Csv), "");
+    const auto rows = CsvRows(Bytes(file));
+    for (const char* quantity : {"a", "v0"}) {
+        const auto& row = rows[RowNamed(rows, quantity, 22)];
+        EXPECT_EQ(row[2], "needs the stripe spacing");
+        EXPECT_EQ(row[3], "");
+    }
+    EXPECT_EQ(Bytes(file).find("nan"), std::string::npos);
+
+    const fs::path workbook = folder / "picket.xlsx";
+    ASSERT_EQ(ExportRuns(workbook, std::span(&picket, 1), ExportFormat::Xlsx), "");
+    const auto cells = SheetCells(workbook, 2);
+    EXPECT_EQ(cells.at("A24"), "'a");
+    EXPECT_EQ(cells.at("C24"), "'needs the stripe spacing");
+    EXPECT_EQ(cells.count("D24"), 0u);
+    EXPECT_EQ(cells.at("C25"), "'needs the stripe spacing");
 }
 
 TEST(SheetNameTest, AnyNameBecomesOneASpreadsheetTakes) {
