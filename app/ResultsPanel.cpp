@@ -546,9 +546,12 @@ QString ResultsPanel::BudgetText() const {
                                          : QStringLiteral("not estimated here"),
                          unit);
         if (result.spread) {
+            // The extremes to the digits the value is given to, so that a spread of a few
+            // microseconds in a period of seconds shows rather than "minimum 1.682, maximum 1.682".
+            const auto extreme = [](double value) { return QString::number(value, 'g', 7); };
             text += QStringLiteral("    standard deviation %1, minimum %2, maximum %3\n")
                         .arg(Number(result.spread->standardDeviation.value_or(0.0)),
-                             Number(*result.spread->minimum), Number(*result.spread->maximum));
+                             extreme(*result.spread->minimum), extreme(*result.spread->maximum));
         }
     }
     return text;

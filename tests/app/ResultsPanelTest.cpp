@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -137,6 +138,23 @@ class ResultsPanelTest : public QObject {
             const QString quantity = line.section('\t', 0, 0);
             QVERIFY2(copied.contains('\n' + quantity + '\t'), qPrintable(copied));
         }
+    }
+
+    // The budget gives a mean's extremes to its value's digits: intervals of one second that
+    // differ by a sample (23 us) do not read as one minimum and maximum of "1".
+    void TheBudgetShowsTheSpreadOfTheValues() {
+        OpenedTake program(0);
+        const QString path = program.folder.filePath(QStringLiteral("jittered.wav"));
+        QVERIFY(WriteGateTake(path, 9, 10.0, 2e-5).isEmpty());
+        QVERIFY(program.Window().TryOpenDocument(path).isEmpty() && program.Settle());
+        const QString budget = program.Panel().BudgetText();
+        const QRegularExpression interval(QStringLiteral(
+            "interval = [^\n]*\n[^\n]*\n    standard deviation [^,]+, minimum ([^,]+), "
+            "maximum ([^\n]+)\n"));
+        const QRegularExpressionMatch match = interval.match(budget);
+        QVERIFY2(match.hasMatch(), qPrintable(budget));
+        QVERIFY2(match.captured(1).toDouble() < match.captured(2).toDouble(), qPrintable(budget));
+        QVERIFY2(match.captured(1) != match.captured(2), qPrintable(budget));
     }
 
     // A result that needs a parameter left at 0 says so in place of a value (never 0, inf or
