@@ -72,6 +72,13 @@ const std::vector<Experiment>& ExperimentSetup::All() {
     return all;
 }
 
+Experiment ExperimentSetup::ForGates(bool twoGates) const {
+    if (twoGates) {
+        return Experiment::TwoGates;
+    }
+    return experiment == Experiment::TwoGates ? Experiment::Gate : experiment;
+}
+
 std::string ExperimentSetup::Problem() const {
     switch (experiment) {
         case Experiment::Gate:

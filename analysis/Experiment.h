@@ -54,6 +54,11 @@ struct ExperimentSetup {
     static std::optional<Experiment> Keyed(std::string_view key);
     static const std::vector<Experiment>& All();
 
+    // What a run with one or two gates measures of this choice: two gates measure the Two gates
+    // experiment alone (a pendulum or a picket fence is timed at one gate), and one gate any
+    // experiment but that one, a plain gate in its place.
+    Experiment ForGates(bool twoGates) const;
+
     // Empty when every parameter the experiment uses is in range, otherwise why the first one
     // is not ("the pendulum length must be more than 0 m and at most 100 m, not -1").
     std::string Problem() const;

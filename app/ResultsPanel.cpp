@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -168,6 +169,9 @@ ResultsPanel::ResultsPanel(SonotimeSession& session, RunList& runs, QWidget* par
         computedPassages.reset();
         crossingsRead = false;
         LoadShownRun();
+        if (MatchGates()) {
+            MatchPendulumMode();
+        }
         Refresh();
     });
     connect(measured, &SonotimeSession::runReanalysed, this, [this](int number) {
@@ -184,6 +188,7 @@ ResultsPanel::ResultsPanel(SonotimeSession& session, RunList& runs, QWidget* par
     // An experiment chosen while measuring takes its pendulum mode once the run is over: the
     // finished run is analysed again from its sound, as the command line analyses it.
     connect(measured, &SonotimeSession::runEnded, this, &ResultsPanel::MatchPendulumMode);
+    MatchGates();
     ShowParameterRows();
     Refresh();
 }
@@ -206,13 +211,36 @@ void ResultsPanel::MatchPendulumMode() {
     if (session.Running()) {
         return;
     }
-    const bool wantsPendulumMode = setup.experiment == Experiment::Pendulum;
-    const bool needsEveryPassage =
-        setup.experiment == Experiment::PicketFence || setup.experiment == Experiment::Pulley;
+    // Two gates pair every passage at one gate with one at the other: pendulum mode, which
+    // keeps every second, would lose pairs.
+    const Experiment measured = setup.ForGates(session.Settings().twoGates);
+    const bool wantsPendulumMode = measured == Experiment::Pendulum;
+    const bool needsEveryPassage = measured == Experiment::PicketFence ||
+                                   measured == Experiment::Pulley ||
+                                   measured == Experiment::TwoGates;
     const bool pendulumMode = session.Settings().pendulum;
     if ((wantsPendulumMode && !pendulumMode) || (needsEveryPassage && pendulumMode)) {
         session.TogglePendulumMode();
     }
+}
+
+bool ResultsPanel::MatchGates() {
+    const bool twoGates = session.Settings().twoGates;
+    if (auto* items = qobject_cast<QStandardItemModel*>(experiment->model())) {
+        const auto& all = ExperimentSetup::All();
+        for (std::size_t k = 0; k < all.size(); ++k) {
+            if (QStandardItem* item = items->item(static_cast<int>(k))) {
+                item->setEnabled((all[k] == Experiment::TwoGates) == twoGates);
+            }
+        }
+    }
+    if (const Experiment measured = setup.ForGates(twoGates); measured != setup.experiment) {
+        ExperimentSetup matched = setup;
+        matched.experiment = measured;
+        ShowSetup(matched);
+        return true;
+    }
+    return false;
 }
 
 void ResultsPanel::ShowParameterRows() {
@@ -244,6 +272,7 @@ void ResultsPanel::LoadShownRun() {
 
 void ResultsPanel::Choose(const ExperimentSetup& chosen) {
     ShowSetup(chosen);
+    MatchGates();
     // What the fields can hold is what is chosen: a value beyond a field's range is not kept.
     ReadControls();
     // Kept settings of a pendulum without pendulum mode (or a picket fence with it) are made
@@ -338,8 +367,10 @@ void ResultsPanel::OnRunStarted(int number) {
     leftOut = {};
     leftOutText->clear();
     Q_EMIT leftOutChanged();
+    MatchGates();
     if (KeptRun* started = runs.Find(number)) {
         started->run.experiment = setup;
+        started->run.experiment.experiment = setup.ForGates(started->run.settings.twoGates);
         started->run.leftOut = {};
     }
     loadedRun = number;

@@ -83,6 +83,10 @@ class ResultsPanel : public QDockWidget {
     // Turns the detectors' pendulum mode on for a pendulum and off for a picket fence or a
     // pulley, unless a run is being measured.
     void MatchPendulumMode();
+    // Offers in the experiment's list what the gates measured with can measure, and shows the
+    // experiment they measure of the one chosen: two gates the Two gates experiment alone.
+    // True when that changed the experiment shown.
+    bool MatchGates();
     void FillTable();
 
     SonotimeSession& session;

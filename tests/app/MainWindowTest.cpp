@@ -747,7 +747,9 @@ class MainWindowTest : public QObject {
             chosen.hysteresis = 0.02;
             chosen.flagLength = 0.05;
             chosen.invert = true;
-            chosen.twoGates = true;
+            // One gate, for the pendulum below (two gates measure the Two gates experiment
+            // alone); gate B's band and distance are kept all the same.
+            chosen.twoGates = false;
             chosen.gateDistance = 0.75;
             chosen.thresholdB = 0.3;
             chosen.hysteresisB = 0.04;

@@ -18,6 +18,7 @@
 #include "KeptSettings.h"
 #include "MainWindow.h"
 #include "ResultsPanel.h"
+#include "SettingsChange.h"
 #include "SonotimeApp.h"
 #include "SonotimeSession.h"
 
@@ -260,6 +261,49 @@ class ResultsPanelTest : public QObject {
             QVERIFY2(program.Panel().Results().Find("g") != nullptr, qPrintable(program.Shown()));
         }
         QVERIFY(program.Window().Session().Settings().pendulum);
+    }
+
+    // A pendulum chosen for one gate does not carry over to two gates: their run measures the
+    // Two gates experiment with every passage (pendulum mode would keep every second and lose
+    // pairs), and the list offers for each setup only what it can measure.
+    void TwoGatesMeasureTheTwoGatesExperiment() {
+        OpenedTake program(0);
+        program.ChooseExperiment(Experiment::Pendulum);
+        SonotimeSession& session = program.Window().Session();
+        QVERIFY(session.Settings().pendulum);
+        ChangeSettings(program.Window(), [](RunSettings& s) {
+            s.twoGates = true;
+            s.gateDistance = 0.5;
+        });
+        QCOMPARE(program.Panel().Setup().experiment, Experiment::TwoGates);
+        QCOMPARE(program.ExperimentBox().currentText(), QStringLiteral("Two gates"));
+        QVERIFY(!session.Settings().pendulum);
+        // What the next start takes.
+        QVERIFY(KeptSettings().Run(RunSettings::Defaults()).twoGates);
+        QCOMPARE(KeptSettings().Experiment({}).experiment, Experiment::TwoGates);
+        const auto offered = [&](Experiment kind) {
+            const auto& all = ExperimentSetup::All();
+            const int index =
+                static_cast<int>(std::find(all.begin(), all.end(), kind) - all.begin());
+            return program.ExperimentBox().model()->flags(
+                       program.ExperimentBox().model()->index(index, 0)) &
+                   Qt::ItemIsEnabled;
+        };
+        QVERIFY(!offered(Experiment::Pendulum));
+        QVERIFY(offered(Experiment::TwoGates));
+
+        QVERIFY(session.StartMeasurement(false));
+        QVERIFY(QTest::qWaitFor([&] { return session.ShownRun() != 0; }, 5000));
+        session.StopMeasurement();
+        const KeptRun* run = program.Window().Document().Runs().Find(session.ShownRun());
+        QVERIFY(run != nullptr);
+        QCOMPARE(run->run.experiment.experiment, Experiment::TwoGates);
+        QVERIFY(!run->run.settings.pendulum);
+
+        ChangeSettings(program.Window(), [](RunSettings& s) { s.twoGates = false; });
+        QCOMPARE(program.Panel().Setup().experiment, Experiment::Gate);
+        QVERIFY(!offered(Experiment::TwoGates));
+        QVERIFY(offered(Experiment::Pendulum));
     }
 
     // Kept settings of a pendulum without pendulum mode, as an older start could leave them,
