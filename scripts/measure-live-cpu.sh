@@ -232,3 +232,12 @@ printf 'median over %d windows of %d s: %s %s %%, %s %s %%, difference %s %% of 
     "$windows" "$window" "${names[0]}" "$a" "${names[1]}" "$b" "$(echo "$b - $a" | bc)"
 printf ' (X server %s %s %%, %s %s %%, difference %s %%)\n' \
     "${names[0]}" "$xa" "${names[1]}" "$xb" "$(echo "$xb - $xa" | bc)"
+# The sides of one window saw the same load: the median of their differences window by window.
+read -r -a first <<<"${app_share[0]}"
+read -r -a second <<<"${app_share[1]}"
+differences=""
+for w in $(seq 0 $((windows - 1))); do
+    differences+="$(echo "${second[w]} - ${first[w]}" | bc) "
+done
+printf 'median of the differences window by window: %s %% of one core (%s)\n' \
+    "$(median <<<"$differences")" "${differences% }"
