@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -516,7 +517,10 @@ void ResultsPanel::ReadCrossings() {
 }
 
 void ResultsPanel::FillTable() {
-    bool changed = table->rowCount() != static_cast<int>(results.results.size());
+    // The columns are fitted again only when a text's width changes: a new passage mostly moves
+    // a digit for another of the same width.
+    bool widthChanged = table->rowCount() != static_cast<int>(results.results.size());
+    const QFontMetrics metrics = table->fontMetrics();
     table->setRowCount(static_cast<int>(results.results.size()));
     for (int r = 0; r < table->rowCount(); ++r) {
         const ExperimentResults::Result& result = results.results[static_cast<std::size_t>(r)];
@@ -541,14 +545,15 @@ void ResultsPanel::FillTable() {
                 }
                 table->setItem(r, c, item);
             }
-            if (item->text() != cells[c]) {
+            if (const QString shown = item->text(); shown != cells[c]) {
+                widthChanged = widthChanged || metrics.horizontalAdvance(shown) !=
+                                                   metrics.horizontalAdvance(cells[c]);
                 item->setText(cells[c]);
-                changed = true;
             }
         }
     }
     budget->setEnabled(!results.results.empty());
-    if (!changed) {
+    if (!widthChanged) {
         return;
     }
     // Every column stays in sight, N the last: the panel is at least as wide as the table.

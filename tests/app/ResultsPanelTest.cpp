@@ -86,6 +86,23 @@ struct OpenedTake {
         }
         return text;
     }
+    // The columns the table has not fitted to their texts and header, each as "column: width
+    // instead of fit"; none once the table has followed its results.
+    QString Unfitted() {
+        const QAbstractItemView& view = Table();
+        QString unfitted;
+        for (int c = 0; c < Table().columnCount(); ++c) {
+            const int fit =
+                std::max(view.sizeHintForColumn(c), Table().horizontalHeader()->sectionSizeHint(c));
+            if (Table().columnWidth(c) != fit) {
+                unfitted += QStringLiteral("%1: %2 instead of %3; ")
+                                .arg(c)
+                                .arg(Table().columnWidth(c))
+                                .arg(fit);
+            }
+        }
+        return unfitted;
+    }
 };
 
 class ResultsPanelTest : public QObject {
@@ -176,6 +193,7 @@ class ResultsPanelTest : public QObject {
             QVERIFY(program.Settle());
             const QString shown = program.Shown();
             QVERIFY2(shown.contains(each.row), qPrintable(shown));
+            QVERIFY2(program.Unfitted().isEmpty(), qPrintable(program.Unfitted()));
         }
         program.ChooseExperiment(Experiment::Pendulum);
         QVERIFY(program.Settle());
@@ -185,6 +203,7 @@ class ResultsPanelTest : public QObject {
         const ExperimentResults::Result* g = program.Panel().Results().Find("g");
         QVERIFY(g != nullptr && g->value && *g->value > 0.0);
         QVERIFY2(!program.Shown().contains(QStringLiteral("needs")), qPrintable(program.Shown()));
+        QVERIFY2(program.Unfitted().isEmpty(), qPrintable(program.Unfitted()));
     }
 
     // A hidden panel computes nothing; shown again, it shows at once the results of the run
@@ -201,6 +220,7 @@ class ResultsPanelTest : public QObject {
         const QString shown = program.Shown();
         QVERIFY2(shown.startsWith(QStringLiteral("dark time\t0.1000")), qPrintable(shown));
         QVERIFY2(shown.contains(QStringLiteral("\ts\t12\n")), qPrintable(shown));
+        QVERIFY2(program.Unfitted().isEmpty(), qPrintable(program.Unfitted()));
     }
 
     // A change of a finished run's experiment parameter is a step of Edit > Undo: undo gives
