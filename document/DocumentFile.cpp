@@ -291,6 +291,13 @@ std::string NotANumber(const SqliteStatement& select, int column, bool empty) {
     return type == SQLITE_NULL && empty ? std::string() : "is not a number";
 }
 
+// How far an interval read may stray from the difference of its entry times: the rounding of
+// times rebased to a later start (a run split by Clear data), far below any time that means
+// something.
+double IntervalTolerance(double entry) {
+    return 1e-9 * std::max(1.0, std::abs(entry));
+}
+
 // Reads one run's passages from `table` (passage, or passage_b for gate B) into `tables`: one
 // passage after the other, each entry a finite time not before the one before it, each exit not
 // before its entry.
@@ -331,7 +338,15 @@ void ReadPassages(SqliteDatabase& db, const std::string& table, Run& run, Crossi
             }
         }
         if (k > 0) {
-            tables.intervals.push_back(select.Real(2));
+            // The interval is the time from the entry before to this one, as the detector gives
+            // it: one that says otherwise means an entry time or the interval was changed.
+            const double interval = select.Real(2);
+            if (select.Type(2) != SQLITE_NULL &&
+                std::abs(interval - (entry - tables.entryTimes[k - 1])) >
+                    IntervalTolerance(entry)) {
+                throw damaged(passage + ": its interval does not fit its entry time");
+            }
+            tables.intervals.push_back(interval);
         }
         if (k < exitCount) {
             if (select.Real(3) < entry) {

@@ -108,9 +108,13 @@ class DocumentTest : public ::testing::Test {
                                     Samples(frames, channels, number), channels, rate);
         run.settings.channel = channels == 2 ? InputChannel::Right : InputChannel::Left;
         for (int k = 0; k < passages; ++k) {
-            run.tables.entryTimes.push_back(0.1 * k + 1.0 / 3.0);
-            if (k > 0) {
+            // Intervals that differ from row to row, each the time from the entry before.
+            if (k == 0) {
+                run.tables.entryTimes.push_back(1.0 / 3.0);
+            } else {
                 run.tables.intervals.push_back(0.1 + k * 1e-9);
+                run.tables.entryTimes.push_back(run.tables.entryTimes.back() +
+                                                run.tables.intervals.back());
             }
             if (k + 1 < passages) {
                 run.tables.exitTimes.push_back(k == 1 ? MeasurementEngine::NoValue
