@@ -5,7 +5,8 @@
 // values, hundreds of crossings in the chart; the simulated pendulum of `--source demo`, measured
 // past 300 crossings, gives the paints of a live demo run, a crossing or two in the chart.
 // PaintChartOfHour: a finished run of an hour shown from its kept values (raw, 44100 a second)
-// as the whole run, zoomed to a minute and to 20 ms (the values themselves).
+// as the whole run, zoomed to a minute and to 20 ms (the values themselves);
+// PaintChartOfHourOfTwoGates the same with two gates, gate B's passages marked.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include "DisplayOutput.h"
 #include "DisplayPainter.h"
 #include "FastGate.h"
+#include "GatePassages.h"
 #include "MeasurementSession.h"
 #include "ReducedValues.h"
 #include "SimulatedGateFrames.h"
@@ -234,6 +236,42 @@ void PaintChartOfHour(benchmark::State& state) {
     }
 }
 BENCHMARK(PaintChartOfHour)
+    ->ArgName("span")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+
+// The same spans of an hour's run with two gates: both gates' kept values (the hour's, for
+// either), the gates table, and gate B's 3600 passages from the log marked wherever they fall
+// inside the span, 7200 marks over the whole run.
+void PaintChartOfHourOfTwoGates(benchmark::State& state) {
+    FullMeasurement measurement;
+    measurement.settings.running = false;
+    MeasurementEngine engineB{1000};
+    FeedGate(engineB);
+    GatePassages passages;
+    std::vector<double> entries;
+    std::vector<double> exits;
+    for (int s = 0; s < 3600; ++s) {
+        entries.push_back(s + 0.5);
+        exits.push_back(s + 0.6);
+    }
+    passages.Fill(entries, exits, entries, exits);
+    measurement.painter.SetSecondGate(&engineB, &passages);
+    measurement.painter.SetRunValues(&HourOfValues(), &HourOfValues());
+    ViewState view = ViewOf(1);
+    const std::int64_t variant = state.range(0);
+    view.chartSpan = variant == 0 ? ChartSpan::WholeRun : ChartSpan::Range;
+    view.chartStart = 1800.0;
+    view.chartEnd = variant == 1 ? 1860.0 : 1800.02;
+    PaintWhole(state, measurement.painter, view);
+    const TimeSpan shown = measurement.painter.ChartShown().span;
+    if (variant == 0 ? shown.end < 3599.0 : shown.start != view.chartStart) {
+        state.SkipWithError("the chart did not show the span asked for");
+    }
+}
+BENCHMARK(PaintChartOfHourOfTwoGates)
     ->ArgName("span")
     ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond)
