@@ -49,8 +49,9 @@ ExportDialog::ExportDialog(bool hasShownRun, const ExportChoice& initial, QWidge
         }
     }
     formats->setToolTip(
-        QStringLiteral("A workbook has a sheet of the runs and a sheet for each run; a CSV or "
-                       "tab-separated file has the runs' tables one after another. All runs "
+        QStringLiteral("A workbook has a sheet of the runs and a sheet for each run, its table "
+                       "and below it its results; a CSV or tab-separated file has the runs' "
+                       "tables one after another, each followed by its results. All runs "
                        "that vary a quantity add their results over runs: a sheet, or a last "
                        "section of the file"));
 

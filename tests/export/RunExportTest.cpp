@@ -371,6 +371,19 @@ TEST_F(RunExportTest, APicketFencesExportMarksItsLeftOutPassagesAndHoldsItsResul
     }
 }
 
+// A run with two gates leaves out rows of its gates table: they are marked after its direction.
+TEST_F(RunExportTest, ATwoGateRunMarksItsLeftOutRowsAfterTheDirection) {
+    two.leftOut.Set(1, true);
+    const std::string text = BuildRunsText(std::span(&two, 1), TableFormat::Tsv);
+    EXPECT_EQ(text.rfind("N\ttA (s)\ttB (s)\ttAB (s)\tvA (m/s)\tvB (m/s)\tvAB (m/s)\t"
+                         "a (m/s^2)\tdirection\tleft out\n0\t1.000000\t",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("\tA to B\t \n1\t3.000000\t3.400000\t"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tA to B\tyes\n\nquantity\t"), std::string::npos) << text;
+}
+
 // Without its stripe spacing a picket fence's results say what they need, in the text and in
 // the workbook, in place of a number.
 TEST_F(RunExportTest, AResultThatNeedsAParameterSaysSoInPlaceOfItsValue) {
