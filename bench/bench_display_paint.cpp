@@ -218,22 +218,28 @@ const ReducedValues& HourOfValues() {
     return kept;
 }
 
+// Paints the hour's span the benchmark's argument names: the whole run (0), a minute from the
+// middle (1) or 20 ms there (2).
+void PaintSpanOfHour(benchmark::State& state, DisplayPainter& painter) {
+    ViewState view = ViewOf(1);
+    const std::int64_t variant = state.range(0);
+    view.chartSpan = variant == 0 ? ChartSpan::WholeRun : ChartSpan::Range;
+    view.chartStart = 1800.0;
+    view.chartEnd = variant == 1 ? 1860.0 : 1800.02;
+    PaintWhole(state, painter, view);
+    const TimeSpan shown = painter.ChartShown().span;
+    if (variant == 0 ? shown.end < 3599.0 : shown.start != view.chartStart) {
+        state.SkipWithError("the chart did not show the span asked for");
+    }
+}
+
 // The whole run (0), a minute in its middle (1) and 20 ms there (2), in the level-crossing
 // display with the time column, the run's band and its marks.
 void PaintChartOfHour(benchmark::State& state) {
     FullMeasurement measurement;
     measurement.settings.running = false;
     measurement.painter.SetRunValues(&HourOfValues(), nullptr);
-    ViewState view = ViewOf(1);
-    const std::int64_t variant = state.range(0);
-    view.chartSpan = variant == 0 ? ChartSpan::WholeRun : ChartSpan::Range;
-    view.chartStart = 1800.0;
-    view.chartEnd = variant == 1 ? 1860.0 : 1800.02;
-    PaintWhole(state, measurement.painter, view);
-    const TimeSpan shown = measurement.painter.ChartShown().span;
-    if (variant == 0 ? shown.end < 3599.0 : shown.start != view.chartStart) {
-        state.SkipWithError("the chart did not show the span asked for");
-    }
+    PaintSpanOfHour(state, measurement.painter);
 }
 BENCHMARK(PaintChartOfHour)
     ->ArgName("span")
@@ -260,16 +266,7 @@ void PaintChartOfHourOfTwoGates(benchmark::State& state) {
     passages.Fill(entries, exits, entries, exits);
     measurement.painter.SetSecondGate(&engineB, &passages);
     measurement.painter.SetRunValues(&HourOfValues(), &HourOfValues());
-    ViewState view = ViewOf(1);
-    const std::int64_t variant = state.range(0);
-    view.chartSpan = variant == 0 ? ChartSpan::WholeRun : ChartSpan::Range;
-    view.chartStart = 1800.0;
-    view.chartEnd = variant == 1 ? 1860.0 : 1800.02;
-    PaintWhole(state, measurement.painter, view);
-    const TimeSpan shown = measurement.painter.ChartShown().span;
-    if (variant == 0 ? shown.end < 3599.0 : shown.start != view.chartStart) {
-        state.SkipWithError("the chart did not show the span asked for");
-    }
+    PaintSpanOfHour(state, measurement.painter);
 }
 BENCHMARK(PaintChartOfHourOfTwoGates)
     ->ArgName("span")
