@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "SoundFileReader.h"
@@ -209,6 +211,30 @@ SoundFile OpenFittingFlac(SourceCursor& cursor, SF_VIRTUAL_IO& io, std::int32_t 
     return file;
 }
 
+// The first error the FLAC decoder met in `file`, in words ("frame crc mismatch"), or empty.
+// libsndfile passes over a damaged FLAC frame (a lost sync, a frame whose checksum fails) with
+// samples of its own making and leaves sf_error clear: only its log notes the decoder's errors.
+std::string DecoderError(SNDFILE* file) {
+    std::vector<char> log(1 << 14);
+    sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
+    const std::string_view text(log.data());
+    constexpr std::string_view Error = "ERROR : ";
+    const auto at = text.find(Error);
+    if (at == std::string_view::npos) {
+        return {};
+    }
+    std::string status(text.substr(at + Error.size()));
+    status = status.substr(0, status.find('\n'));
+    constexpr std::string_view Prefix = "FLAC__STREAM_DECODER_ERROR_STATUS_";
+    if (status.starts_with(Prefix)) {
+        status.erase(0, Prefix.size());
+    }
+    for (char& c : status) {
+        c = c == '_' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return status.empty() ? std::string("a damaged frame") : status;
+}
+
 }  // namespace
 
 std::string CheckFlacHeader(const ByteSource& source, std::int32_t sampleRate, std::int64_t frames,
@@ -252,6 +278,9 @@ std::string CheckFlacSound(const ByteSource& source, std::int32_t sampleRate, st
     }
     if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
         return "its sound does not decode (" + std::string(sf_strerror(file.get())) + ")";
+    }
+    if (const std::string error = DecoderError(file.get()); !error.empty()) {
+        return "its sound does not decode (its FLAC stream is damaged: " + error + ")";
     }
     if (decoded != frames) {
         return "its sound does not decode: it holds " + std::to_string(decoded) +

@@ -254,6 +254,34 @@ TEST_F(DocumentFaultTest, ADamagedSoundOpensItsRunMarkedAndTheOthersWhole) {
     }
 }
 
+// A flipped bit in a sound's frames fails its frame's checksum. The decoder may pass over such a
+// frame with samples of its own, the sound keeping its length and the frames after it decoding:
+// the check to the end finds every such bit all the same, wherever it lies.
+TEST_F(DocumentFaultTest, EveryFlippedBitInASoundsFramesIsFound) {
+    const auto document = folder / "flipped.sonotime";
+    const std::vector<sonotime::Run> runs{MakeRun(1, 10.0, 3)};
+    ASSERT_EQ(DocumentFile::Save(document, runs), "");
+    const std::string flac = RunSoundBlob(document, 1);
+    ASSERT_GT(flac.size(), 10000u);
+    const auto opened = DocumentFile::Open(document, folder, DocumentFile::SoundCheck::Header);
+    ASSERT_EQ(opened.error, "");
+    ASSERT_EQ(DocumentFile::CheckRunSound(opened.runs[0]), "");
+    // The metadata blocks lie in the first bytes; the frames fill the rest.
+    constexpr int Places = 40;
+    for (int i = 0; i < Places; ++i) {
+        const std::size_t at = flac.size() / 10 + i * (flac.size() * 8 / 10) / Places;
+        SCOPED_TRACE("bit 4 of byte " + std::to_string(at));
+        std::string damaged = flac;
+        damaged[at] = static_cast<char>(damaged[at] ^ 0x10);
+        const fs::path file = folder / "damaged.flac";
+        WriteBytes(file, damaged);
+        sonotime::Run run = opened.runs[0];
+        run.sound.file = file;
+        EXPECT_NE(DocumentFile::CheckRunSound(run).find("its sound does not decode"),
+                  std::string::npos);
+    }
+}
+
 TEST_F(DocumentFaultTest, ASaveThatCannotReadARunsSoundKeepsTheOldDocument) {
     const auto document = folder / "lesson.sonotime";
     ASSERT_EQ(DocumentFile::Save(document, ThreeRuns()), "");
