@@ -11,6 +11,7 @@
 #include "PictureOutput.h"
 #include "ResultOutput.h"
 #include "Run.h"
+#include "RunCrossingUncertainty.h"
 #include "RunResults.h"
 #include "RunsReport.h"
 #include "RunsResultsTable.h"
@@ -38,6 +39,25 @@ std::string RunNumbers(const std::vector<Run>& runs) {
         numbers += (numbers.empty() ? "" : ", ") + std::to_string(run.number);
     }
     return numbers.empty() ? "none" : numbers;
+}
+
+// Reads how sure each run's crossing times are from its sound, so that its results hold that part
+// as `analyze --run` gives it; a run whose sound cannot be read keeps its results without it.
+void ReadCrossingUncertainties(const std::string& document, std::vector<Run>& runs,
+                               const fs::path& scratchFolder, std::FILE* err) {
+    for (Run& run : runs) {
+        if (run.CrossingUncertaintyHolds()) {
+            continue;
+        }
+        std::string failure;
+        run.crossingUncertainty = CrossingUncertaintyOfRun(run, failure, scratchFolder.string());
+        if (!run.crossingUncertainty) {
+            std::fprintf(err,
+                         "%s: warning: %s (run %d): %s, so its results leave out the crossing "
+                         "times' own uncertainty\n",
+                         CliName, document.c_str(), run.number, failure.c_str());
+        }
+    }
 }
 
 // The document as the command finds it, and where its runs' sound waits for a save.
@@ -154,9 +174,11 @@ int RunRunsCommand(const CliRequest& request, std::FILE* out, std::FILE* err) {
     if (const int refused = RefuseUnwritablePicture(request.picture, err)) {
         return refused;
     }
-    // A save writes every run's sound again: it waits in a folder of its own meanwhile.
+    // A save writes every run's sound again, and the results read it: it waits in a folder of
+    // its own meanwhile.
     const TemporaryFolder folder;
-    if (wanted.Writes() && folder.path.empty()) {
+    const bool readsSound = wanted.Writes() || results || picture;
+    if (readsSound && folder.path.empty()) {
         return ReportFailure(err,
                              "cannot make a temporary folder for the runs' sound: " + folder.error);
     }
@@ -165,7 +187,7 @@ int RunRunsCommand(const CliRequest& request, std::FILE* out, std::FILE* err) {
     const bool none = fs::symlink_status(document, error).type() == fs::file_type::not_found;
     if (!(none && !wanted.add.empty())) {
         DocumentFile::Opened opened =
-            DocumentFile::Open(document, wanted.Writes() ? folder.path : fs::path());
+            DocumentFile::Open(document, readsSound ? folder.path : fs::path());
         if (!opened.error.empty()) {
             return ReportFailure(err, opened.error);
         }
@@ -178,6 +200,7 @@ int RunRunsCommand(const CliRequest& request, std::FILE* out, std::FILE* err) {
         }
     }
     if (results || picture) {
+        ReadCrossingUncertainties(document, held.runs, folder.path, err);
         // The graph shows why a fit could not be made as well: it is drawn all the same.
         const int printed =
             results ? PrintResultsOverRuns(document, held, wanted, request.options.format, out, err)

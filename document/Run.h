@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CrossingTables.h"
+#include "CrossingUncertainty.h"
 #include "Experiment.h"
 #include "InputChannel.h"
 #include "LeftOutPassages.h"
@@ -49,6 +50,15 @@ struct RunSound {
     bool checked = true;
 };
 
+// How sure a run's crossing times are, read from its sound: held in memory beside the run, never
+// written into a document. It stands for the run only while the run's tables are the ones it was
+// read for (the same settings and as many crossings), so a run analysed again drops it.
+struct KnownCrossingUncertainty {
+    RunSettings settings;  // the run's settings when it was read
+    CrossingUncertainty a;
+    CrossingUncertainty b;  // gate B's, in a run with two gates
+};
+
 // One measurement from Start to Stop: what it was measured with, when, how long,
 // what it found and what it heard.
 struct Run {
@@ -78,6 +88,8 @@ struct Run {
     // The file name of the recording the run was analysed from (empty: it was measured live).
     // Only shown, never opened: the document keeps the run's sound itself.
     std::string recordingName;
+    // How sure its crossing times are, once read from its sound; empty until then.
+    std::optional<KnownCrossingUncertainty> crossingUncertainty;
 
     // A file's name as a run keeps it: the name alone, within MaxRecordingNameBytes, with
     // control characters shown as '?'.
@@ -108,6 +120,25 @@ struct Run {
 
     // Whether the run's sound is at hand to be shown, analysed or exported: a file, checked.
     bool SoundAtHand() const { return !sound.file.empty() && sound.checked; }
+
+    // Gate A's (or the one gate's) and gate B's crossing uncertainty, where one is known that
+    // fits the run's tables as they stand; otherwise null.
+    const CrossingUncertainty* CrossingUncertaintyA() const {
+        return CrossingUncertaintyHolds() ? &crossingUncertainty->a : nullptr;
+    }
+    const CrossingUncertainty* CrossingUncertaintyB() const {
+        return CrossingUncertaintyHolds() && settings.twoGates ? &crossingUncertainty->b : nullptr;
+    }
+    bool CrossingUncertaintyHolds() const {
+        if (!crossingUncertainty || !(crossingUncertainty->settings == settings)) {
+            return false;
+        }
+        const auto fits = [](const CrossingUncertainty& u, const CrossingTables& t) {
+            return u.entries.size() == t.entryTimes.size() && u.exits.size() == t.exitTimes.size();
+        };
+        return fits(crossingUncertainty->a, tables) &&
+               (!settings.twoGates || fits(crossingUncertainty->b, tablesB));
+    }
 
     // The encoding this run's sound as it now stands would have.
     EncodedSound EncodingWanted() const {

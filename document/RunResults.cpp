@@ -8,14 +8,15 @@ namespace sonotime {
 
 ExperimentResults ExperimentResultsOf(const Run& run) {
     if (!run.settings.twoGates) {
-        return ExperimentResults::Of(run.tables, run.Experiment(), run.leftOut, nullptr,
-                                     run.settings.ClockUncertainty());
+        return ExperimentResults::Of(run.tables, run.Experiment(), run.leftOut,
+                                     run.CrossingUncertaintyA(), run.settings.ClockUncertainty());
     }
     const GatePairing::Gate a{run.tables.entryTimes, run.tables.exitTimes};
     const GatePairing::Gate b{run.tablesB.entryTimes, run.tablesB.exitTimes};
     return ExperimentResults::OfPairs(
         GatePairing::From(a, b, run.settings.flagLength, run.settings.gateDistance), a, b,
-        run.leftOut, nullptr, nullptr, run.Experiment(), run.settings.ClockUncertainty());
+        run.leftOut, run.CrossingUncertaintyA(), run.CrossingUncertaintyB(), run.Experiment(),
+        run.settings.ClockUncertainty());
 }
 
 std::vector<RunPoint> RunPointsOf(std::span<const Run> runs) {

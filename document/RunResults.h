@@ -11,7 +11,8 @@
 namespace sonotime {
 
 // The results of a run's experiment from its tables, its parameters and its passages left out
-// (without the crossing times' own part, which needs its sound).
+// and, where one is known that fits its tables, how sure its crossing times are (the part of the
+// uncertainty that only its sound tells; without it when none is known).
 ExperimentResults ExperimentResultsOf(const Run& run);
 
 // Each run as the fit over runs takes it (MainResultOf its results, its varied value, whether

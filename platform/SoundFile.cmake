@@ -16,7 +16,8 @@ target_link_libraries(sonotime_platform_keep PUBLIC sonotime_measure sonotime_so
 # How sure each crossing time is, read from a run's sound again.
 add_library(sonotime_platform_crossings
     ${CMAKE_CURRENT_LIST_DIR}/SoundCrossingUncertainty.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RunCrossingUncertainty.cpp
 )
 target_include_directories(sonotime_platform_crossings PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(sonotime_platform_crossings PUBLIC sonotime_analysis
-    sonotime_sound)
+    sonotime_sound sonotime_document)

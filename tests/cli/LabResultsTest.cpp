@@ -1,6 +1,7 @@
 // Results computed from recordings the tests make: a picket fence falling through
 // the gate, a pendulum swinging through it, and the CSV forms read back.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "DocumentFile.h"
 #include "LabSignals.h"
 #include "RecordingWriter.h"
+#include "RunCrossingUncertainty.h"
 #include "RunExport.h"
 #include "RunsCommand.h"
 
@@ -571,6 +573,74 @@ TEST_F(LabResultsTest, AnExportedRunHoldsTheResultsAnalyzePrintsForIt) {
     }
     EXPECT_NEAR(ResultNamed(exported, "a").Value(), G,
                 3 * ResultNamed(exported, "a").Uncertainty());
+}
+
+// Each run of a document gives one answer wherever it is shown: the results over runs and an
+// exported run with its crossing times' uncertainty hold what `analyze --run` prints for it,
+// that part of the uncertainty included. A run whose sound is damaged keeps its results without
+// that part, and the others stay whole.
+TEST_F(LabResultsTest, EachRunGivesTheUncertaintyAnalyzeGivesIt) {
+    const std::string document = PathOf("two fences.sonotime");
+    const std::vector<std::vector<std::int16_t>> fences = {
+        FallingPicketFence(0.01, 20, 0.05, 0.2, 0.6), FallingPicketFence(0.01, 14, 0.08, 0.1, 0.5)};
+    for (std::size_t i = 0; i < fences.size(); ++i) {
+        const std::string wav = PathOf("fence " + std::to_string(i) + ".wav");
+        testing::WriteRecording(wav, fences[i]);
+        const CliOutcome added = testing::RunCliCommand(
+            RunRunsCommandLine,
+            {"--add", wav, "--experiment", "picket", "--stripe-spacing", "0.01", document});
+        ASSERT_EQ(added.exitCode, 0) << added.err;
+    }
+    const auto overRuns = [&] {
+        return testing::RunCliCommand(RunRunsCommandLine, {"--table", "results", document});
+    };
+    std::vector<ResultRow> analysed;
+    const CliOutcome whole = overRuns();
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    EXPECT_EQ(whole.err, "");
+    const auto rows = SplitLines(whole.out, '\t');
+    ASSERT_EQ(rows.size(), 3u) << whole.out;
+    for (int run : {1, 2}) {
+        SCOPED_TRACE(run);
+        analysed.push_back(ResultNamed(
+            Analyze({"--run", std::to_string(run), "--table", "results", document}), "a"));
+        EXPECT_GT(analysed.back().Crossings(), 0.0);
+        EXPECT_EQ(rows[run].at(4), analysed.back().cells[2]);
+        EXPECT_EQ(rows[run].at(5), analysed.back().cells[3]);
+    }
+
+    const std::filesystem::path sound = folder / "sound";
+    std::filesystem::create_directories(sound);
+    DocumentFile::Opened opened = DocumentFile::Open(document, sound);
+    ASSERT_EQ(opened.error, "");
+    std::string failure;
+    opened.runs[0].crossingUncertainty = CrossingUncertaintyOfRun(opened.runs[0], failure);
+    ASSERT_TRUE(opened.runs[0].crossingUncertainty) << failure;
+    const std::filesystem::path file = folder / "run 1.tsv";
+    ASSERT_EQ(ExportRuns(file, std::span(opened.runs).first(1), ExportFormat::Tsv), "");
+    std::ifstream in(file);
+    const std::string exported{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(ResultNamed(exported, "a").cells[3], analysed[0].cells[3]);
+    // Analysed again with another threshold, the run's tables are no longer the ones its
+    // crossing uncertainty was read for: it no longer counts.
+    opened.runs[0].settings.threshold *= 1.5;
+    EXPECT_EQ(opened.runs[0].CrossingUncertaintyA(), nullptr);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(document.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE sound SET flac = x'52494646' WHERE run = 2", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const CliOutcome damaged = overRuns();
+    ASSERT_EQ(damaged.exitCode, 0) << damaged.err;
+    EXPECT_NE(damaged.err.find("(run 2): its sound is damaged"), std::string::npos) << damaged.err;
+    EXPECT_NE(damaged.err.find("leave out the crossing times' own uncertainty"), std::string::npos);
+    const auto left = SplitLines(damaged.out, '\t');
+    ASSERT_EQ(left.size(), 3u) << damaged.out;
+    EXPECT_EQ(left[1].at(5), analysed[0].cells[3]);
+    EXPECT_EQ(left[2].at(4), analysed[1].cells[2]);
+    EXPECT_LT(std::stod(left[2].at(5)), analysed[1].Uncertainty());
 }
 
 TEST_F(LabResultsTest, TooFewPassagesSayNotEnoughPassages) {
