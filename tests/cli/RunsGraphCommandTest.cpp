@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "../PendulumRuns.h"
 #include "CliRunner.h"
@@ -48,7 +49,17 @@ TEST_F(RunsGraphCommandTest, TheGraphOfSquaredPeriodsShowsTheFitAndG) {
     const testing::CliOutcome drawn =
         Runs({document, "--fit", "square", "--picture", picture, "--display", "runs"});
     ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
-    EXPECT_EQ(drawn.err, "");
+    // The runs kept no sound: each says its results lack the crossing times' own part, and
+    // nothing else is wrong.
+    std::istringstream warnings(drawn.err);
+    int warned = 0;
+    for (std::string line; std::getline(warnings, line); ++warned) {
+        EXPECT_NE(line.find("it kept no sound, so its results leave out the crossing times' own "
+                            "uncertainty"),
+                  std::string::npos)
+            << line;
+    }
+    EXPECT_EQ(warned, static_cast<int>(testing::PendulumRuns().size()));
     // The fit's results are printed as without the picture.
     EXPECT_NE(drawn.out.find("square\tg\t9.8"), std::string::npos) << drawn.out;
     const std::string svg = Text(picture);
