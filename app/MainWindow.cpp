@@ -218,6 +218,7 @@ MainWindow::MainWindow(MeasurementEngine& engine, AcquisitionSettings& settings,
     runsTable->hide();
     connect(runsTable, &RunsTablePanel::documentChanged, this, &MainWindow::UpdateTitle);
     connect(resultsPanel, &ResultsPanel::experimentChanged, runsTable, &RunsTablePanel::Refresh);
+    connect(resultsPanel, &ResultsPanel::crossingsKept, runsTable, &RunsTablePanel::Refresh);
     connect(runsTable, &QDockWidget::visibilityChanged, this, &MainWindow::UpdateCommandStates);
 
     classroom = new Classroom(*session, document.Runs(), this);

@@ -454,6 +454,25 @@ void ResultsPanel::Refresh() {
 }
 
 void ResultsPanel::ReadCrossings() {
+    ComputeCrossings();
+    KeptRun* shown = runs.Find(session.ShownRun());
+    if (!crossingsA || shown == nullptr || shown->running ||
+        (shown->run.settings.twoGates && !crossingsB)) {
+        return;
+    }
+    KnownCrossingUncertainty known{shown->run.settings, *crossingsA,
+                                   crossingsB.value_or(CrossingUncertainty{})};
+    shown->run.crossingUncertainty = std::move(known);
+    // The engine's tables the crossings were read for are the run's own, unless the run was
+    // analysed again meanwhile: then the run does not take them.
+    if (!shown->run.CrossingUncertaintyHolds()) {
+        shown->run.crossingUncertainty.reset();
+        return;
+    }
+    Q_EMIT crossingsKept();
+}
+
+void ResultsPanel::ComputeCrossings() {
     crossingsA.reset();
     crossingsB.reset();
     if (session.Analysis().Busy()) {

@@ -59,6 +59,9 @@ class ResultsPanel : public QDockWidget {
   Q_SIGNALS:
     // The experiment or what it leaves out changed: the document holds a change.
     void experimentChanged();
+    // The crossing times' uncertainty of the run shown was read from its sound and is kept with
+    // the run, so that its results elsewhere (the runs table, an export) take it too.
+    void crossingsKept();
     // The experiment chosen or one of its parameters changed, with or without a run shown.
     void setupChanged();
     // The passages left out are others: another run is shown, or they were changed.
@@ -110,6 +113,7 @@ class ResultsPanel : public QDockWidget {
     // How sure each crossing of the finished run shown is, read once from its kept sound (gate
     // A's, and gate B's with two gates); empty while measuring or without its sound.
     void ReadCrossings();
+    void ComputeCrossings();
     bool crossingsRead = false;
     std::optional<CrossingUncertainty> crossingsA;
     std::optional<CrossingUncertainty> crossingsB;

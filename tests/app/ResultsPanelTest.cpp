@@ -18,6 +18,7 @@
 #include "KeptSettings.h"
 #include "MainWindow.h"
 #include "ResultsPanel.h"
+#include "RunResults.h"
 #include "SettingsChange.h"
 #include "SonotimeApp.h"
 #include "SonotimeSession.h"
@@ -155,6 +156,24 @@ class ResultsPanelTest : public QObject {
         for (const QString& line : after.split('\n', Qt::SkipEmptyParts)) {
             const QString quantity = line.section('\t', 0, 0);
             QVERIFY2(copied.contains('\n' + quantity + '\t'), qPrintable(copied));
+        }
+    }
+
+    // What the panel read from the run's sound of its crossings' uncertainty stays with the run:
+    // its results elsewhere (the runs table, an export) give the panel's uncertainties.
+    void TheRunKeepsItsCrossingsUncertainty() {
+        OpenedTake program(12);
+        QVERIFY(program.opened);
+        const KeptRun* run =
+            program.Window().Document().Runs().Find(program.Window().Session().ShownRun());
+        QVERIFY(run != nullptr);
+        QVERIFY(run->run.CrossingUncertaintyA() != nullptr);
+        const ExperimentResults elsewhere = ExperimentResultsOf(run->run);
+        const ExperimentResults& shown = program.Panel().Results();
+        QCOMPARE(elsewhere.results.size(), shown.results.size());
+        for (std::size_t k = 0; k < shown.results.size(); ++k) {
+            QCOMPARE(elsewhere.results[k].quantity, shown.results[k].quantity);
+            QCOMPARE(elsewhere.results[k].uncertainty, shown.results[k].uncertainty);
         }
     }
 
