@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QFont>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -204,7 +205,21 @@ void RunsTablePanel::FillTable() {
             resultCell->setToolTip(Text(main->quantity));
         }
         table->setItem(row, ResultColumn, resultCell);
-        table->setItem(row, ResultUncertaintyColumn, Cell(resultUncertainty, false, true));
+        QTableWidgetItem* uncertaintyCell = Cell(resultUncertainty, false, true);
+        if (point.result && !run.CrossingUncertaintyHolds()) {
+            // Not the whole uncertainty: the crossing times' own part is read from the run's
+            // sound when the run is shown. Italics and the tip say so.
+            QFont font = uncertaintyCell->font();
+            font.setItalic(true);
+            uncertaintyCell->setFont(font);
+            uncertaintyCell->setToolTip(
+                run.SoundAtHand()
+                    ? QStringLiteral("Without the crossing times' own part: show the run to have "
+                                     "it read from its sound")
+                    : QStringLiteral("Without the crossing times' own part: the run's sound is "
+                                     "not at hand"));
+        }
+        table->setItem(row, ResultUncertaintyColumn, uncertaintyCell);
         QTableWidgetItem* tick = Cell(QString());
         tick->setFlags(tick->flags() | Qt::ItemIsUserCheckable);
         tick->setCheckState(run.leftOutOfGraph ? Qt::Unchecked : Qt::Checked);

@@ -217,6 +217,14 @@ class RunsTableTest : public QObject {
                                 std::stod(cli[column("result uncertainty")]), 0.05),
                      qPrintable(program.Cell(r, Column::ResultUncertaintyColumn)));
             QCOMPARE(program.Table().item(r, Column::InGraphColumn)->checkState(), Qt::Checked);
+            // These runs kept no sound: their uncertainty cannot hold the crossing times' part,
+            // and the cell says so rather than pass for the whole.
+            const QTableWidgetItem* uncertainty =
+                program.Table().item(r, Column::ResultUncertaintyColumn);
+            QVERIFY(uncertainty->font().italic());
+            QVERIFY2(uncertainty->toolTip().startsWith(
+                         QStringLiteral("Without the crossing times' own part")),
+                     qPrintable(uncertainty->toolTip()));
         }
 
         const RunsFit& fit = program.Panel().Graph().fit;
