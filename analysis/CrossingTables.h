@@ -21,6 +21,12 @@ struct CrossingTables {
     static CrossingTables From(const CrossingSnapshot& snapshot);
     // Every passage the engine kept, shown or not. Takes the engine's lock for the copy.
     static CrossingTables ReadFrom(const MeasurementEngine& engine);
+
+    // The tables pendulum mode records of the same passages: every second one from the first,
+    // each interval a whole period, cell for cell what the engine gives in that mode (as long
+    // as no sound was lost, which may shift its alternation). Tables in pendulum mode already
+    // stay as they are.
+    CrossingTables EverySecondPassage() const;
 };
 
 }  // namespace sonotime

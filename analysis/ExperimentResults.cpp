@@ -189,6 +189,19 @@ RateFit FitRates(const CrossingTables& tables, double spacing, const LeftOutPass
     return fit;
 }
 
+// Pendulum mode keeps every second passage: each interval would span two stripes or spokes.
+constexpr const char* NeedsEveryPassage = "needs every passage, not pendulum mode";
+
+// A fit of rates needs the tables of every passage; from pendulum mode's it has no points.
+RateFit FitRatesOfEveryPassage(const CrossingTables& tables, double spacing,
+                               const LeftOutPassages& leftOut, const CrossingUncertainty* crossings,
+                               double clockUncertainty, ExperimentResults::Plot& plot) {
+    if (tables.pendulumMode) {
+        return {};
+    }
+    return FitRates(tables, spacing, leftOut, crossings, clockUncertainty, plot);
+}
+
 Result Named(Result result, const char* quantity, const char* unit) {
     result.quantity = quantity;
     result.unit = unit;
@@ -310,31 +323,63 @@ Result Needing(Result result, const std::string& missing) {
     return result;
 }
 
-void PendulumResults(const CrossingTables& tables, const ExperimentSetup& setup,
-                     const LeftOutPassages& leftOut, const CrossingUncertainty* crossings,
-                     double clock, ExperimentResults& out) {
-    // Every passage recorded: an interval is half a period.
-    const double factor = tables.pendulumMode ? 1.0 : 2.0;
+// Every second of `all` from the first, as pendulum mode keeps the passages.
+template <class Cell>
+std::vector<Cell> EverySecond(const std::vector<Cell>& all) {
+    std::vector<Cell> kept;
+    for (std::size_t k = 0; k < all.size(); k += 2) {
+        kept.push_back(all[k]);
+    }
+    return kept;
+}
+
+void PendulumResults(const CrossingTables& recorded, const ExperimentSetup& setup,
+                     const LeftOutPassages& recordedLeftOut,
+                     const CrossingUncertainty* recordedCrossings, double clock,
+                     ExperimentResults& out) {
+    // Tables of every passage are timed as pendulum mode times the same swing: from every
+    // second passage, each period whole. Twice the intervals between passages would be
+    // periods only on average, scattered by a gate off the lowest point, and counted twice.
+    const bool everyPassage = !recorded.pendulumMode;
+    const int step = everyPassage ? 2 : 1;
+    CrossingTables kept;
+    LeftOutPassages keptLeftOut;
+    CrossingUncertainty keptCrossings;
+    if (everyPassage) {
+        kept = recorded.EverySecondPassage();
+        for (const int passage : recordedLeftOut.Numbers()) {
+            if (passage % 2 == 0) {
+                keptLeftOut.Set(passage / 2, true);
+            }
+        }
+        if (recordedCrossings != nullptr) {
+            keptCrossings.entries = EverySecond(recordedCrossings->entries);
+            keptCrossings.exits = EverySecond(recordedCrossings->exits);
+        }
+    }
+    const CrossingTables& tables = everyPassage ? kept : recorded;
+    const LeftOutPassages& leftOut = everyPassage ? keptLeftOut : recordedLeftOut;
+    const CrossingUncertainty* crossings =
+        everyPassage && recordedCrossings != nullptr ? &keptCrossings : recordedCrossings;
+    // The plot's points name the passages of the tables given, which the window shows.
+    const auto point = [step](std::size_t first, double period, bool pointLeftOut) {
+        return ExperimentResults::Point{static_cast<double>(first), period,
+                                        static_cast<int>(first) * step, pointLeftOut};
+    };
     const Intervals intervals = IntervalsOf(tables, leftOut);
-    std::vector<double> periods;
+    std::vector<double> periods = intervals.values;
     for (std::size_t i = 0; i < intervals.values.size(); ++i) {
-        periods.push_back(factor * intervals.values[i]);
-        out.plot.points.push_back({static_cast<double>(intervals.firsts[i]), periods.back(),
-                                   static_cast<int>(intervals.firsts[i]), false});
+        out.plot.points.push_back(point(intervals.firsts[i], periods[i], false));
     }
     // Left-out periods are drawn too, marked.
     for (std::size_t i = 0; i < tables.intervals.size() && i + 1 < tables.entryTimes.size(); ++i) {
         if (std::isfinite(tables.intervals[i]) && tables.intervals[i] > 0.0 &&
             (leftOut.Contains(static_cast<int>(i)) || leftOut.Contains(static_cast<int>(i + 1)))) {
-            out.plot.points.push_back(
-                {static_cast<double>(i), factor * tables.intervals[i], static_cast<int>(i), true});
+            out.plot.points.push_back(point(i, tables.intervals[i], true));
         }
     }
-    std::optional<double> crossingPart =
+    const std::optional<double> crossingPart =
         MeanIntervalCrossings(intervals, tables.entryTimes.size(), crossings);
-    if (crossingPart) {
-        *crossingPart *= factor;
-    }
     Result period = MeanResult("period", "s", periods, crossingPart, 0.0, 1, clock);
     out.plot.mean = period.value;
     if (period.spread) {
@@ -399,10 +444,12 @@ void PicketResults(const CrossingTables& tables, const ExperimentSetup& setup,
                    const LeftOutPassages& leftOut, const CrossingUncertainty* crossings,
                    double clock, ExperimentResults& out) {
     out.plot = {"t", "s", "v", "m/s", {}, {}, {}, {}, {}};
-    const RateFit fit =
-        FitRates(tables, setup.stripeSpacing.value, leftOut, crossings, clock, out.plot);
+    const RateFit fit = FitRatesOfEveryPassage(tables, setup.stripeSpacing.value, leftOut,
+                                               crossings, clock, out.plot);
     const double relative = Relative(setup.stripeSpacing);
-    const std::string missing = Needs("the stripe spacing", Given(setup.stripeSpacing.value));
+    const std::string missing = tables.pendulumMode
+                                    ? std::string(NeedsEveryPassage)
+                                    : Needs("the stripe spacing", Given(setup.stripeSpacing.value));
     out.results.push_back(Needing(Named(Scaled(fit.slope, 1.0, relative), "a", "m/s^2"), missing));
     out.results.push_back(
         Needing(Named(Scaled(fit.intercept, 1.0, relative), "v0", "m/s"), missing));
@@ -413,10 +460,12 @@ void PulleyResults(const CrossingTables& tables, const ExperimentSetup& setup,
                    double clock, ExperimentResults& out) {
     out.plot = {"t", "s", "omega", "rad/s", {}, {}, {}, {}, {}};
     const double angle = 2 * std::numbers::pi / std::max(setup.spokes, 1);
-    const RateFit fit = FitRates(tables, angle, leftOut, crossings, clock, out.plot);
+    const RateFit fit = FitRatesOfEveryPassage(tables, angle, leftOut, crossings, clock, out.plot);
     const double radius = setup.pulleyRadius.value;
     const double relative = Relative(setup.pulleyRadius);
-    const std::string noSpokes = Needs("the number of spokes", setup.spokes > 0);
+    const std::string noSpokes = tables.pendulumMode
+                                     ? std::string(NeedsEveryPassage)
+                                     : Needs("the number of spokes", setup.spokes > 0);
     const std::string noRadius = Needs("the radius r", Given(radius));
     out.results.push_back(Needing(Named(fit.slope, "alpha", "rad/s^2"), noSpokes));
     out.results.push_back(Needing(Named(Scaled(fit.slope, radius, relative), "a", "m/s^2"),

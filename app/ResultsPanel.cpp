@@ -129,6 +129,11 @@ ResultsPanel::ResultsPanel(SonotimeSession& session, RunList& runs, QWidget* par
     table->setToolTip(QStringLiteral("Enter or Budget... shows what each uncertainty is made of"));
     table->installEventFilter(this);
     layout->addWidget(table, 1);
+    modeNote = new QLabel(body);
+    modeNote->setObjectName(QStringLiteral("modeNote"));
+    modeNote->setWordWrap(true);
+    modeNote->hide();
+    layout->addWidget(modeNote);
     budget = new QPushButton(QStringLiteral("&Budget..."), body);
     budget->setToolTip(QStringLiteral("What each part contributes to every uncertainty"));
     layout->addWidget(budget);
@@ -188,7 +193,10 @@ ResultsPanel::ResultsPanel(SonotimeSession& session, RunList& runs, QWidget* par
     connect(measured, &SonotimeSession::runStarted, this, &ResultsPanel::OnRunStarted);
     // An experiment chosen while measuring takes its pendulum mode once the run is over: the
     // finished run is analysed again from its sound, as the command line analyses it.
-    connect(measured, &SonotimeSession::runEnded, this, &ResultsPanel::MatchPendulumMode);
+    connect(measured, &SonotimeSession::runEnded, this, [this] {
+        MatchPendulumMode();
+        ShowModeNote();
+    });
     MatchGates();
     ShowParameterRows();
     Refresh();
@@ -242,6 +250,37 @@ bool ResultsPanel::MatchGates() {
         return true;
     }
     return false;
+}
+
+bool ResultsPanel::PeriodsWaitForStop() const {
+    return session.Running() && setup.experiment == Experiment::Pendulum &&
+           !session.Settings().twoGates && !session.Settings().pendulum && session.RunLostSound();
+}
+
+void ResultsPanel::ShowModeNote() {
+    QString text;
+    if (session.Running() && !session.Settings().twoGates) {
+        const bool pendulumMode = session.Settings().pendulum;
+        const Experiment kind = setup.experiment;
+        if (kind == Experiment::Pendulum && !pendulumMode) {
+            text = PeriodsWaitForStop()
+                       ? QStringLiteral(
+                             "Periods after Stop: sound was lost in this run, which "
+                             "is measured without pendulum mode.")
+                       : QStringLiteral(
+                             "Periods from every second passage: this run is "
+                             "measured without pendulum mode.");
+        } else if ((kind == Experiment::PicketFence || kind == Experiment::Pulley) &&
+                   pendulumMode) {
+            text = QStringLiteral(
+                "Results after Stop: this run is measured in pendulum mode, "
+                "which keeps every second passage.");
+        }
+    }
+    if (text != modeNote->text()) {
+        modeNote->setText(text);
+    }
+    modeNote->setVisible(!text.isEmpty());
 }
 
 void ResultsPanel::ShowParameterRows() {
@@ -389,6 +428,7 @@ void ResultsPanel::Refresh() {
     if (isHidden()) {
         return;  // a hidden panel computes nothing; it catches up once it is shown
     }
+    ShowModeNote();
     const auto started = std::chrono::steady_clock::now();
     ExperimentSetup whole = setup;
     const MeasurementEngine& gateA = session.GateA();
@@ -435,6 +475,9 @@ void ResultsPanel::Refresh() {
         results = ExperimentResults::OfPairs(
             GatePairing::From(a, b, whole.flagLength.value, whole.gateDistance.value), a, b,
             leftOut, uncertaintyA, uncertaintyB, whole, clockUncertainty);
+    } else if (PeriodsWaitForStop()) {
+        results = ExperimentResults{};
+        results.experiment = Experiment::Pendulum;
     } else {
         if (whole.experiment == Experiment::TwoGates) {
             whole.experiment = Experiment::Gate;

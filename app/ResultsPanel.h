@@ -10,6 +10,7 @@
 class QComboBox;
 class QDoubleSpinBox;
 class QFormLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -90,6 +91,13 @@ class ResultsPanel : public QDockWidget {
     // experiment they measure of the one chosen: two gates the Two gates experiment alone.
     // True when that changed the experiment shown.
     bool MatchGates();
+    // While measuring, whether the run's pendulum mode is the experiment's: a pendulum timed
+    // without it is timed over every second passage, and results that need every passage wait
+    // for the stop. Says so under the table.
+    void ShowModeNote();
+    // A pendulum measured without pendulum mode after sound was lost: which passages begin
+    // whole periods is known only once the run is analysed again at the stop.
+    bool PeriodsWaitForStop() const;
     void FillTable();
 
     SonotimeSession& session;
@@ -133,6 +141,7 @@ class ResultsPanel : public QDockWidget {
     QDoubleSpinBox* gateDistanceUncertainty = nullptr;
     QLineEdit* leftOutText = nullptr;
     QTableWidget* table = nullptr;
+    QLabel* modeNote = nullptr;
     QPushButton* budget = nullptr;
 };
 

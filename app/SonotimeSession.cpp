@@ -153,6 +153,11 @@ std::pair<std::unique_lock<std::mutex>, std::unique_lock<std::mutex>> SonotimeSe
     return {std::move(lock), gateBEngine.Lock()};
 }
 
+bool SonotimeSession::RunLostSound() const {
+    const CaptureLoss loss = live.Loss();
+    return loss.gaps > 0 || loss.lostFrames > 0;
+}
+
 bool SonotimeSession::HasData() const {
     auto lock = engine.Lock();
     return engine.fillCount > 0;

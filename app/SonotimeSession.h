@@ -56,6 +56,9 @@ class SonotimeSession : public QObject {
     const AcquisitionSettings& Capture() const { return settings; }
     const std::string& Source() const { return source; }
     bool Running() const { return settings.running.load(); }
+    // Whether the run being measured has lost sound on the way in: its clock moved on over
+    // each gap, and a passage in one went unseen.
+    bool RunLostSound() const;
     // Gate A's engine holds at least one value.
     bool HasData() const;
     // What keeps the shown run's tables true to the settings.

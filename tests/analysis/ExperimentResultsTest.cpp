@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
+#include <random>
 
+#include "MeasurementEngine.h"
 #include "PendulumGravity.h"
 
 namespace sonotime {
@@ -108,6 +111,101 @@ TEST(ExperimentResultsTest, TooFewValuesGiveNoNumberAndEveryPassageLeftOutNoResu
     const auto gateResults = ExperimentResults::Of(lost, gate, {}, nullptr);
     EXPECT_EQ(gateResults.Find("dark time")->count, 4);
     EXPECT_TRUE(std::isfinite(*gateResults.Find("speed")->value));
+}
+
+// A bob swinging through a gate 3 cm off its lowest point, so that the intervals between
+// passages alternate between a short and a long part of the period; measured by the engine
+// with or without pendulum mode.
+CrossingTables SwingThroughAnOffCentreGate(bool pendulumMode) {
+    constexpr double rate = 44100.0;
+    const double length = 0.64;
+    const double omega = std::sqrt(9.81 / length);
+    MeasurementEngine engine{1000};
+    engine.SetSamplePeriod(1.0 / rate);
+    engine.threshold = 0.25;
+    engine.hysteresis = 0.02;
+    engine.distance = 0.04;
+    engine.SetPendulumMode(pendulumMode);
+    std::mt19937 random(11);
+    std::normal_distribution<double> noise(0.0, 0.003);
+    for (int i = 0; i < static_cast<int>(12.3 * rate); ++i) {
+        const double t = i / rate;
+        const double arc = length * 0.12 * std::sin(omega * (t - 0.2)) - 0.03;
+        // A 4 cm bob whose edges ramp through a 1 mm beam.
+        const double covered = std::clamp((0.02 + 0.0005 - std::abs(arc)) / 0.001, 0.0, 1.0);
+        engine.AddValue(0.5 * covered + noise(random));
+    }
+    return CrossingTables::ReadFrom(engine);
+}
+
+TEST(ExperimentResultsTest, APendulumOfEveryPassageIsTimedAsPendulumModeTimesIt) {
+    const CrossingTables every = SwingThroughAnOffCentreGate(false);
+    const CrossingTables pendulumMode = SwingThroughAnOffCentreGate(true);
+    ASSERT_GE(every.entryTimes.size(), 14u);
+    // The half periods differ by far more than the noise: twice their mean is no period.
+    ASSERT_GT(std::abs(every.intervals[1] - every.intervals[0]), 0.1);
+    const CrossingTables kept = every.EverySecondPassage();
+    EXPECT_EQ(kept.entryTimes, pendulumMode.entryTimes);
+    EXPECT_EQ(kept.intervals, pendulumMode.intervals);
+    EXPECT_EQ(kept.exitTimes, pendulumMode.exitTimes);
+    EXPECT_EQ(kept.speeds, pendulumMode.speeds);
+
+    CrossingUncertainty crossings;
+    for (std::size_t k = 0; k < every.entryTimes.size(); ++k) {
+        crossings.entries.push_back(1e-5 * (1 + k % 3));
+        crossings.exits.push_back(2e-5);
+    }
+    CrossingUncertainty keptCrossings;
+    for (std::size_t k = 0; k < every.entryTimes.size(); k += 2) {
+        keptCrossings.entries.push_back(crossings.entries[k]);
+        keptCrossings.exits.push_back(crossings.exits[k]);
+    }
+    // Passage 4 of every passage is passage 2 of pendulum mode's; passage 7 begins no period.
+    const LeftOutPassages leftOut = *LeftOutPassages::Read("4,7");
+    const auto fromEvery = ExperimentResults::Of(every, Pendulum(0.64), leftOut, &crossings);
+    const auto fromPendulumMode = ExperimentResults::Of(
+        pendulumMode, Pendulum(0.64), *LeftOutPassages::Read("2"), &keptCrossings);
+    for (const char* quantity : {"period", "g"}) {
+        SCOPED_TRACE(quantity);
+        const auto* mine = fromEvery.Find(quantity);
+        const auto* theirs = fromPendulumMode.Find(quantity);
+        ASSERT_TRUE(mine && mine->value && theirs && theirs->value);
+        EXPECT_EQ(mine->count, theirs->count);
+        EXPECT_EQ(*mine->value, *theirs->value);
+        EXPECT_EQ(*mine->uncertainty, *theirs->uncertainty);
+        EXPECT_EQ(mine->budget.crossings, theirs->budget.crossings);
+    }
+    EXPECT_NEAR(*fromEvery.Find("period")->value, 2 * std::numbers::pi / std::sqrt(9.81 / 0.64),
+                1e-3);
+    // The plot's points are whole periods; each names the passage of the tables given.
+    ASSERT_EQ(fromEvery.plot.points.size(), fromPendulumMode.plot.points.size());
+    for (std::size_t i = 0; i < fromEvery.plot.points.size(); ++i) {
+        EXPECT_EQ(fromEvery.plot.points[i].y, fromPendulumMode.plot.points[i].y);
+        EXPECT_EQ(fromEvery.plot.points[i].passage, 2 * fromPendulumMode.plot.points[i].passage);
+    }
+}
+
+TEST(ExperimentResultsTest, RatesFromPendulumModesEverySecondPassageAreNoResults) {
+    // Each interval would span two stripes or spokes: a quarter of the acceleration.
+    CrossingTables tables = Periods(12, 0.05);
+    ExperimentSetup picket;
+    picket.experiment = Experiment::PicketFence;
+    picket.stripeSpacing = {0.01, 0.0};
+    ExperimentSetup pulley;
+    pulley.experiment = Experiment::Pulley;
+    pulley.spokes = 10;
+    pulley.pulleyRadius = {0.02, 0.0};
+    for (const ExperimentSetup& setup : {picket, pulley}) {
+        const auto results = ExperimentResults::Of(tables, setup, {}, nullptr);
+        ASSERT_FALSE(results.results.empty());
+        for (const auto& result : results.results) {
+            EXPECT_FALSE(result.value) << result.quantity;
+            EXPECT_EQ(result.WhyNoValue(), "needs every passage, not pendulum mode");
+        }
+        EXPECT_TRUE(results.plot.points.empty());
+    }
+    tables.pendulumMode = false;
+    EXPECT_FALSE(ExperimentResults::Of(tables, picket, {}, nullptr).plot.points.empty());
 }
 
 TEST(ExperimentResultsTest, ParametersOutOfRangeAreNamed) {

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -362,16 +363,26 @@ class ResultsPanelTest : public QObject {
         QVERIFY(program.Window().Session().Settings().pendulum);
     }
 
-    // Pendulum chosen while the simulated gate runs: the run keeps one kind of interval while
-    // measuring, and at the stop it is analysed again over whole periods, as the command line
-    // analyses its sound; its periods are the run's own intervals, not doubled half periods.
+    // Pendulum chosen while the simulated gate runs without pendulum mode: the live results
+    // are whole periods from every second passage, never half periods (nor doubled ones), with
+    // a note saying so. At the stop the run is analysed again over whole periods, as the
+    // command line analyses its sound, and gives the same periods for the same passages.
     void APendulumChosenWhileMeasuringIsTimedOverWholePeriods() {
         OpenedTake program(0);
         SonotimeSession& session = program.Window().Session();
         QVERIFY(session.StartMeasurement(false));
-        QTRY_VERIFY_WITH_TIMEOUT(session.GateA().risingCount >= 6, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(session.GateA().risingCount >= 7, 15000);
         program.ChooseExperiment(Experiment::Pendulum);
         QVERIFY(!session.Settings().pendulum);
+        const ExperimentResults::Result live = *program.Panel().Results().Find("period");
+        QVERIFY(live.value);
+        QVERIFY2(std::abs(*live.value - 1.6) < 0.01, qPrintable(QString::number(*live.value)));
+        QVERIFY(live.count >= 3);
+        const auto* note = program.Panel().findChild<QLabel*>(QStringLiteral("modeNote"));
+        QVERIFY(note != nullptr && !note->isHidden());
+        QVERIFY2(note->text().contains(QStringLiteral("every second passage")),
+                 qPrintable(note->text()));
+
         session.StopMeasurement();
         QTRY_VERIFY_WITH_TIMEOUT(session.Settings().pendulum, 5000);
         QVERIFY(program.Settle());
@@ -380,6 +391,7 @@ class ResultsPanelTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(run->run.tables.pendulumMode, 10000);
         QVERIFY(run->run.settings.pendulum);
         QCOMPARE(run->run.experiment.experiment, Experiment::Pendulum);
+        QVERIFY(note->isHidden());
         const ExperimentResults::Result* period = program.Panel().Results().Find("period");
         QVERIFY(period != nullptr && period->value);
         const auto periods = std::count_if(
@@ -388,6 +400,49 @@ class ResultsPanelTest : public QObject {
         QCOMPARE(period->count, static_cast<int>(periods));
         QVERIFY2(std::abs(*period->value - 1.6) < 0.01,
                  qPrintable(QString::number(*period->value)));
+        // The first periods of the analysed run are the ones the live results were made of.
+        CrossingTables first = run->run.tables;
+        const auto passages = static_cast<std::size_t>(live.count) + 1;
+        QVERIFY(first.entryTimes.size() >= passages);
+        first.entryTimes.resize(passages);
+        first.intervals.resize(passages - 1);
+        first.exitTimes.resize(std::min(first.exitTimes.size(), passages));
+        first.speeds.resize(std::min(first.speeds.size(), passages));
+        const ExperimentResults again = ExperimentResults::Of(
+            first, run->run.experiment, {}, nullptr, session.Capture().ClockUncertainty());
+        QCOMPARE(again.Find("period")->count, live.count);
+        QCOMPARE(*again.Find("period")->value, *live.value);
+    }
+
+    // The reverse: a picket fence chosen while a pendulum is measured in pendulum mode needs
+    // every passage, so it shows no rate until the stop, which analyses the run again with
+    // every passage.
+    void AResultNeedingEveryPassageWaitsForTheStopOfAPendulumModeRun() {
+        OpenedTake program(0);
+        SonotimeSession& session = program.Window().Session();
+        program.ChooseExperiment(Experiment::Pendulum);
+        QVERIFY(session.Settings().pendulum);
+        QVERIFY(session.StartMeasurement(false));
+        QTRY_VERIFY_WITH_TIMEOUT(session.GateA().risingCount >= 4, 15000);
+        program.ChooseExperiment(Experiment::PicketFence);
+        QVERIFY(session.Settings().pendulum);
+        for (const ExperimentResults::Result& result : program.Panel().Results().results) {
+            QVERIFY2(!result.value, result.quantity.c_str());
+            QCOMPARE(result.WhyNoValue(), std::string("needs every passage, not pendulum mode"));
+        }
+        QVERIFY(program.Panel().Results().plot.points.empty());
+        const auto* note = program.Panel().findChild<QLabel*>(QStringLiteral("modeNote"));
+        QVERIFY(note != nullptr && !note->isHidden());
+        QVERIFY2(note->text().startsWith(QStringLiteral("Results after Stop")),
+                 qPrintable(note->text()));
+
+        session.StopMeasurement();
+        QTRY_VERIFY_WITH_TIMEOUT(!session.Settings().pendulum, 5000);
+        QVERIFY(program.Settle());
+        QTRY_VERIFY_WITH_TIMEOUT(!program.Panel().Results().plot.points.empty(), 10000);
+        QCOMPARE(program.Panel().Results().Find("a")->WhyNoValue(),
+                 std::string("needs the stripe spacing"));
+        QVERIFY(note->isHidden());
     }
 };
 
