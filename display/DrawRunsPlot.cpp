@@ -297,9 +297,10 @@ bool DrawRunsPlot(DrawingSurface& surface, const Rect& rect, const DisplayStyle&
 
     // The error bars, each with short caps, in its point's colour.
     const std::int32_t cap = std::max<std::int32_t>(2, 3 * plot.markerUnit);
-    const Pen previousPen = surface.SelectPen(Pen{PenSolid, 1, Points});
+    const std::int32_t barWidth = plot.PenWidth(1);
+    const Pen previousPen = surface.SelectPen(Pen{PenSolid, barWidth, Points});
     for (const GraphPoint& point : points) {
-        surface.SelectPen(Pen{PenSolid, 1, point.leftOut ? LeftOut : Points});
+        surface.SelectPen(Pen{PenSolid, barWidth, point.leftOut ? LeftOut : Points});
         const std::int32_t px = plot.DataToDeviceX(point.x);
         const std::int32_t py = plot.DataToDeviceY(point.y);
         if (point.ySigma > 0.0) {

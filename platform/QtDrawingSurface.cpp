@@ -50,6 +50,11 @@ QtDrawingSurface::QtDrawingSurface(QPainter& painter, bool printing, EdgeColors 
     }
 }
 
+double QtDrawingSurface::DotsPerInch() const {
+    const QPaintDevice* device = painter.device();
+    return device != nullptr && device->logicalDpiX() > 0 ? device->logicalDpiX() : 96.0;
+}
+
 Pen QtDrawingSurface::SelectPen(const Pen& newPen) {
     Pen previous = std::exchange(pen, newPen);
     painter.setPen(ToQPen(pen));

@@ -51,6 +51,8 @@ class QtDrawingSurface : public DrawingSurface {
     Rect GetClipBox() const override;
     void SelectClipRect(const Rect& rect) override;
     bool IsPrinting() const override { return printing; }
+    // The painter's device's: a printer's resolution, a PDF writer's, a screen's.
+    double DotsPerInch() const override;
 
   private:
     const QFontMetrics& Metrics();

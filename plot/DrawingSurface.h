@@ -111,6 +111,8 @@ class DrawingSurface {
 
     // True on a printer and in print preview.
     virtual bool IsPrinting() const = 0;
+    // Device units to the inch: a screen's about 96, a printer's hundreds.
+    virtual double DotsPerInch() const = 0;
 };
 
 }  // namespace sonotime

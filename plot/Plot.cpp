@@ -98,6 +98,15 @@ void Plot::SetLastSeriesPen(std::int32_t width, Color color) {
     series[seriesCount - 1].color = color;
 }
 
+std::int32_t Plot::PenWidth(std::int32_t width) const {
+    if (surface == nullptr || !surface->IsPrinting()) {
+        return width;
+    }
+    const double dots = width * surface->DotsPerInch() / PrintedDotsPerInch;
+    // Never thinner than asked; a resolution beyond reason is held at a width that still fits.
+    return std::max(width, static_cast<std::int32_t>(std::lround(std::clamp(dots, 0.0, 1e6))));
+}
+
 std::int32_t Plot::AddAnnotation(double x, double y, std::int32_t flags, Color color) {
     if (annotationCount < 0 || annotationCount >= MaxAnnotations) {
         return 1;

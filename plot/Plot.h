@@ -101,6 +101,12 @@ class Plot {
                        std::int32_t xStride = 1, std::int32_t yStride = 1,
                        Transform xTransform = nullptr, Transform yTransform = nullptr);
     void SetLastSeriesPen(std::int32_t width, Color color);
+    // On paper a pen's width is physical: each unit of it a dot of PrintedDotsPerInch, so that
+    // a line keeps its weight at a printer's 600 or 1200 dots per inch, where one device unit
+    // is a hair. On the screen and in pictures a width is device units, as given. Every pen the
+    // plot draws with, and the marks drawn over it, take their width from here.
+    static constexpr double PrintedDotsPerInch = 150.0;
+    std::int32_t PenWidth(std::int32_t width) const;
     // 0 when added, 1 when all MaxAnnotations slots are taken.
     std::int32_t AddAnnotation(double x, double y, std::int32_t flags, Color color);
     std::int32_t AddDeviceAnnotation(std::int32_t x, std::int32_t y, std::int32_t flags,

@@ -189,7 +189,8 @@ bool Plot::DrawAxes() {
     dc.LineTo(plotRect.left, plotRect.top);
 
     // Ticks are black whatever the grid settings; grid lines take the grid pen.
-    const Pen tickPen = gridOn ? Pen{gridPenStyle, 1, gridColor} : Pen{PenSolid, 1, 0};
+    const Pen tickPen =
+        gridOn ? Pen{gridPenStyle, PenWidth(1), gridColor} : Pen{PenSolid, PenWidth(1), 0};
     const Pen previousPen = dc.SelectPen(tickPen);
 
     std::int32_t tickLength = std::max(outerWidth / 100, 3);

@@ -81,7 +81,7 @@ std::int32_t Plot::Render() {
     effectiveSize = LetteringScale();
     markerUnit = TruncateToDevice(effectiveSize);
 
-    const Pen framePen{PenSolid, 1, foregroundColor};
+    const Pen framePen{PenSolid, PenWidth(1), foregroundColor};
     const Brush backgroundBrush{backgroundColor};
 
     if (!explicitRanges) {
@@ -134,7 +134,7 @@ void Plot::DrawAnnotations() {
         if (!Inside(a.x, a.y)) {
             continue;
         }
-        dc.SelectPen(Pen{PenSolid, 1, a.color});
+        dc.SelectPen(Pen{PenSolid, PenWidth(1), a.color});
         dc.SelectBrush(Brush{a.color});
         const std::int32_t px = DataToDeviceX(a.x);
         const std::int32_t py = DataToDeviceY(a.y);
@@ -178,7 +178,7 @@ void Plot::DrawSeries(std::int32_t i) {
     }
     const std::int32_t baseline = DataToDeviceY(yMin);
 
-    dc.SelectPen(Pen{PenSolid, s.penWidth, s.color});
+    dc.SelectPen(Pen{PenSolid, PenWidth(s.penWidth), s.color});
     dc.SelectBrush(Brush{s.color});
 
     if (!explicitRanges && s.style == StyleLines) {

@@ -40,6 +40,7 @@ class RecordingSurface : public DrawingSurface {
     Rect GetClipBox() const override;
     void SelectClipRect(const Rect& rect) override;
     bool IsPrinting() const override { return printing; }
+    double DotsPerInch() const override { return dotsPerInch; }
 
     // The log, in call order.
     const std::vector<std::string>& Calls() const { return calls; }
@@ -58,6 +59,7 @@ class RecordingSurface : public DrawingSurface {
     std::int32_t charHeight = 16;
     bool textWidthFollowsFont = false;
     bool printing = false;
+    double dotsPerInch = 96.0;
 
   private:
     void Log(std::string line) const { calls.push_back(std::move(line)); }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "RecordingSurface.h"
 
@@ -158,6 +161,57 @@ TEST(RunsPlotTest, NothingIsDrawnWithoutARunThatHasAValueAndAResult) {
     for (const Box& box : Rectangles(inverse)) {
         EXPECT_GE(box.left, 0);
         EXPECT_LE(box.right, 1001);
+    }
+}
+
+// The width of the pen each line, outline and mark of the drawing is made with, in call order.
+std::vector<int> DrawnPenWidths(const RecordingSurface& surface) {
+    std::vector<int> widths;
+    int width = surface.CurrentPen().width;
+    for (const std::string& call : surface.Calls()) {
+        int style = 0;
+        if (std::sscanf(call.c_str(), "SelectPen(%d,%d", &style, &width) == 2) {
+            continue;
+        }
+        for (const char* drawing : {"LineTo(", "Polyline(", "Rectangle(", "Ellipse(", "Polygon("}) {
+            if (call.starts_with(drawing)) {
+                widths.push_back(width);
+            }
+        }
+    }
+    return widths;
+}
+
+// On paper every line of the graph (frame, grid, fitted line, squares, crosses, error bars) has a
+// physical width, a unit of the screen's pens a dot of 150 to the inch: at a printer's 600 or
+// 1200 dots per inch one device unit would be a hair. The screen's pens stay as they are.
+TEST(RunsPlotTest, PrintedLinesHaveAWidthOnPaperAndTheScreensStayAsTheyAre) {
+    RunsGraph graph = Pendulums();
+    for (RunPoint& run : graph.runs) {
+        run.resultUncertainty = 0.02;
+    }
+    graph.fit = RunsFit::Of(graph.runs, RunsLaw::Square, Experiment::Pendulum, "m");
+    struct Case {
+        bool printing;
+        double dotsPerInch;
+        int thin;  // the frame's, the grid's, the squares' and the bars' pen
+        int wide;  // the fitted line's and the left-out run's cross
+    };
+    for (const Case& c : {Case{false, 96, 1, 2}, Case{false, 1200, 1, 2}, Case{true, 96, 1, 2},
+                          Case{true, 300, 2, 4}, Case{true, 600, 4, 8}, Case{true, 1200, 8, 16}}) {
+        SCOPED_TRACE(std::to_string(c.dotsPerInch) + (c.printing ? " dpi printing" : " dpi"));
+        RecordingSurface surface({0, 0, 4000, 3000});
+        surface.printing = c.printing;
+        surface.dotsPerInch = c.dotsPerInch;
+        DisplayStyle style;
+        style.printing = c.printing;
+        ASSERT_TRUE(DrawRunsPlot(surface, {0, 0, 4000, 3000}, style, graph));
+        const std::vector<int> widths = DrawnPenWidths(surface);
+        ASSERT_FALSE(widths.empty());
+        EXPECT_EQ(*std::min_element(widths.begin(), widths.end()), c.thin);
+        EXPECT_EQ(*std::max_element(widths.begin(), widths.end()), c.wide);
+        EXPECT_TRUE(std::all_of(widths.begin(), widths.end(),
+                                [&](int width) { return width == c.thin || width == c.wide; }));
     }
 }
 
