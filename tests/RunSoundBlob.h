@@ -28,4 +28,16 @@ inline std::string RunSoundBlob(const std::filesystem::path& document, int run,
     return offset < blob.size() ? blob.substr(offset, count) : std::string();
 }
 
+// Puts four bytes that are no FLAC stream ("RIFF") in place of run `run`'s sound, as a document
+// damaged behind the program's back holds it. False when the document cannot be changed.
+inline bool DamageRunSound(const std::filesystem::path& document, int run) {
+    sqlite3* db = nullptr;
+    bool done = sqlite3_open(document.c_str(), &db) == SQLITE_OK;
+    const std::string sql =
+        "UPDATE sound SET flac = x'52494646' WHERE run = " + std::to_string(run);
+    done = done && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return done;
+}
+
 }  // namespace sonotime::testing

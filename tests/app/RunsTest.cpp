@@ -1330,11 +1330,7 @@ class RunsTest : public QObject {
             program.Trigger(FileSave);
             QVERIFY(messages.isEmpty());
         }
-        sqlite3* db = nullptr;
-        sqlite3_open(document.toUtf8().constData(), &db);
-        sqlite3_exec(db, "UPDATE sound SET flac = x'52494646' WHERE run = 1", nullptr, nullptr,
-                     nullptr);
-        sqlite3_close(db);
+        QVERIFY(DamageRunSound(document.toStdString(), 1));
 
         Program program(document);
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));

@@ -1,7 +1,6 @@
 // Results computed from recordings the tests make: a picket fence falling through
 // the gate, a pendulum swinging through it, and the CSV forms read back.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <random>
 #include <sstream>
 
+#include "../RunSoundBlob.h"
 #include "AnalyzeCommand.h"
 #include "CliRunner.h"
 #include "DocumentFile.h"
@@ -626,12 +626,7 @@ TEST_F(LabResultsTest, EachRunGivesTheUncertaintyAnalyzeGivesIt) {
     opened.runs[0].settings.threshold *= 1.5;
     EXPECT_EQ(opened.runs[0].CrossingUncertaintyA(), nullptr);
 
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(document.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "UPDATE sound SET flac = x'52494646' WHERE run = 2", nullptr,
-                           nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_TRUE(testing::DamageRunSound(document, 2));
     const CliOutcome damaged = overRuns();
     ASSERT_EQ(damaged.exitCode, 0) << damaged.err;
     EXPECT_NE(damaged.err.find("(run 2): its sound is damaged"), std::string::npos) << damaged.err;

@@ -9,8 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include <sqlite3.h>
-
+#include "../RunSoundBlob.h"
 #include "AnalyzeCommand.h"
 #include "CliRunner.h"
 #include "DocumentFile.h"
@@ -131,12 +130,7 @@ TEST_F(RunsCommandTest, ADocumentThatCannotBeReadGivesOneLineAndExitCode1) {
 // A run whose sound is damaged locks out no other: runs marks it, analyze --run of another run
 // works (and says when that run's sound is incomplete), and of the damaged one says why not.
 TEST_F(RunsCommandTest, ADamagedSoundMarksItsRunAndTheOthersStillAnalyse) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(document.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "UPDATE sound SET flac = x'52494646' WHERE run = 3", nullptr,
-                           nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_TRUE(testing::DamageRunSound(document, 3));
     std::string out;
     std::string err;
 
